@@ -1,0 +1,91 @@
+#include "app/format_file.h"
+
+#include "app/input_name.h"
+#include "app/interrupt.h"
+#include "format/paragraph_rules.h"
+#include "textio/file_system.h"
+#include "textio/text_line_reader.h"
+#include "textio/text_line_writer.h"
+
+namespace {
+
+/// Streams every piece of the input through the rules into the writer.
+bool FormatPieces(TextLineReader* reader, TextLineWriter* writer, std::string* err) {
+  unsigned char buffer[LineBufferSize];
+  LinePiece piece;
+  for (;;) {
+    switch (reader->ReadPiece(buffer, &piece, err)) {
+      case ReadStatus::kPiece:
+        FormatPiece(buffer, piece, writer);
+        // A failed write makes the rest pointless; Close says why.
+        if (!writer->ok()) return true;
+        break;
+      case ReadStatus::kEnd:
+        return true;
+      case ReadStatus::kError:
+        return false;
+    }
+  }
+}
+
+}  // namespace
+
+FormatResult FormatFile(const std::string& input_name, std::string* err) {
+  std::string reason;
+  if (!CheckInputName(input_name, err)) {
+    return LooksLikeOption(input_name) ? FormatResult::kLooksLikeOption : FormatResult::kBadName;
+  }
+
+  TextLineReader reader;
+  if (!reader.Open(input_name, &reason)) {
+    if (LooksLikeOption(input_name)) return FormatResult::kLooksLikeOption;
+    *err = input_name + ": " + reason;
+    return FormatResult::kFileError;
+  }
+  if (reader.StartsWithUtf16Mark()) {
+    *err = input_name + ": this is UTF-16 text; convert it to Shift_JIS first";
+    return FormatResult::kFileError;
+  }
+
+  if (!MakeDirectory(kOutputDirectoryName, &reason)) {
+    *err = std::string(kOutputDirectoryName) + ": " + reason;
+    return FormatResult::kFileError;
+  }
+  const std::string output_path = OutputDirectory + input_name;
+  if (PathIsFile(output_path, reader.identity())) {
+    *err = output_path + ": this is the input file itself; it is left as it is";
+    return FormatResult::kFileError;
+  }
+
+  // The output is written under a name of its own beside the target and moved
+  // over it only when complete, so a failure never leaves a half file behind.
+  const std::string directory = output_path.substr(0, DirectoryPartSize(output_path));
+  TextLineWriter writer;
+  std::string temp_path;
+  if (!writer.OpenTemp(directory, &temp_path, &reason)) {
+    *err = directory + ": " + reason;
+    return FormatResult::kFileError;
+  }
+  RemoveOnInterrupt(temp_path);
+
+  bool read_ok = FormatPieces(&reader, &writer, &reason);
+  reader.Close();
+  if (!read_ok) {
+    *err = input_name + ": " + reason;
+  }
+  bool written = writer.Close(&reason);
+  if (read_ok && !written) {
+    *err = output_path + ": " + reason;
+  }
+  if (read_ok && written) {
+    written = ReplaceFile(temp_path, output_path, &reason);
+    if (!written) *err = output_path + ": " + reason;
+  }
+  if (!read_ok || !written) {
+    RemoveFile(temp_path);
+    ForgetOnInterrupt();
+    return FormatResult::kFileError;
+  }
+  ForgetOnInterrupt();
+  return FormatResult::kWritten;
+}

@@ -1,0 +1,24 @@
+#include "app/input_name.h"
+
+bool CheckPlatformName(const std::string& name, std::string* err) {
+  if (name[0] == '/') {
+    *err = name + ": an absolute name cannot be placed under OutData";
+    return false;
+  }
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) {
+      *err = name + ": a name with a '..' part would lead out of OutData";
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+std::size_t DirectoryPartSize(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash;
+}

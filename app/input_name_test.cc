@@ -1,0 +1,59 @@
+#include "app/input_name.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/format_file.h"
+
+namespace {
+
+TEST(InputName, PortableRules) {
+  struct Case {
+    std::string name;
+    bool usable;
+  } cases[] = {
+      {"a.txt", true},
+      {"texts/a.txt", true},
+      {"./a.txt", true},
+      {"..a.txt", true},
+      {"a..", true},
+      {"texts/...", true},
+      {"-x", true},
+      {"/a.txt", false},
+      {"", false},
+      {"..", false},
+      {"../a.txt", false},
+      {"texts/../a.txt", false},
+      {"texts/..", false},
+      {"texts/../../a.txt", false},
+      {std::string(kMaxInputNameSize, 'a'), true},
+      {std::string(kMaxInputNameSize + 1, 'a'), false},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(CheckInputName(c.name, &err), c.usable) << "'" << c.name << "': " << err;
+    EXPECT_EQ(err.empty(), c.usable) << "'" << c.name << "'";
+  }
+}
+
+TEST(InputName, OutputPathOfTheLongestNameFitsTheLineBuffer) {
+  EXPECT_EQ(kMaxInputNameSize, 1015u);
+  EXPECT_EQ(std::string(OutputDirectory).size() + kMaxInputNameSize + 1, LineBufferSize);
+}
+
+TEST(InputName, DirectoryPart) {
+  EXPECT_EQ(DirectoryPartSize("OutData/a.txt"), 7u);
+  EXPECT_EQ(DirectoryPartSize("OutData/texts/a.txt"), 13u);
+  EXPECT_EQ(DirectoryPartSize("a.txt"), 0u);
+}
+
+TEST(InputName, OptionLookalikes) {
+  EXPECT_TRUE(LooksLikeOption("-h"));
+  EXPECT_TRUE(LooksLikeOption("--help"));
+  EXPECT_TRUE(LooksLikeOption("/?"));
+  EXPECT_FALSE(LooksLikeOption("a-b.txt"));
+  EXPECT_FALSE(LooksLikeOption("?"));
+}
+
+}  // namespace

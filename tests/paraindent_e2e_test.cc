@@ -1,0 +1,271 @@
+// Runs the built program in a fresh directory and checks what it wrote, what
+// it printed and how it ended.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/manuscript.h"
+#include "tests/process.h"
+#include "tests/reference_format.h"
+#include "tests/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kIndent = "\x81\x40";
+const char kUsage[] = "usage: paraindent file  (writes the formatted copy to OutData/file)\n";
+
+class Paraindent : public ::testing::Test {
+ protected:
+  RunResult Run(const std::vector<std::string>& arguments) {
+    RunOptions options;
+    options.directory = dir_.path().string();
+    options.arguments = arguments;
+    return RunProgram(options);
+  }
+  void Put(const std::string& name, const std::string& bytes) { WriteBytesToFile(dir_ / name, bytes); }
+  std::string Get(const std::string& name) { return ReadBytesFromFile(dir_ / name); }
+  bool Exists(const std::string& name) { return fs::exists(fs::symlink_status(dir_.path() / name)); }
+  std::string Tree() { return ListTree(dir_.path()); }
+
+  /// Formats `input` as a.txt; expects a clean success and gives the output.
+  std::string Format(const std::string& input) {
+    Put("a.txt", input);
+    RunResult run = Run({"a.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Get("a.txt"), input) << "the input was changed";
+    return Get("OutData/a.txt");
+  }
+
+  /// Expects a failed run, its message and no output file.
+  void ExpectFailure(const RunResult& run, int status, const std::string& message) {
+    EXPECT_EQ(run.exit_status, status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, message);
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(Paraindent, FormatsTheRoadOfOneFile) {
+  // A dialogue line, an empty line and a narrative line, CR LF.
+  EXPECT_EQ(Format("\x81\x75\x82\xA0\x81\x76\r\n\r\n\x82\xA0\x82\xA2\r\n"),
+            "\x81\x75\x82\xA0\x81\x76\r\n" + kIndent + "\x82\xA0\x82\xA2\r\n");
+  EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (16)\na.txt (16)\n");
+}
+
+TEST_F(Paraindent, WholeFiles) {
+  struct Case {
+    std::string input, output;
+  } cases[] = {
+      {"", ""},
+      {"\r\n\n\r\n\n", ""},
+      {"one\n\n\ntwo\n", kIndent + "one\r\n" + kIndent + "two\r\n"},
+      {"one\r\ntwo", kIndent + "one\r\n" + kIndent + "two"},
+      {"a\n\x1A" "b\n", kIndent + "a\r\n"},
+      {"\x1A" "a\n", ""},
+      {"a\r\r\n", kIndent + "a\r\r\n"},
+      {"a\rb\n", kIndent + "a\rb\r\n"},
+      {"\xEF\xBB\xBF" "a\n", kIndent + "\xEF\xBB\xBF" "a\r\n"},  // a UTF-8 mark is just bytes
+      {"\x81\x40\x81\x40x\n  \n", "\x81\x40\x81\x40x\r\n" + kIndent + "  \r\n"},
+      {std::string("\0a\nb\0\0c\n", 8), kIndent + std::string("\0a\r\n", 4) + kIndent +
+                                            std::string("b\0\0c\r\n", 6)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Format(c.input), c.output) << "input of " << c.input.size() << " bytes";
+  }
+}
+
+TEST_F(Paraindent, LongLinesAreOneParagraphEach) {
+  // Lengths at and around the piece size, and one that puts the head of a
+  // corner bracket exactly where a second piece would start.
+  for (std::size_t length : {1022, 1023, 1024, 2046, 2500, 70000}) {
+    std::string line;
+    while (line.size() < length) line += "\x88\x9F";  // a kanji, two bytes
+    line.resize(length);
+    std::string input = line + "\r\n" + line + "\n\x81\x75" + line + "\r\n" + "z";
+    std::string output = Format(input);
+    EXPECT_EQ(output, ReferenceFormat(input)) << "line of " << length << " bytes";
+    EXPECT_EQ(output.substr(0, 2 + length + 2), kIndent + line + "\r\n");
+  }
+  std::string tricky = std::string(1023, 'x') + "\x81\x75" + std::string(1021, 'y') + "\n\n";
+  EXPECT_EQ(Format(tricky), kIndent + tricky.substr(0, tricky.size() - 2) + "\r\n");
+}
+
+TEST_F(Paraindent, AManuscriptOfMoreThanAMegabyte) {
+  std::string input;
+  AppendManuscript(3 << 20, 7, &input);
+  std::string output = Format(input);
+  EXPECT_EQ(output, ReferenceFormat(input));
+  EXPECT_EQ(output.find("\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(Paraindent, RandomBytes) {
+  // Few distinct bytes, so that line ends, end marks and marks come often.
+  const char alphabet[] = {'\r', '\n', '\x1A', '\x81', '\x40', '\x75', '\0', 'a'};
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 20; ++round) {
+    std::string input;
+    std::size_t size = round * 997 % 9000;
+    for (std::size_t i = 0; i < size; ++i) {
+      state = state * 1103515245u + 12345u;
+      // Fewer 0x1A bytes than the rest, so most files go on past the first.
+      char byte = alphabet[(state >> 16) % sizeof alphabet];
+      if (byte == '\x1A' && (state >> 8) % 64 != 0) byte = 'b';
+      input += byte;
+    }
+    // And all 256 values, in long lines.
+    for (int i = 0; i < 3000 && round % 4 == 0; ++i) input += static_cast<char>(i * 7 % 256);
+    EXPECT_EQ(Format(input), ReferenceFormat(input)) << "round " << round;
+  }
+}
+
+TEST_F(Paraindent, ReplacesAnEarlierOutputAndLeavesOtherFilesAlone) {
+  fs::create_directory(dir_.path() / "OutData");
+  Put("OutData/a.txt", "old content that is longer than the new\r\n");
+  Put("OutData/other.txt", "other\r\n");
+  EXPECT_EQ(Format("new\n"), kIndent + "new\r\n");
+  EXPECT_EQ(Get("OutData/other.txt"), "other\r\n");
+  EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (7)\nOutData/other.txt (7)\na.txt (4)\n");
+}
+
+TEST_F(Paraindent, NamesWithAFolder) {
+  fs::create_directory(dir_.path() / "texts");
+  Put("texts/a.txt", "x\n");
+  RunResult run = Run({"texts/a.txt"});
+  ExpectFailure(run, 1, "paraindent: OutData/texts: No such file or directory\n");
+  EXPECT_EQ(Tree(), "OutData/\ntexts/\ntexts/a.txt (2)\n");
+
+  fs::create_directory(dir_.path() / "OutData/texts");
+  run = Run({"texts/a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Get("OutData/texts/a.txt"), kIndent + "x\r\n");
+}
+
+TEST_F(Paraindent, OnlyTheFirstArgumentCounts) {
+  Put("a.txt", "a\n");
+  Put("b.txt", "b\n");
+  RunResult run = Run({"a.txt", "b.txt", "--help"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (5)\na.txt (2)\nb.txt (2)\n");
+}
+
+TEST_F(Paraindent, UsageWhenThereIsNoFileOrTheNameIsAnOption) {
+  ExpectFailure(Run({}), 2, kUsage);
+  for (const char* option : {"-h", "--help", "/?", "-"}) {
+    ExpectFailure(Run({option}), 2, kUsage);
+  }
+  EXPECT_EQ(Tree(), "");
+  // A file that really has such a name is formatted.
+  Put("-h", "x\n");
+  RunResult run = Run({"-h"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Get("OutData/-h"), kIndent + "x\r\n");
+}
+
+TEST_F(Paraindent, RefusedNamesTouchNothing) {
+  Put("a.txt", "x\n");
+  fs::create_directory(dir_.path() / "sub");
+  const std::string before = Tree();
+  struct Case {
+    std::string name, message;
+  } cases[] = {
+      {"", "paraindent: the file name is empty\n"},
+      {"../a.txt", "paraindent: ../a.txt: a name with a '..' part would lead out of OutData\n"},
+      {"sub/../a.txt",
+       "paraindent: sub/../a.txt: a name with a '..' part would lead out of OutData\n"},
+      {"..", "paraindent: ..: a name with a '..' part would lead out of OutData\n"},
+      {std::string(1016, 'a'),
+       "paraindent: " + std::string(1016, 'a') + ": name longer than 1015 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    ExpectFailure(Run({c.name}), 2, c.message);
+    EXPECT_EQ(Tree(), before) << c.name;
+  }
+  const std::string absolute = dir_ / "a.txt";
+  ExpectFailure(Run({absolute}), 2,
+                "paraindent: " + absolute + ": an absolute name cannot be placed under OutData\n");
+  EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(Paraindent, ANameOfExactly1015BytesWorks) {
+  // One part of a name is at most 255 bytes, so the long name needs folders.
+  std::string folders;
+  for (int i = 0; i < 4; ++i) folders += std::string(200, static_cast<char>('a' + i)) + "/";
+  std::string name = folders + std::string(1015 - folders.size(), 'f');
+  ASSERT_EQ(name.size(), 1015u);
+  fs::create_directories(dir_.path() / folders);
+  fs::create_directories(dir_.path() / "OutData" / folders);
+  Put(name, "x\n");
+  RunResult run = Run({name});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Get("OutData/" + name), kIndent + "x\r\n");
+}
+
+TEST_F(Paraindent, InputsThatCannotBeReadCreateNothing) {
+  fs::create_directory(dir_.path() / "folder");
+  const std::string before = Tree();
+  ExpectFailure(Run({"missing.txt"}), 1, "paraindent: missing.txt: No such file or directory\n");
+  ExpectFailure(Run({"folder"}), 1, "paraindent: folder: Is a directory\n");
+  ExpectFailure(Run({"folder/"}), 1, "paraindent: folder/: Is a directory\n");
+  EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(Paraindent, Utf16IsRefused) {
+  for (std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+    Put("u.txt", mark + std::string("a\0\n\0", 4));
+    ExpectFailure(Run({"u.txt"}), 1,
+                  "paraindent: u.txt: this is UTF-16 text; convert it to Shift_JIS first\n");
+    EXPECT_FALSE(Exists("OutData"));
+  }
+}
+
+TEST_F(Paraindent, OutDataThatIsAFile) {
+  Put("a.txt", "x\n");
+  Put("OutData", "not a folder");
+  const std::string before = Tree();
+  ExpectFailure(Run({"a.txt"}), 1, "paraindent: OutData: Not a directory\n");
+  EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(Paraindent, TheInputIsNeverTheOutput) {
+  Put("a.txt", "x\n");
+  std::error_code error;
+  fs::create_directory_symlink(".", dir_.path() / "OutData", error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ExpectFailure(Run({"a.txt"}), 1,
+                "paraindent: OutData/a.txt: this is the input file itself; it is left as it is\n");
+  EXPECT_EQ(Get("a.txt"), "x\n");
+  EXPECT_EQ(Tree(), "OutData@\na.txt (2)\n");
+}
+
+TEST_F(Paraindent, ALinkAtTheOutputIsReplacedNotFollowed) {
+  fs::create_directory(dir_.path() / "OutData");
+  Put("elsewhere.txt", "keep\n");
+  std::error_code error;
+  fs::create_symlink("../elsewhere.txt", dir_.path() / "OutData/a.txt", error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  EXPECT_EQ(Format("x\n"), kIndent + "x\r\n");
+  EXPECT_EQ(Get("elsewhere.txt"), "keep\n");
+  EXPECT_FALSE(fs::is_symlink(dir_.path() / "OutData/a.txt"));
+}
+
+TEST_F(Paraindent, AnOutputThatIsAFolderIsLeftAlone) {
+  fs::create_directories(dir_.path() / "OutData/a.txt");
+  Put("a.txt", "x\n");
+  RunResult run = Run({"a.txt"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err.rfind("paraindent: OutData/a.txt: ", 0), 0u) << run.err;
+  EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt/\na.txt (2)\n");
+}
+
+}  // namespace

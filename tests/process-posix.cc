@@ -1,0 +1,91 @@
+#include "tests/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+struct StartedRun {
+  pid_t pid = -1;
+  std::FILE* out = nullptr;
+  std::FILE* err = nullptr;
+};
+
+namespace {
+
+std::string ReadAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char chunk[4096];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  char self[PATH_MAX];
+  ssize_t size = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (size <= 0) return "paraindent";
+  std::string path(self, static_cast<std::size_t>(size));
+  return path.substr(0, path.rfind('/') + 1) + "paraindent";
+}
+
+StartedRun* StartProgram(const RunOptions& options) {
+  auto* run = new StartedRun;
+  // Anonymous files rather than pipes: the child can print any amount without
+  // waiting for us to read.
+  run->out = std::tmpfile();
+  run->err = std::tmpfile();
+  std::string program = ProgramPath();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  run->pid = fork();
+  if (run->pid == 0) {
+    int null_input = open("/dev/null", O_RDONLY);
+    dup2(null_input, 0);
+    dup2(fileno(run->out), 1);
+    dup2(fileno(run->err), 2);
+    if (options.file_size_limit >= 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (chdir(options.directory.c_str()) != 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  EXPECT_GT(run->pid, 0) << "fork failed";
+  return run;
+}
+
+void InterruptProgram(StartedRun* run) { kill(run->pid, SIGINT); }
+
+RunResult WaitProgram(StartedRun* run) {
+  RunResult result;
+  int status = 0;
+  while (waitpid(run->pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = ReadAll(run->out);
+  result.err = ReadAll(run->err);
+  delete run;
+  return result;
+}
+
+RunResult RunProgram(const RunOptions& options) { return WaitProgram(StartProgram(options)); }

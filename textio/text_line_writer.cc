@@ -1,0 +1,92 @@
+#include "textio/text_line_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kCrLf[2] = {0x0D, 0x0A};
+
+}  // namespace
+
+TextLineWriter::TextLineWriter(std::size_t buffer_size)
+    : capacity_(std::max<std::size_t>(buffer_size, sizeof kCrLf)) {
+  buffer_.reset(new unsigned char[capacity_]);
+}
+
+TextLineWriter::~TextLineWriter() {
+  if (file_ != kNoFile) {
+    std::string ignored;
+    CloseFile(file_, &ignored);
+  }
+}
+
+bool TextLineWriter::Open(const std::string& path, std::string* err) {
+  used_ = 0;
+  error_.clear();
+  return CreateOutputFile(path, &file_, err);
+}
+
+bool TextLineWriter::OpenTemp(const std::string& directory, std::string* temp_path,
+                              std::string* err) {
+  used_ = 0;
+  error_.clear();
+  return CreateTempFile(directory, &file_, temp_path, err);
+}
+
+void TextLineWriter::WriteBytes(const unsigned char* bytes, std::size_t size) {
+  while (size > 0) {
+    const void* lf = std::memchr(bytes, kLf, size);
+    if (!lf) {
+      Append(bytes, size);
+      return;
+    }
+    std::size_t run = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes);
+    Append(bytes, run);
+    Append(kCrLf, sizeof kCrLf);
+    bytes += run + 1;
+    size -= run + 1;
+  }
+}
+
+void TextLineWriter::Append(const unsigned char* bytes, std::size_t size) {
+  if (capacity_ - used_ < size) {
+    Flush();
+    if (size > capacity_) {
+      // Too big to buffer: straight to the file.
+      if (ok() && !WriteFileBytes(file_, bytes, size, &error_) && error_.empty())
+        error_ = "write failed";
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, bytes, size);
+  used_ += size;
+}
+
+void TextLineWriter::Flush() {
+  if (used_ > 0 && ok() && !WriteFileBytes(file_, buffer_.get(), used_, &error_) &&
+      error_.empty())
+    error_ = "write failed";
+  used_ = 0;
+}
+
+bool TextLineWriter::Close(std::string* err) {
+  if (file_ == kNoFile) {
+    *err = "not open";
+    return false;
+  }
+  Flush();
+  std::string close_error;
+  bool closed = CloseFile(file_, &close_error);
+  file_ = kNoFile;
+  if (!ok()) {
+    *err = error_;
+    return false;
+  }
+  if (!closed) {
+    *err = close_error;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,70 @@
+#include "textio/text_line_writer.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/scratch_dir.h"
+
+namespace {
+
+std::string Written(const std::vector<std::string>& writes, std::size_t buffer_size) {
+  ScratchDir dir;
+  TextLineWriter writer(buffer_size);
+  std::string err;
+  EXPECT_TRUE(writer.Open(dir / "out", &err)) << err;
+  for (const auto& bytes : writes)
+    writer.WriteBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  EXPECT_TRUE(writer.Close(&err)) << err;
+  return ReadBytesFromFile(dir / "out");
+}
+
+TEST(TextLineWriter, EveryLfBecomesCrLf) {
+  struct Case {
+    std::vector<std::string> writes;
+    std::string file;
+  } cases[] = {
+      {{"A\n"}, "A\r\n"},
+      {{"A\r\n"}, "A\r\r\n"},
+      {{"A"}, "A"},
+      {{}, ""},
+      {{"\n\n", "a\nb", "\n"}, "\r\n\r\na\r\nb\r\n"},
+      {{std::string("\0\n\0", 3)}, std::string("\0\r\n\0", 4)},
+      {{std::string(5000, 'x') + "\n" + std::string(7000, 'y')},
+       std::string(5000, 'x') + "\r\n" + std::string(7000, 'y')},
+  };
+  // Small buffers make every write cross a flush, and the largest write bypass the buffer.
+  for (std::size_t buffer_size : {1, 2, 3, 64, 4096, 1 << 20}) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(Written(c.writes, static_cast<std::size_t>(buffer_size)), c.file)
+          << "buffer of " << buffer_size;
+    }
+  }
+}
+
+TEST(TextLineWriter, TempFilesAreNewAndDistinct) {
+  ScratchDir dir;
+  TextLineWriter first, second;
+  std::string first_path, second_path, err;
+  ASSERT_TRUE(first.OpenTemp(dir.path().string(), &first_path, &err)) << err;
+  ASSERT_TRUE(second.OpenTemp(dir.path().string(), &second_path, &err)) << err;
+  EXPECT_NE(first_path, second_path);
+  first.WriteBytes(reinterpret_cast<const unsigned char*>("a\n"), 2);
+  EXPECT_TRUE(first.Close(&err)) << err;
+  EXPECT_TRUE(second.Close(&err)) << err;
+  EXPECT_EQ(ReadBytesFromFile(first_path), "a\r\n");
+  EXPECT_EQ(ReadBytesFromFile(second_path), "");
+}
+
+TEST(TextLineWriter, OpenFailsInAMissingDirectory) {
+  ScratchDir dir;
+  TextLineWriter writer;
+  std::string path, err;
+  EXPECT_FALSE(writer.OpenTemp(dir / "missing", &path, &err));
+  EXPECT_FALSE(err.empty());
+  err.clear();
+  EXPECT_FALSE(writer.Open(dir / "missing/out", &err));
+  EXPECT_FALSE(err.empty());
+}
+
+}  // namespace
