@@ -62,11 +62,14 @@ FormatResult FormatFile(const std::string& input_name, std::string* err) {
   const std::string directory = output_path.substr(0, DirectoryPartSize(output_path));
   TextLineWriter writer;
   std::string temp_path;
-  if (!writer.OpenTemp(directory, &temp_path, &reason)) {
-    *err = directory + ": " + reason;
-    return FormatResult::kFileError;
+  {
+    InterruptsHeld held;
+    if (!writer.OpenTemp(directory, &temp_path, &reason)) {
+      *err = directory + ": " + reason;
+      return FormatResult::kFileError;
+    }
+    RemoveOnInterrupt(temp_path);
   }
-  RemoveOnInterrupt(temp_path);
 
   bool read_ok = FormatPieces(&reader, &writer, &reason);
   reader.Close();

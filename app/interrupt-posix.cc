@@ -14,6 +14,15 @@ namespace {
 char temp_path[LineBufferSize + 64];
 volatile std::sig_atomic_t have_temp_path = 0;
 
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+sigset_t InterruptSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kInterrupts) sigaddset(&set, signal_number);
+  return set;
+}
+
 void OnInterrupt(int signal_number) {
   if (have_temp_path) unlink(temp_path);
   // End the way the signal would have ended us, so the caller sees it.
@@ -30,13 +39,8 @@ void InstallInterruptHandling() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    sigaddset(&action.sa_mask, signal_number);
-  }
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    sigaction(signal_number, &action, nullptr);
-  }
+  action.sa_mask = InterruptSet();
+  for (int signal_number : kInterrupts) sigaction(signal_number, &action, nullptr);
 }
 
 void RemoveOnInterrupt(const std::string& path) {
@@ -47,3 +51,13 @@ void RemoveOnInterrupt(const std::string& path) {
 }
 
 void ForgetOnInterrupt() { have_temp_path = 0; }
+
+InterruptsHeld::InterruptsHeld() {
+  sigset_t set = InterruptSet();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+InterruptsHeld::~InterruptsHeld() {
+  sigset_t set = InterruptSet();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}

@@ -13,4 +13,15 @@ void RemoveOnInterrupt(const std::string& path);
 /// The file is no longer the run's to remove.
 void ForgetOnInterrupt();
 
+/// While one lives, an interrupt waits: it is acted on when the last one goes.
+/// Creating a file and naming it to RemoveOnInterrupt happen under one, so no
+/// interrupt falls between the two.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
 #endif  // PARAINDENT_APP_INTERRUPT_H_

@@ -4,10 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 
 struct StartedRun {
   pid_t pid = -1;
+  bool traced = false;
   std::FILE* out = nullptr;
   std::FILE* err = nullptr;
 };
@@ -66,19 +69,59 @@ StartedRun* StartProgram(const RunOptions& options) {
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (chdir(options.directory.c_str()) != 0) _exit(127);
+    if (options.measure_memory) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
   EXPECT_GT(run->pid, 0) << "fork failed";
+  run->traced = options.measure_memory;
   return run;
 }
 
-void InterruptProgram(StartedRun* run) { kill(run->pid, SIGINT); }
+bool InterruptProgram(StartedRun* run) { return kill(run->pid, SIGINT) == 0; }
 
+namespace {
+
+/// The peak resident memory of the process's present image, from /proc.
+std::int64_t PeakMemoryKib(pid_t pid) {
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!status) return -1;
+  std::int64_t peak = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, status)) {
+    long long kib;
+    if (std::sscanf(line, "VmHWM: %lld kB", &kib) == 1) peak = kib;
+  }
+  std::fclose(status);
+  return peak;
+}
+
+}  // namespace
+
+// The peak is read while the traced program stops on its way out, since
+// neither wait4's figure nor getrusage can tell it: both count the memory of
+// the test process that forked it, held until exec.
 RunResult WaitProgram(StartedRun* run) {
   RunResult result;
   int status = 0;
-  while (waitpid(run->pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    if (waitpid(run->pid, &status, 0) < 0) {
+      if (errno == EINTR) continue;
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      break;
+    }
+    if (!WIFSTOPPED(status)) break;
+    int forward = 0;
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      result.peak_memory_kib = PeakMemoryKib(run->pid);
+    } else if (WSTOPSIG(status) == SIGTRAP && result.peak_memory_kib < 0 && run->traced) {
+      // The stop at exec: from here on, stop once more at the exit.
+      ptrace(PTRACE_SETOPTIONS, run->pid, nullptr, PTRACE_O_TRACEEXIT);
+      run->traced = false;
+    } else {
+      forward = WSTOPSIG(status);
+    }
+    ptrace(PTRACE_CONT, run->pid, nullptr, forward);
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -10,6 +10,7 @@ struct RunOptions {
   std::string directory;               // the working directory
   std::vector<std::string> arguments;  // after the program's name
   std::int64_t file_size_limit = -1;   // bytes any one file may grow to; -1: no limit
+  bool measure_memory = false;         // find the run's peak memory, where the platform can
 };
 
 /// What a run of the program showed.
@@ -18,6 +19,7 @@ struct RunResult {
   int signal = 0;        // the signal that ended it, or 0
   std::string out;       // what it printed on standard output
   std::string err;       // and on standard error
+  std::int64_t peak_memory_kib = -1;  // with measure_memory: the most it held at once, or -1
 };
 
 /// The program under test: the paraindent built beside the test program.
@@ -29,8 +31,9 @@ RunResult RunProgram(const RunOptions& options);
 /// A run started and not yet waited for.
 struct StartedRun;
 StartedRun* StartProgram(const RunOptions& options);
-/// Ends the run as an interrupt (Ctrl-C) would.
-void InterruptProgram(StartedRun* run);
+/// Ends the run as an interrupt (Ctrl-C) would. False where this platform
+/// cannot deliver one to a program the tests started.
+bool InterruptProgram(StartedRun* run);
 RunResult WaitProgram(StartedRun* run);
 
 #endif  // PARAINDENT_TESTS_PROCESS_H_

@@ -1,0 +1,141 @@
+// What the program does when the disk, the file system or the user works
+// against it: nothing half-written, no temporary file left, the input and an
+// earlier output untouched.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_fixture.h"
+#include "tests/manuscript.h"
+#include "tests/reference_format.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PARAINDENT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARAINDENT_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+/// Names of the run's temporary files left in `dir`.
+std::vector<std::string> TempFiles(const fs::path& dir) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(".paraindent-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+TEST_F(Paraindent, DiskFullKeepsTheEarlierOutput) {
+  std::string input;
+  AppendManuscript(1 << 20, 3, &input);
+  Put("a.txt", input);
+  fs::create_directory(dir_.path() / "OutData");
+  Put("OutData/a.txt", "earlier output\r\n");
+
+  RunOptions options = Options({"a.txt"});
+  options.file_size_limit = 64 * 1024;  // far less than the output
+  RunResult run = RunProgram(options);
+  if (run.exit_status == 0) GTEST_SKIP() << "no file-size limit on this platform";
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("paraindent: OutData/a.txt: ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(Get("OutData/a.txt"), "earlier output\r\n");
+  EXPECT_EQ(Get("a.txt"), input);
+  EXPECT_EQ(TempFiles(dir_.path() / "OutData"), std::vector<std::string>{});
+}
+
+TEST_F(Paraindent, ManyRunsAtOnce) {
+  constexpr int kFiles = 60;
+  std::vector<std::string> inputs(kFiles);
+  for (int i = 0; i < kFiles; ++i) {
+    AppendManuscript(20000 + i * 997, i + 1, &inputs[i]);
+    Put("f" + std::to_string(i) + ".txt", inputs[i]);
+  }
+  std::vector<StartedRun*> runs;
+  for (int i = 0; i < kFiles; ++i) runs.push_back(StartProgram(Options({"f" + std::to_string(i) + ".txt"})));
+  // A dozen runs on one same name: each moves a complete file into place.
+  for (int i = 0; i < 12; ++i) runs.push_back(StartProgram(Options({"f0.txt"})));
+  for (StartedRun* started : runs) {
+    RunResult run = WaitProgram(started);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(Get("OutData/f" + std::to_string(i) + ".txt"), ReferenceFormat(inputs[i])) << i;
+  }
+  EXPECT_EQ(TempFiles(dir_.path() / "OutData"), std::vector<std::string>{});
+}
+
+TEST_F(Paraindent, ALineOf64MiBInLittleMemory) {
+  {
+    std::string text;
+    AppendManuscript(64 << 20, 9, &text);
+    // One line, opening with no mark: the manuscript's lines joined.
+    std::string input = "x";
+    input.reserve(text.size() + 3);
+    for (char byte : text) {
+      if (byte != '\r' && byte != '\n') input += byte;
+    }
+    input += "\r\n";
+    Put("a.txt", input);
+  }
+  RunOptions options = Options({"a.txt"});
+  options.measure_memory = true;
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  std::string output = Get("OutData/a.txt");
+  std::string original = Get("a.txt");
+  EXPECT_EQ(output.size(), original.size() + 2);
+  EXPECT_TRUE(output.compare(0, 2, kIndent) == 0);
+  EXPECT_TRUE(output.compare(2, std::string::npos, original) == 0) << "the line changed";
+#ifdef PARAINDENT_SANITIZED
+  GTEST_SKIP() << "the sanitizer's own memory makes the peak meaningless";
+#else
+  if (run.peak_memory_kib < 0) GTEST_SKIP() << "peak memory is not known on this platform";
+  EXPECT_LE(run.peak_memory_kib, 8 * 1024) << "the program held the line in memory";
+#endif
+}
+
+TEST_F(Paraindent, AnInterruptedRunLeavesNothingBehind) {
+  std::string input;
+  AppendManuscript(96 << 20, 5, &input);
+  Put("a.txt", input);
+  input.clear();
+  fs::create_directory(dir_.path() / "OutData");
+  Put("OutData/a.txt", "earlier output\r\n");
+  // Interrupt the run once its temporary file is there. A run too quick to be
+  // caught is tried again.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    StartedRun* started = StartProgram(Options({"a.txt"}));
+    bool seen = false;
+    for (int poll = 0; poll < 200000 && !seen; ++poll) {
+      seen = !TempFiles(dir_.path() / "OutData").empty();
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    bool interrupted = seen && InterruptProgram(started);
+    RunResult run = WaitProgram(started);
+    if (!interrupted) GTEST_SKIP() << "cannot interrupt a started program on this platform";
+    if (run.exit_status == 0) {
+      Put("OutData/a.txt", "earlier output\r\n");
+      continue;
+    }
+    EXPECT_NE(run.signal, 0) << "status " << run.exit_status << ": " << run.err;
+    EXPECT_EQ(Get("OutData/a.txt"), "earlier output\r\n");
+    EXPECT_EQ(TempFiles(dir_.path() / "OutData"), std::vector<std::string>{});
+    return;
+  }
+  FAIL() << "every run ended before it could be interrupted";
+}
+
+}  // namespace
