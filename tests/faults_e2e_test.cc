@@ -14,15 +14,15 @@
 #include "tests/manuscript.h"
 #include "tests/reference_format.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PARAINDENT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PARAINDENT_SANITIZED 1
-#endif
-#endif
-
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 /// Names of the run's temporary files left in `dir`.
 std::vector<std::string> TempFiles(const fs::path& dir) {
@@ -91,7 +91,9 @@ TEST_F(Paraindent, ALineOf64MiBInLittleMemory) {
     Put("a.txt", input);
   }
   RunOptions options = Options({"a.txt"});
-  options.measure_memory = true;
+  // The sanitizer's own memory makes the peak meaningless, and its leak
+  // checker cannot run under the tracing that measures it.
+  options.measure_memory = !kSanitized;
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   std::string output = Get("OutData/a.txt");
@@ -99,12 +101,9 @@ TEST_F(Paraindent, ALineOf64MiBInLittleMemory) {
   EXPECT_EQ(output.size(), original.size() + 2);
   EXPECT_TRUE(output.compare(0, 2, kIndent) == 0);
   EXPECT_TRUE(output.compare(2, std::string::npos, original) == 0) << "the line changed";
-#ifdef PARAINDENT_SANITIZED
-  GTEST_SKIP() << "the sanitizer's own memory makes the peak meaningless";
-#else
+  if (kSanitized) GTEST_SKIP() << "the peak memory is not checked in a sanitizer build";
   if (run.peak_memory_kib < 0) GTEST_SKIP() << "peak memory is not known on this platform";
   EXPECT_LE(run.peak_memory_kib, 8 * 1024) << "the program held the line in memory";
-#endif
 }
 
 TEST_F(Paraindent, AnInterruptedRunLeavesNothingBehind) {
