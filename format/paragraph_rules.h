@@ -29,6 +29,7 @@ bool HasOpeningMark(const unsigned char* piece, std::size_t size);
 /// Writes what the piece becomes: nothing for an empty line, the piece as it
 /// is when it opens with a mark or carries on a line begun earlier, otherwise
 /// the IndentMark and then the piece.
-void FormatPiece(const unsigned char* piece, const LinePiece& info, TextLineWriter* writer);
+void FormatPiece(const unsigned char (&piece)[LineBufferSize], const LinePiece& info,
+                 TextLineWriter* writer);
 
 #endif  // PARAINDENT_FORMAT_PARAGRAPH_RULES_H_

@@ -1,6 +1,8 @@
 #include "format/paragraph_rules.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,12 @@ std::string Format(const std::vector<LinePiece>& infos, const std::vector<std::s
   TextLineWriter writer;
   std::string err;
   EXPECT_TRUE(writer.Open(dir / "out", &err)) << err;
-  for (std::size_t i = 0; i < pieces.size(); ++i) FormatPiece(Bytes(pieces[i]), infos[i], &writer);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    // Pieces live in a line buffer, which the writer may read beyond the piece.
+    unsigned char buffer[LineBufferSize] = {};
+    std::memcpy(buffer, pieces[i].data(), pieces[i].size());
+    FormatPiece(buffer, infos[i], &writer);
+  }
   EXPECT_TRUE(writer.Close(&err)) << err;
   return ReadBytesFromFile(dir / "out");
 }

@@ -44,9 +44,12 @@ void AppendManuscript(std::size_t size, std::uint32_t seed, std::string* out) {
       out->append("\r\n");  // an empty line between scenes
       continue;
     }
-    std::size_t characters = 20 + random.Below(11);  // 40 to 60 bytes
-    if (shape < 70) characters = 150 + random.Below(300);
-    if (shape < 72) characters = 600 + random.Below(1400);  // longer than a piece
+    std::size_t characters = 18 + random.Below(13);  // 36 to 60 bytes
+    if (shape < 70) {
+      characters = 100 + random.Below(300);  // several hundred bytes
+    } else if (shape < 72) {
+      characters = 600 + random.Below(1400);  // longer than a piece
+    }
     if (shape < 300) {
       out->append("\x81\x75");  // dialogue
       for (std::size_t i = 2; i < characters; ++i) AppendCharacter(&random, out);

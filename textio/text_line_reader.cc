@@ -17,7 +17,9 @@ TextLineReader::TextLineReader(std::size_t read_size)
       // Room for one read on top of the at most LineBufferSize - 1 bytes that
       // Fill keeps from before.
       capacity_(read_size_ + LineBufferSize) {
-  bytes_.reset(new unsigned char[capacity_]);
+  // Room to spare past the end for whole-block copies of short lines; zeroed,
+  // so that what such a copy reads past the text is a defined value.
+  bytes_.reset(new unsigned char[capacity_ + kShortLine]());
 }
 
 TextLineReader::~TextLineReader() { Close(); }
@@ -63,45 +65,58 @@ void TextLineReader::Fill() {
 
 ReadStatus TextLineReader::ReadPiece(unsigned char (&buffer)[LineBufferSize], LinePiece* piece,
                                      std::string* err) {
+  // Every byte of the input passes here, one line at a time, so the members
+  // are read into locals first: a store through the unsigned char buffer may
+  // alias anything, and would make the compiler load them again.
+  std::size_t begin = begin_;
+  std::size_t available = end_ - begin;
   // A window of LineBufferSize raw bytes always holds a whole piece: at most
   // 1,023 bytes, or 1,022 and a CR LF pair that becomes one LF.
-  if (end_ - begin_ < LineBufferSize) Fill();
-  if (!read_error_.empty()) {
-    *err = read_error_;
-    return ReadStatus::kError;
+  if (available < LineBufferSize) {
+    Fill();
+    if (!read_error_.empty()) {
+      *err = read_error_;
+      return ReadStatus::kError;
+    }
+    begin = begin_;
+    available = end_ - begin;
+    if (available == 0) return ReadStatus::kEnd;
   }
-  const unsigned char* raw = bytes_.get() + begin_;
-  std::size_t window = std::min(end_ - begin_, LineBufferSize);
-  if (window == 0) return ReadStatus::kEnd;
-
-  std::size_t take;      // raw bytes consumed
-  std::size_t size;      // bytes in the piece
-  bool ends_line;
-  const void* lf = std::memchr(raw, kLf, window);
-  std::size_t at = lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - raw)
-                      : window;
-  if (lf && at > 0 && raw[at - 1] == kCr) {
-    take = at + 1;
-    size = at;
-    std::memcpy(buffer, raw, at - 1);
-    buffer[at - 1] = kLf;
-    ends_line = true;
-  } else if (lf && at < kMaxPieceSize) {
-    take = size = at + 1;
-    std::memcpy(buffer, raw, size);
-    ends_line = true;
+  const unsigned char* raw = bytes_.get() + begin;
+  const std::size_t window = std::min(available, LineBufferSize);
+  const auto* lf = static_cast<const unsigned char*>(std::memchr(raw, kLf, window));
+  std::size_t take;  // raw bytes consumed
+  std::size_t size;  // bytes in the piece
+  bool ends_line = false;
+  if (lf) {
+    const std::size_t at = static_cast<std::size_t>(lf - raw);
+    if (at > 0 && raw[at - 1] == kCr) {
+      size = at;
+      take = at + 1;
+      ends_line = true;
+    } else if (at < kMaxPieceSize) {
+      size = take = at + 1;
+      ends_line = true;
+    } else {
+      size = take = kMaxPieceSize;
+    }
   } else {
     // No line end within reach: the line goes on in the next piece. A CR
     // that ends this piece is a lone CR, since the byte after it is no LF.
-    take = size = std::min(window, kMaxPieceSize);
-    std::memcpy(buffer, raw, size);
-    ends_line = false;
+    size = take = std::min(window, kMaxPieceSize);
   }
-  buffer[size] = 0;
-  begin_ += take;
   piece->size = size;
   piece->continues_line = !at_line_start_;
+  begin_ = begin + take;
   at_line_start_ = ends_line;
+  if (size <= kShortLine) {
+    CopyShortLine(buffer, raw);
+  } else {
+    std::memcpy(buffer, raw, size);
+  }
+  // Where a CR LF pair ended the line, its CR was copied last: make it the LF.
+  if (ends_line) buffer[size - 1] = kLf;
+  buffer[size] = 0;
   return ReadStatus::kPiece;
 }
 

@@ -12,7 +12,8 @@ constexpr unsigned char kCrLf[2] = {0x0D, 0x0A};
 
 TextLineWriter::TextLineWriter(std::size_t buffer_size)
     : capacity_(std::max<std::size_t>(buffer_size, sizeof kCrLf)) {
-  buffer_.reset(new unsigned char[capacity_]);
+  // Room to spare past the end for WritePiece's whole-block copies.
+  buffer_.reset(new unsigned char[capacity_ + kShortLine]);
 }
 
 TextLineWriter::~TextLineWriter() {

@@ -2,10 +2,12 @@
 #define PARAINDENT_TEXTIO_TEXT_LINE_WRITER_H_
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "textio/file_system.h"
+#include "textio/line_piece.h"
 
 /// Writes text with CR LF line ends, through a buffer of its own. The first
 /// failure sticks: later bytes are dropped and Close reports it.
@@ -25,6 +27,41 @@ class TextLineWriter {
 
   /// Appends the bytes, each LF stored as CR LF and every other byte as it is.
   void WriteBytes(const unsigned char* bytes, std::size_t size);
+
+  /// WriteBytes for bytes that hold no LF, such as a mark: nothing to translate.
+  void WriteText(const unsigned char* text, std::size_t size) {
+    if (capacity_ - used_ >= size) {
+      std::memcpy(buffer_.get() + used_, text, size);
+      used_ += size;
+      return;
+    }
+    WriteBytes(text, size);
+  }
+
+  /// WriteBytes for a line piece as the reader leaves it in the line buffer:
+  /// LF can only be its last byte, so only that byte is looked at. Every byte
+  /// of a run passes here, so it must stay cheap.
+  void WritePiece(const unsigned char (&buffer)[LineBufferSize], std::size_t size) {
+    // Locals, not members, across the stores: a store through unsigned char
+    // may alias anything and would make the compiler load the members again.
+    unsigned char* const out = buffer_.get();
+    const std::size_t used = used_;
+    if (capacity_ - used > size && size > 0) {
+      const bool ends_line = buffer[size - 1] == 0x0A;
+      if (size <= kShortLine) {
+        CopyShortLine(out + used, buffer);  // the output has room to spare
+      } else {
+        std::memcpy(out + used, buffer, size);
+      }
+      if (ends_line) {
+        out[used + size - 1] = 0x0D;
+        out[used + size] = 0x0A;
+      }
+      used_ = used + size + ends_line;
+      return;
+    }
+    WriteBytes(buffer, size);
+  }
 
   /// False once a write has failed.
   bool ok() const { return error_.empty(); }

@@ -1,5 +1,6 @@
 #include "textio/text_line_writer.h"
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,36 @@ TEST(TextLineWriter, OpenFailsInAMissingDirectory) {
   err.clear();
   EXPECT_FALSE(writer.Open(dir / "missing/out", &err));
   EXPECT_FALSE(err.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextLineWriter, PiecesAndTextComeOutAsWriteBytesWouldHaveIt) {
+  const std::string pieces[] = {"a\n", "\n", std::string(64, 'x') + "\n", std::string(63, 'y') + "\n",
+                                std::string(65, 'z'), "tail", std::string(1022, 'w') + "\n"};
+  std::string expected;
+  for (const auto& piece : pieces) expected += "\x81\x40" + piece;
+  std::size_t at = 0;
+  while ((at = expected.find('\n', at)) != std::string::npos) {
+    expected.insert(at, "\r");
+    at += 2;
+  }
+  for (std::size_t buffer_size : {1, 2, 3, 65, 66, 1024, 1 << 20}) {
+    ScratchDir dir;
+    TextLineWriter writer(buffer_size);
+    std::string err;
+    ASSERT_TRUE(writer.Open(dir / "out", &err)) << err;
+    for (const auto& piece : pieces) {
+      unsigned char buffer[LineBufferSize] = {};
+      std::memcpy(buffer, piece.data(), piece.size());
+      writer.WriteText(reinterpret_cast<const unsigned char*>("\x81\x40"), 2);
+      writer.WritePiece(buffer, piece.size());
+    }
+    ASSERT_TRUE(writer.Close(&err)) << err;
+    EXPECT_EQ(ReadBytesFromFile(dir / "out"), expected) << "buffer of " << buffer_size;
+  }
 }
 
 }  // namespace
