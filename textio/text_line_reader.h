@@ -19,7 +19,7 @@ class TextLineReader {
  public:
   /// The size of each read from the file. Tests make it tiny so that CR LF
   /// pairs and 0x1A bytes fall across reads.
-  static constexpr std::size_t kDefaultReadSize = 128 * 1024;
+  static constexpr std::size_t kDefaultReadSize = 256 * 1024;
 
   explicit TextLineReader(std::size_t read_size = kDefaultReadSize);
   ~TextLineReader();

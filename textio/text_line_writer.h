@@ -13,7 +13,7 @@
 /// failure sticks: later bytes are dropped and Close reports it.
 class TextLineWriter {
  public:
-  static constexpr std::size_t kDefaultBufferSize = 128 * 1024;
+  static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
 
   explicit TextLineWriter(std::size_t buffer_size = kDefaultBufferSize);
   ~TextLineWriter();
