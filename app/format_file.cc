@@ -81,7 +81,7 @@ FormatResult FormatFile(const std::string& input_name, std::string* err) {
     *err = output_path + ": " + reason;
   }
   if (read_ok && written) {
-    written = ReplaceFile(temp_path, output_path, &reason);
+    written = MoveFileOver(temp_path, output_path, &reason);
     if (!written) *err = output_path + ": " + reason;
   }
   if (!read_ok || !written) {

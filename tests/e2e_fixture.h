@@ -41,11 +41,21 @@ class Paraindent : public ::testing::Test {
     return Get("OutData/a.txt");
   }
 
-  /// Expects a failed run, its message and no output file.
+  /// Expects a failed run and its message.
   void ExpectFailure(const RunResult& run, int status, const std::string& message) {
     EXPECT_EQ(run.exit_status, status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, message);
+  }
+
+  /// The same where the reason is the system's own text, which differs
+  /// between systems: one line that starts with `prefix` and says something.
+  void ExpectFailureStartingWith(const RunResult& run, int status, const std::string& prefix) {
+    EXPECT_EQ(run.exit_status, status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+    EXPECT_GT(run.err.size(), prefix.size() + 1) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
 
   ScratchDir dir_;

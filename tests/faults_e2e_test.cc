@@ -36,6 +36,7 @@ std::vector<std::string> TempFiles(const fs::path& dir) {
 }
 
 TEST_F(Paraindent, DiskFullKeepsTheEarlierOutput) {
+  if (!CanLimitFileSize()) GTEST_SKIP() << "no file-size limit to fill the disk with on this platform";
   std::string input;
   AppendManuscript(1 << 20, 3, &input);
   Put("a.txt", input);
@@ -45,7 +46,6 @@ TEST_F(Paraindent, DiskFullKeepsTheEarlierOutput) {
   RunOptions options = Options({"a.txt"});
   options.file_size_limit = 64 * 1024;  // far less than the output
   RunResult run = RunProgram(options);
-  if (run.exit_status == 0) GTEST_SKIP() << "no file-size limit on this platform";
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("paraindent: OutData/a.txt: ", 0), 0u) << run.err;

@@ -45,6 +45,8 @@ std::string ProgramPath() {
   return path.substr(0, path.rfind('/') + 1) + "paraindent";
 }
 
+bool CanLimitFileSize() { return true; }
+
 StartedRun* StartProgram(const RunOptions& options) {
   auto* run = new StartedRun;
   // Anonymous files rather than pipes: the child can print any amount without

@@ -25,6 +25,9 @@ struct RunResult {
 /// The program under test: the paraindent built beside the test program.
 std::string ProgramPath();
 
+/// Whether RunOptions::file_size_limit works on this platform.
+bool CanLimitFileSize();
+
 /// Runs the program to its end.
 RunResult RunProgram(const RunOptions& options);
 

@@ -127,7 +127,7 @@ bool MakeDirectory(const std::string& path, std::string* err) {
   return false;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string* err) {
+bool MoveFileOver(const std::string& from, const std::string& to, std::string* err) {
   if (rename(from.c_str(), to.c_str()) != 0) {
     *err = SystemMessage(errno);
     return false;

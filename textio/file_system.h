@@ -47,7 +47,7 @@ bool MakeDirectory(const std::string& path, std::string* err);
 
 /// Moves `from` over `to` in one step: `to` is the old file or the new one,
 /// never a mix. A link standing at `to` is replaced, not followed.
-bool ReplaceFile(const std::string& from, const std::string& to, std::string* err);
+bool MoveFileOver(const std::string& from, const std::string& to, std::string* err);
 
 /// Removes a file; used to clean up, so failure is not reported.
 void RemoveFile(const std::string& path);

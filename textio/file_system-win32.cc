@@ -1,0 +1,199 @@
+#include "textio/file_system.h"
+
+#include <cstdio>
+
+#include <windows.h>
+
+// Names go to the ANSI calls as the bytes that came on the command line: on a
+// Japanese system that is Shift_JIS, which these calls understand as it is.
+
+namespace {
+
+std::string SystemMessage(DWORD code) {
+  char text[512];
+  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                              code, 0, text, sizeof text, nullptr);
+  // The system's sentences end with a full stop and a line end; the message
+  // line has its own.
+  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
+                      text[size - 1] == ' ' || text[size - 1] == '.')) {
+    --size;
+  }
+  if (size == 0) {
+    std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
+    return text;
+  }
+  return std::string(text, size);
+}
+
+std::string LastMessage() { return SystemMessage(GetLastError()); }
+
+HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+FileHandle FromHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
+
+bool IdentityOf(HANDLE handle, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  identity->device = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+bool IsDirectory(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Windows reports a file that a virus scanner or an indexer holds open for a
+// moment as in use; such a move is tried again for about a second.
+bool IsPassingLock(DWORD code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+         code == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace
+
+bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
+                   std::string* err) {
+  if (IsDirectory(path)) {
+    *err = "Is a directory";
+    return false;
+  }
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = LastMessage();
+    return false;
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    *err = "not a regular file";
+    CloseHandle(handle);
+    return false;
+  }
+  if (!IdentityOf(handle, identity)) {
+    *err = LastMessage();
+    CloseHandle(handle);
+    return false;
+  }
+  *file = FromHandle(handle);
+  return true;
+}
+
+bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err) {
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = LastMessage();
+    return false;
+  }
+  *file = FromHandle(handle);
+  return true;
+}
+
+bool CreateTempFile(const std::string& directory, FileHandle* file, std::string* temp_path,
+                    std::string* err) {
+  static unsigned counter = 0;
+  const unsigned long seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/.paraindent-%lu-%lx.tmp",
+                  static_cast<unsigned long>(GetCurrentProcessId()),
+                  (seed + counter++ * 7919UL) & 0xffffffUL);
+    std::string path = directory + name;
+    // CREATE_NEW: a name some other run holds is never shared. Sharing for
+    // delete lets an interrupt remove the file while it is still open.
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      *file = FromHandle(handle);
+      *temp_path = path;
+      return true;
+    }
+    DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      *err = SystemMessage(code);
+      return false;
+    }
+  }
+  *err = "cannot find a free temporary name";
+  return false;
+}
+
+std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, std::string* err) {
+  DWORD got = 0;
+  DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  if (!ReadFile(AsHandle(file), bytes, wanted, &got, nullptr)) {
+    DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    *err = SystemMessage(code);
+    return -1;
+  }
+  return got;
+}
+
+bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::string* err) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD done = 0;
+    if (!WriteFile(AsHandle(file), at, chunk, &done, nullptr)) {
+      *err = LastMessage();
+      return false;
+    }
+    at += done;
+    size -= done;
+  }
+  return true;
+}
+
+bool CloseFile(FileHandle file, std::string* err) {
+  if (!CloseHandle(AsHandle(file))) {
+    *err = LastMessage();
+    return false;
+  }
+  return true;
+}
+
+bool MakeDirectory(const std::string& path, std::string* err) {
+  if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+  DWORD code = GetLastError();
+  if (code == ERROR_ALREADY_EXISTS) {
+    if (IsDirectory(path)) return true;
+    *err = "Not a directory";
+    return false;
+  }
+  *err = SystemMessage(code);
+  return false;
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to, std::string* err) {
+  if (IsDirectory(to)) {
+    *err = "Is a directory";
+    return false;
+  }
+  DWORD code = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    code = GetLastError();
+    if (!IsPassingLock(code)) break;
+    Sleep(50);
+  }
+  *err = SystemMessage(code);
+  return false;
+}
+
+void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+bool PathIsFile(const std::string& path, const FileIdentity& identity) {
+  // The entry itself: a link there is a file of its own, not the one it names.
+  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FileIdentity found;
+  bool same = IdentityOf(handle, &found) && found.device == identity.device &&
+              found.file == identity.file;
+  CloseHandle(handle);
+  return same;
+}
