@@ -18,6 +18,9 @@ TEST_F(Paraindent, FormatsTheRoadOfOneFile) {
   EXPECT_EQ(Format("\x81\x75\x82\xA0\x81\x76\r\n\r\n\x82\xA0\x82\xA2\r\n"),
             "\x81\x75\x82\xA0\x81\x76\r\n" + kIndent + "\x82\xA0\x82\xA2\r\n");
   EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (16)\na.txt (16)\n");
+  // The output gets the permissions any new file of the user gets.
+  EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
+            fs::status(dir_.path() / "a.txt").permissions());
 }
 
 TEST_F(Paraindent, WholeFiles) {
