@@ -47,8 +47,10 @@ FormatResult FormatFile(const std::string& input_name, std::string* err) {
     return FormatResult::kFileError;
   }
 
-  if (!MakeDirectory(kOutputDirectoryName, &reason)) {
-    *err = std::string(kOutputDirectoryName) + ": " + reason;
+  // OutputDirectory without its slash.
+  const std::string directory_name(OutputDirectory, sizeof OutputDirectory - 2);
+  if (!MakeDirectory(directory_name, &reason)) {
+    *err = directory_name + ": " + reason;
     return FormatResult::kFileError;
   }
   const std::string output_path = OutputDirectory + input_name;
@@ -71,24 +73,19 @@ FormatResult FormatFile(const std::string& input_name, std::string* err) {
     RemoveOnInterrupt(temp_path);
   }
 
-  bool read_ok = FormatPieces(&reader, &writer, &reason);
+  bool ok = FormatPieces(&reader, &writer, &reason);
   reader.Close();
-  if (!read_ok) {
-    *err = input_name + ": " + reason;
-  }
-  bool written = writer.Close(&reason);
-  if (read_ok && !written) {
+  if (!ok) *err = input_name + ": " + reason;
+  // Closed in any case, so that the temporary file can be removed.
+  if (!writer.Close(&reason) && ok) {
     *err = output_path + ": " + reason;
+    ok = false;
   }
-  if (read_ok && written) {
-    written = MoveFileOver(temp_path, output_path, &reason);
-    if (!written) *err = output_path + ": " + reason;
+  if (ok && !MoveFileOver(temp_path, output_path, &reason)) {
+    *err = output_path + ": " + reason;
+    ok = false;
   }
-  if (!read_ok || !written) {
-    RemoveFile(temp_path);
-    ForgetOnInterrupt();
-    return FormatResult::kFileError;
-  }
+  if (!ok) RemoveFile(temp_path);
   ForgetOnInterrupt();
-  return FormatResult::kWritten;
+  return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }

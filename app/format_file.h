@@ -8,7 +8,6 @@
 
 /// Where the formatted copy goes: this, then the input name as given.
 inline constexpr char OutputDirectory[] = "OutData/";
-inline constexpr char kOutputDirectoryName[] = "OutData";
 
 /// The longest input name whose output path, with its NUL, fits LineBufferSize.
 constexpr std::size_t kMaxInputNameSize = LineBufferSize - (sizeof OutputDirectory - 1) - 1;
