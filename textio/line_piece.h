@@ -11,9 +11,9 @@ constexpr std::size_t LineBufferSize = 1024;
 /// The most text one piece holds; a longer line arrives as several pieces.
 constexpr std::size_t kMaxPieceSize = LineBufferSize - 1;
 
-/// Most lines are short. The reader and writer look at and copy their bytes in
-/// whole blocks of this size, which saves a library call per line; such a copy
-/// may read and write past the line's end, never past a buffer's end.
+/// Most lines are short. The reader and writer copy them in whole blocks of
+/// this size, which saves a library call per line; such a copy may read and
+/// write past the line's end, never past a buffer's end.
 constexpr std::size_t kShortLine = 64;
 static_assert(kShortLine <= LineBufferSize);
 
