@@ -49,7 +49,8 @@ FormatResult FormatFile(const std::string& input_name, std::string* err) {
 
   // OutputDirectory without its slash.
   const std::string directory_name(OutputDirectory, sizeof OutputDirectory - 2);
-  if (!MakeDirectory(directory_name, &reason)) {
+  bool created_directory = false;
+  if (!MakeDirectory(directory_name, &created_directory, &reason)) {
     *err = directory_name + ": " + reason;
     return FormatResult::kFileError;
   }
@@ -68,6 +69,8 @@ FormatResult FormatFile(const std::string& input_name, std::string* err) {
     InterruptsHeld held;
     if (!writer.OpenTemp(directory, &temp_path, &reason)) {
       *err = directory + ": " + reason;
+      // A folder below OutData is missing: leave things as they were.
+      if (created_directory) RemoveEmptyFolder(directory_name);
       return FormatResult::kFileError;
     }
     RemoveOnInterrupt(temp_path);

@@ -103,6 +103,9 @@ TEST_F(Paraindent, NamesWithAFolder) {
   Put("texts/a.txt", "x\n");
   RunResult run = Run({"texts/a.txt"});
   ExpectFailureStartingWith(run, 1, "paraindent: OutData/texts: ");
+  EXPECT_EQ(Tree(), "texts/\ntexts/a.txt (2)\n");
+  fs::create_directory(dir_.path() / "OutData");
+  ExpectFailureStartingWith(Run({"texts/a.txt"}), 1, "paraindent: OutData/texts: ");
   EXPECT_EQ(Tree(), "OutData/\ntexts/\ntexts/a.txt (2)\n");
 
   fs::create_directory(dir_.path() / "OutData/texts");

@@ -115,8 +115,9 @@ bool CloseFile(FileHandle file, std::string* err) {
   return true;
 }
 
-bool MakeDirectory(const std::string& path, std::string* err) {
-  if (mkdir(path.c_str(), 0777) == 0) return true;
+bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
+  *created = mkdir(path.c_str(), 0777) == 0;
+  if (*created) return true;
   int error_number = errno;
   struct stat st;
   if (error_number == EEXIST && stat(path.c_str(), &st) == 0) {
@@ -136,6 +137,8 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string* e
 }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+void RemoveEmptyFolder(const std::string& path) { rmdir(path.c_str()); }
 
 bool PathIsFile(const std::string& path, const FileIdentity& identity) {
   struct stat st;

@@ -155,8 +155,9 @@ bool CloseFile(FileHandle file, std::string* err) {
   return true;
 }
 
-bool MakeDirectory(const std::string& path, std::string* err) {
-  if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
+  *created = CreateDirectoryA(path.c_str(), nullptr) != 0;
+  if (*created) return true;
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
     if (IsDirectory(path)) return true;
@@ -184,6 +185,8 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string* e
 }
 
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+void RemoveEmptyFolder(const std::string& path) { RemoveDirectoryA(path.c_str()); }
 
 bool PathIsFile(const std::string& path, const FileIdentity& identity) {
   // The entry itself: a link there is a file of its own, not the one it names.

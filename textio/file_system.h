@@ -41,9 +41,12 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::s
 
 bool CloseFile(FileHandle file, std::string* err);
 
-/// Creates one directory level. An existing directory is no error; an existing
-/// file of another kind is.
-bool MakeDirectory(const std::string& path, std::string* err);
+/// Creates one directory level, and says whether it did. An existing
+/// directory is no error; an existing file of another kind is.
+bool MakeDirectory(const std::string& path, bool* created, std::string* err);
+
+/// Removes a directory if it is empty; used to clean up, so failure is not reported.
+void RemoveEmptyFolder(const std::string& path);
 
 /// Moves `from` over `to` in one step: `to` is the old file or the new one,
 /// never a mix. A link standing at `to` is replaced, not followed.
