@@ -2,35 +2,13 @@
 
 #include "app/input_name.h"
 #include "app/interrupt.h"
-#include "format/paragraph_rules.h"
+#include "format/format_text.h"
 #include "textio/file_system.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
-namespace {
-
-/// Streams every piece of the input through the rules into the writer.
-bool FormatPieces(TextLineReader* reader, TextLineWriter* writer, std::string* err) {
-  unsigned char buffer[LineBufferSize];
-  LinePiece piece;
-  for (;;) {
-    switch (reader->ReadPiece(buffer, &piece, err)) {
-      case ReadStatus::kPiece:
-        FormatPiece(buffer, piece, writer);
-        // A failed write makes the rest pointless; Close says why.
-        if (!writer->ok()) return true;
-        break;
-      case ReadStatus::kEnd:
-        return true;
-      case ReadStatus::kError:
-        return false;
-    }
-  }
-}
-
-}  // namespace
-
-FormatResult FormatFile(const std::string& input_name, std::string* err) {
+FormatResult FormatFile(const std::string& input_name, const FormatOptions& options,
+                        std::string* err) {
   std::string reason;
   if (!CheckInputName(input_name, err)) {
     return LooksLikeOption(input_name) ? FormatResult::kLooksLikeOption : FormatResult::kBadName;
@@ -42,8 +20,10 @@ FormatResult FormatFile(const std::string& input_name, std::string* err) {
     *err = input_name + ": " + reason;
     return FormatResult::kFileError;
   }
-  if (reader.StartsWithUtf16Mark()) {
-    *err = input_name + ": this is UTF-16 text; convert it to Shift_JIS first";
+  // The encoding is settled, or the input refused, before anything is created.
+  Detection detection;
+  if (!ChooseEncoding(&reader, options.encoding, &detection, &reason)) {
+    *err = input_name + ": " + reason;
     return FormatResult::kFileError;
   }
 
@@ -76,7 +56,7 @@ FormatResult FormatFile(const std::string& input_name, std::string* err) {
     RemoveOnInterrupt(temp_path);
   }
 
-  bool ok = FormatPieces(&reader, &writer, &reason);
+  bool ok = FormatText(&reader, detection, &writer, &reason);
   reader.Close();
   if (!ok) *err = input_name + ": " + reason;
   // Closed in any case, so that the temporary file can be removed.

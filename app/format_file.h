@@ -2,7 +2,10 @@
 #define PARAINDENT_APP_FORMAT_FILE_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "textio/encoding.h"
 
 #include "textio/line_piece.h"
 
@@ -19,9 +22,16 @@ enum class FormatResult {
   kLooksLikeOption,  // no such file, and the name reads as an option: show the usage
 };
 
+/// What the command line says about every file of a run.
+struct FormatOptions {
+  /// The encoding the user named; detected from each input when unset.
+  std::optional<Encoding> encoding;
+};
+
 /// One whole run: formats the file `input_name` into OutData/`input_name`,
 /// which is only replaced once the new content is completely written. On
 /// failure `err` holds the message, without the program's name.
-FormatResult FormatFile(const std::string& input_name, std::string* err);
+FormatResult FormatFile(const std::string& input_name, const FormatOptions& options,
+                        std::string* err);
 
 #endif  // PARAINDENT_APP_FORMAT_FILE_H_

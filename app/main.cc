@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   InstallInterruptHandling();
   std::string err;
-  switch (FormatFile(argv[1], &err)) {
+  switch (FormatFile(argv[1], FormatOptions{}, &err)) {
     case FormatResult::kWritten:
       return 0;
     case FormatResult::kLooksLikeOption:

@@ -1,35 +1,52 @@
 #ifndef PARAINDENT_FORMAT_PARAGRAPH_RULES_H_
 #define PARAINDENT_FORMAT_PARAGRAPH_RULES_H_
 
+#include <array>
 #include <cstddef>
 
+#include "textio/encoding.h"
 #include "textio/line_piece.h"
 
-class TextLineWriter;
+/// The rules of one encoding, made ready for judging a line on its head.
+struct LineRules {
+  explicit LineRules(const EncodingTable& table);
 
-/// The paragraph indent: IDEOGRAPHIC SPACE (U+3000) in Shift_JIS. The only
-/// bytes the rules ever add.
-inline constexpr unsigned char IndentMark[2] = {0x81, 0x40};
+  const EncodingTable* table;
+  /// The empty line: the LF unit alone.
+  unsigned char blank[2];
+  std::size_t blank_size;
+  /// For each byte value, whether some mark starts with it. Most lines open
+  /// with a byte that starts none, and are told apart by that one look.
+  std::array<bool, 256> starts_mark{};
+};
 
-/// Lines that open with one of these keep their place: an existing indent,
-/// and the opening brackets of dialogue and asides. Tested in this order.
-inline constexpr unsigned char OpeningMarks[4][2] = {
-    {0x81, 0x40},  // IDEOGRAPHIC SPACE, U+3000
-    {0x81, 0x75},  // LEFT CORNER BRACKET, U+300C
-    {0x81, 0x69},  // FULLWIDTH LEFT PARENTHESIS, U+FF08
-    {0x81, 0x77},  // LEFT WHITE CORNER BRACKET, U+300E
+/// What becomes of a line piece.
+enum class LineAction {
+  kDrop,    // an empty line: nothing is written
+  kKeep,    // written as it is
+  kIndent,  // the indent, then the piece as it is
 };
 
 /// True when the piece is an empty line: the LF alone.
-bool IsBlankLine(const unsigned char* piece, std::size_t size);
+inline bool IsBlankLine(const LineRules& rules, const unsigned char* piece, std::size_t size) {
+  return size == rules.blank_size && piece[0] == rules.blank[0] &&
+         (size == 1 || piece[1] == rules.blank[1]);
+}
 
-/// True when the piece's first two bytes are one of the OpeningMarks.
-bool HasOpeningMark(const unsigned char* piece, std::size_t size);
+/// True when the piece opens with one of the encoding's opening marks.
+bool HasOpeningMark(const LineRules& rules, const unsigned char* piece, std::size_t size);
 
-/// Writes what the piece becomes: nothing for an empty line, the piece as it
-/// is when it opens with a mark or carries on a line begun earlier, otherwise
-/// the IndentMark and then the piece.
-void FormatPiece(const unsigned char (&piece)[LineBufferSize], const LinePiece& info,
-                 TextLineWriter* writer);
+/// The whole of the rules. Only the head of a line decides: a piece that
+/// carries on a line begun earlier is written as it is, so no mark lands
+/// inside a line, and a line end arriving as a piece of its own is not taken
+/// for an empty line.
+inline LineAction DecidePiece(const LineRules& rules, const unsigned char* piece,
+                              const LinePiece& info) {
+  if (info.continues_line) return LineAction::kKeep;
+  if (IsBlankLine(rules, piece, info.size)) return LineAction::kDrop;
+  // Most lines open with a byte that starts no mark.
+  if (!rules.starts_mark[piece[0]]) return LineAction::kIndent;
+  return HasOpeningMark(rules, piece, info.size) ? LineAction::kKeep : LineAction::kIndent;
+}
 
 #endif  // PARAINDENT_FORMAT_PARAGRAPH_RULES_H_

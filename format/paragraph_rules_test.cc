@@ -2,91 +2,93 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/scratch_dir.h"
-#include "textio/text_line_writer.h"
+#include "tests/encode.h"
 
 namespace {
 
-const unsigned char* Bytes(const std::string& text) {
-  return reinterpret_cast<const unsigned char*>(text.data());
+LineAction Decide(Encoding encoding, const std::string& piece, bool continues_line = false) {
+  const LineRules rules(TableOf(encoding));
+  // Pieces live in a line buffer, NUL after the text.
+  unsigned char buffer[LineBufferSize] = {};
+  std::memcpy(buffer, piece.data(), piece.size());
+  return DecidePiece(rules, buffer, LinePiece{piece.size(), continues_line});
 }
 
-/// Runs the pieces through FormatPiece into a file and gives back its bytes.
-std::string Format(const std::vector<LinePiece>& infos, const std::vector<std::string>& pieces) {
-  ScratchDir dir;
-  TextLineWriter writer;
-  std::string err;
-  EXPECT_TRUE(writer.Open(dir / "out", &err)) << err;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    // Pieces live in a line buffer, which the writer may read beyond the piece.
-    unsigned char buffer[LineBufferSize] = {};
-    std::memcpy(buffer, pieces[i].data(), pieces[i].size());
-    FormatPiece(buffer, infos[i], &writer);
-  }
-  EXPECT_TRUE(writer.Close(&err)) << err;
-  return ReadBytesFromFile(dir / "out");
-}
+constexpr LineAction kDrop = LineAction::kDrop, kKeep = LineAction::kKeep,
+                     kIndent = LineAction::kIndent;
 
-std::string FormatOne(const std::string& piece) {
-  return Format({LinePiece{piece.size(), false}}, {piece});
-}
-
-TEST(ParagraphRules, EachPieceOfItsOwn) {
-  const std::string kIndent = "\x81\x40";
+TEST(ParagraphRules, TheSameRulesInEveryEncoding) {
   struct Case {
-    std::string piece;
-    std::string written;  // CR LF because the writer stores LF that way
+    std::u16string piece;  // as the reader hands it over: LF is the line end
+    LineAction action;
   } cases[] = {
-      {"\n", ""},
-      {"abc\n", kIndent + "abc\r\n"},
-      {"\x81\x75\x82\xA0\n", "\x81\x75\x82\xA0\r\n"},  // left corner bracket
-      {"\x81\x77\x82\xA0\n", "\x81\x77\x82\xA0\r\n"},  // left white corner bracket
-      {"\x81\x69\x82\xA0\n", "\x81\x69\x82\xA0\r\n"},  // fullwidth left parenthesis
-      {"\x81\x40\x82\xA0\n", "\x81\x40\x82\xA0\r\n"},  // already indented
-      {"\x81\x40\x81\x40x\n", "\x81\x40\x81\x40x\r\n"},
-      {"\x81\x76\x82\xA0\n", kIndent + "\x81\x76\x82\xA0\r\n"},  // a closing bracket
-      {"\x81\x78x\n", kIndent + "\x81\x78x\r\n"},
-      {"(x)\n", kIndent + "(x)\r\n"},  // ASCII parenthesis is no mark
-      {"  \n", kIndent + "  \r\n"},
-      {"\t\n", kIndent + "\t\r\n"},
-      {"\x81\x40\n", "\x81\x40\r\n"},
-      {"\r\n", kIndent + "\r\r\n"},  // a lone CR makes a line that is not empty
-      {"\x81", kIndent + "\x81"},    // one byte at the end of the input
-      {"abc", kIndent + "abc"},
-      {std::string("\0x\n", 3), kIndent + std::string("\0x\r\n", 4)},
-      {std::string("a\0b\n", 4), kIndent + std::string("a\0b\r\n", 5)},
-      {"\x40\x81x\n", kIndent + "\x40\x81x\r\n"},  // the mark's bytes in the wrong order
+      {u"\n", kDrop},
+      {u"abc\n", kIndent},
+      {u"「あ」\n", kKeep},
+      {u"『あ』\n", kKeep},
+      {u"（あ）\n", kKeep},
+      {u"　あ\n", kKeep},       // already indented
+      {u"　　x\n", kKeep},      // indented twice
+      {u"　\n", kKeep},         // an ideographic space alone
+      {u"」あ\n", kIndent},     // a closing bracket is no mark
+      {u"）x\n", kIndent},
+      {u"』x\n", kIndent},
+      {u"(x)\n", kIndent},      // nor is an ASCII parenthesis
+      {u"  \n", kIndent},       // spaces make a line that is not empty
+      {u"\t\n", kIndent},
+      {u"\r\n", kIndent},       // so does a lone CR
+      {u"abc", kIndent},        // the last line, with no line end
+      {u"漢", kIndent},
+      {std::u16string(u"\0x\n", 3), kIndent},
+      {std::u16string(u"\0\n", 2), kIndent},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FormatOne(c.piece), c.written) << "piece of " << c.piece.size() << " bytes";
+  for (Encoding encoding : kAllEncodings) {
+    for (const auto& c : cases) {
+      const std::string piece = Encode(c.piece, encoding);
+      EXPECT_EQ(Decide(encoding, piece), c.action)
+          << TableOf(encoding).name << ", piece of " << piece.size() << " bytes";
+      // What carries on a line begun in an earlier piece is written as it is.
+      EXPECT_EQ(Decide(encoding, piece, true), kKeep) << TableOf(encoding).name;
+    }
   }
-}
-
-TEST(ParagraphRules, ALineInSeveralPiecesIsIndentedOnceAtItsHead) {
-  std::string head(kMaxPieceSize, 'a');
-  // The later pieces look like a mark, a plain line and an empty line, but
-  // belong to the line begun by the first.
-  std::string expected = "\x81\x40" + head + "\x81\x75z" + "xy" + "\r\n";
-  EXPECT_EQ(Format({{head.size(), false}, {3, true}, {2, true}, {1, true}},
-                   {head, "\x81\x75z", "xy", "\n"}),
-            expected);
 }
 
 TEST(ParagraphRules, MarksAreTheFourOpeningsOnly) {
-  for (int second = 0; second < 256; ++second) {
-    unsigned char piece[2] = {0x81, static_cast<unsigned char>(second)};
-    bool mark = second == 0x40 || second == 0x75 || second == 0x69 || second == 0x77;
-    EXPECT_EQ(HasOpeningMark(piece, 2), mark) << "0x81 0x" << std::hex << second;
+  // Every two-byte sequence that opens with a mark's first byte, in each
+  // encoding of two-byte marks; three-byte marks in UTF-8.
+  for (Encoding encoding : kAllEncodings) {
+    const EncodingTable& table = TableOf(encoding);
+    for (const auto& mark : table.marks) {
+      for (int last = 0; last < 256; ++last) {
+        std::string piece(reinterpret_cast<const char*>(mark), table.mark_size);
+        piece.back() = static_cast<char>(last);
+        bool is_mark = false;
+        for (const auto& other : table.marks)
+          is_mark |= std::memcmp(piece.data(), other, table.mark_size) == 0;
+        EXPECT_EQ(Decide(encoding, piece + std::string(table.unit, '\0')),
+                  is_mark ? kKeep : kIndent)
+            << table.name << ", last byte 0x" << std::hex << last;
+        // A mark cut short at the end of the input is no mark.
+        EXPECT_EQ(Decide(encoding, piece.substr(0, table.mark_size - 1)), kIndent) << table.name;
+      }
+    }
   }
-  unsigned char one[1] = {0x81};
-  EXPECT_FALSE(HasOpeningMark(one, 1));
-  EXPECT_TRUE(IsBlankLine(Bytes("\n"), 1));
-  EXPECT_FALSE(IsBlankLine(Bytes("\n\n"), 2));
-  EXPECT_FALSE(IsBlankLine(Bytes("\r\n"), 2));
+  // The Shift_JIS marks are the bytes the names say.
+  EXPECT_EQ(std::memcmp(TableOf(Encoding::kShiftJis).indent, IndentMark, 2), 0);
+  EXPECT_EQ(Decide(Encoding::kShiftJis, "\x40\x81x\n"), kIndent);  // a mark's bytes reversed
+  EXPECT_EQ(Decide(Encoding::kShiftJis, "\x81"), kIndent);        // one byte at the end
+}
+
+TEST(ParagraphRules, TheEmptyLineIsTheLfUnitAlone) {
+  EXPECT_EQ(Decide(Encoding::kUtf16Le, std::string("\n\0", 2)), kDrop);
+  EXPECT_EQ(Decide(Encoding::kUtf16Le, std::string("\0\n", 2)), kIndent);  // U+0A00
+  EXPECT_EQ(Decide(Encoding::kUtf16Be, std::string("\0\n", 2)), kDrop);
+  EXPECT_EQ(Decide(Encoding::kUtf16Be, std::string("\n\0", 2)), kIndent);
+  EXPECT_EQ(Decide(Encoding::kUtf8, "\n"), kDrop);
+  EXPECT_EQ(Decide(Encoding::kShiftJis, std::string("\n\0", 2)), kIndent);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(Paraindent, WholeFiles) {
       {"\x1A" "a\n", ""},
       {"a\r\r\n", kIndent + "a\r\r\n"},
       {"a\rb\n", kIndent + "a\rb\r\n"},
-      {"\xEF\xBB\xBF" "a\n", kIndent + "\xEF\xBB\xBF" "a\r\n"},  // a UTF-8 mark is just bytes
+      {"\xEF\xBB\xBF" "a\n", "\xEF\xBB\xBF\xE3\x80\x80" "a\r\n"},  // the mark says UTF-8
       {"\x81\x40\x81\x40x\n  \n", "\x81\x40\x81\x40x\r\n" + kIndent + "  \r\n"},
       {std::string("\0a\nb\0\0c\n", 8), kIndent + std::string("\0a\r\n", 4) + kIndent +
                                             std::string("b\0\0c\r\n", 6)},
@@ -189,11 +189,11 @@ TEST_F(Paraindent, InputsThatCannotBeReadCreateNothing) {
   EXPECT_EQ(Tree(), before);
 }
 
-TEST_F(Paraindent, Utf16IsRefused) {
-  for (std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
-    Put("u.txt", mark + std::string("a\0\n\0", 4));
+TEST_F(Paraindent, Utf32IsRefusedAndNothingIsCreated) {
+  for (std::string mark : {std::string("\xFF\xFE\0\0", 4), std::string("\0\0\xFE\xFF", 4)}) {
+    Put("u.txt", mark + std::string("a\0\0\0\n\0\0\0", 8));
     ExpectFailure(Run({"u.txt"}), 1,
-                  "paraindent: u.txt: this is UTF-16 text; convert it to Shift_JIS first\n");
+                  "paraindent: u.txt: this is UTF-32 text; save it as UTF-8 or UTF-16 first\n");
     EXPECT_FALSE(Exists("OutData"));
   }
 }

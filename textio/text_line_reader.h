@@ -12,13 +12,14 @@
 enum class ReadStatus { kPiece, kEnd, kError };
 
 /// Reads a text file as line pieces, the way a text-mode stream would: a CR LF
-/// pair becomes one LF, and the first 0x1A byte ends the text for good. Bytes
-/// are never decoded, and how the file is cut into reads never shows in the
-/// pieces.
+/// pair becomes one LF, and the first end mark (0x1A) ends the text for good.
+/// It works on code units of one byte, or of two in either byte order for
+/// UTF-16, where CR, LF and the end mark are units too. Nothing is decoded
+/// further, and how the file is cut into reads never shows in the pieces.
 class TextLineReader {
  public:
   /// The size of each read from the file. Tests make it tiny so that CR LF
-  /// pairs and 0x1A bytes fall across reads.
+  /// pairs and end marks fall across reads.
   static constexpr std::size_t kDefaultReadSize = 256 * 1024;
 
   explicit TextLineReader(std::size_t read_size = kDefaultReadSize);
@@ -27,34 +28,58 @@ class TextLineReader {
   TextLineReader& operator=(const TextLineReader&) = delete;
 
   bool Open(const std::string& path, std::string* err);
+  /// Reads from a file that is already open, such as standard input. The
+  /// reader does not close it.
+  void Attach(FileHandle file);
+
+  /// Before the first piece: the first bytes of the input exactly as they are
+  /// in the file, at least `want` of them unless `whole` says that is all the
+  /// input has. False, with `err` set, when the file could not be read.
+  bool Head(std::size_t want, const unsigned char** bytes, std::size_t* size, bool* whole,
+            std::string* err);
+
+  /// Before the first piece: passes over `size` bytes of the head (a
+  /// byte-order mark) and says how the text is cut into units from there on.
+  /// Until this is called the text is read in units of one byte.
+  void StartText(std::size_t skip, std::size_t unit, bool big_endian);
 
   /// Puts the next piece in `buffer`, NUL after it: a whole line with its LF
-  /// when it fits, else the next 1,023 bytes of it. kEnd when no byte is left;
-  /// kError, with `err` set, when the file could not be read.
+  /// when it fits, else the next kMaxPieceSize bytes of it (whole units). kEnd
+  /// when no byte is left; kError, with `err` set, when the file could not be read.
   ReadStatus ReadPiece(unsigned char (&buffer)[LineBufferSize], LinePiece* piece,
-                       std::string* err);
-
-  /// True when the file opens with a UTF-16 byte-order mark (FF FE or FE FF).
-  /// Neither byte occurs in Shift_JIS text.
-  bool StartsWithUtf16Mark();
+                       std::string* err) {
+    if (unit_ == 2) return ReadUnitPiece(buffer, piece, err);
+    return ReadBytePiece(buffer, piece, err);
+  }
 
   const FileIdentity& identity() const { return identity_; }
 
   void Close();
 
  private:
-  /// Reads until a whole piece's worth of raw bytes is at hand or the input ends.
-  void Fill();
+  /// Reads until `want` raw bytes are at hand or the input ends.
+  void Fill(std::size_t want);
+  /// Looks for the end mark in what was read since the last look.
+  void ScanForEndMark();
+  ReadStatus ReadBytePiece(unsigned char (&buffer)[LineBufferSize], LinePiece* piece,
+                           std::string* err);
+  ReadStatus ReadUnitPiece(unsigned char (&buffer)[LineBufferSize], LinePiece* piece,
+                           std::string* err);
 
   std::size_t read_size_;
   std::unique_ptr<unsigned char[]> bytes_;
   std::size_t capacity_;
-  std::size_t begin_ = 0;  // first byte not yet handed out
-  std::size_t end_ = 0;    // one past the last byte read
+  std::size_t begin_ = 0;    // first byte not yet handed out; always on a unit's start
+  std::size_t end_ = 0;      // one past the last byte of text read
+  std::size_t scanned_ = 0;  // bytes before this were looked at for the end mark
+  std::size_t unit_ = 1;     // bytes per code unit
+  bool big_endian_ = false;  // for units of two bytes
+  bool started_ = false;     // StartText was called, or the first piece read
   bool input_ended_ = false;
   bool at_line_start_ = true;
   std::string read_error_;
   FileHandle file_ = kNoFile;
+  bool owns_file_ = false;
   FileIdentity identity_;
 };
 

@@ -115,30 +115,6 @@ TEST(TextLineReader, EndMarkInALongLine) {
   }
 }
 
-TEST(TextLineReader, Utf16MarkIsSeenAndNothingIsLost) {
-  struct Case {
-    std::string file;
-    bool utf16;
-  } cases[] = {
-      {"\xFF\xFE" "a\0", true}, {"\xFE\xFF\0a", true}, {"\xEF\xBB\xBF" "a", false},
-      {"\xFF", false},          {"", false},           {"\xFE\xFE", false},
-  };
-  for (const auto& c : cases) {
-    ScratchDir dir;
-    WriteBytesToFile(dir / "in", c.file);
-    TextLineReader reader(1);
-    std::string err;
-    ASSERT_TRUE(reader.Open(dir / "in", &err)) << err;
-    EXPECT_EQ(reader.StartsWithUtf16Mark(), c.utf16) << c.file.size() << " bytes";
-    unsigned char buffer[LineBufferSize];
-    LinePiece piece;
-    if (!c.file.empty()) {
-      ASSERT_EQ(reader.ReadPiece(buffer, &piece, &err), ReadStatus::kPiece);
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), piece.size), c.file);
-    }
-  }
-}
-
 TEST(TextLineReader, RefusesWhatIsNotARegularFile) {
   ScratchDir dir;
   TextLineReader reader;

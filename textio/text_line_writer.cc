@@ -17,7 +17,7 @@ TextLineWriter::TextLineWriter(std::size_t buffer_size)
 }
 
 TextLineWriter::~TextLineWriter() {
-  if (file_ != kNoFile) {
+  if (file_ != kNoFile && owns_file_) {
     std::string ignored;
     CloseFile(file_, &ignored);
   }
@@ -26,6 +26,7 @@ TextLineWriter::~TextLineWriter() {
 bool TextLineWriter::Open(const std::string& path, std::string* err) {
   used_ = 0;
   error_.clear();
+  owns_file_ = true;
   return CreateOutputFile(path, &file_, err);
 }
 
@@ -33,7 +34,28 @@ bool TextLineWriter::OpenTemp(const std::string& directory, std::string* temp_pa
                               std::string* err) {
   used_ = 0;
   error_.clear();
+  owns_file_ = true;
   return CreateTempFile(directory, &file_, temp_path, err);
+}
+
+void TextLineWriter::Attach(FileHandle file) {
+  used_ = 0;
+  error_.clear();
+  file_ = file;
+  owns_file_ = false;
+}
+
+void TextLineWriter::WriteUnitPiece(const unsigned char* piece, std::size_t size,
+                                    bool big_endian) {
+  const unsigned char lf[2] = {big_endian ? 0x00 : kLf, big_endian ? kLf : 0x00};
+  if (size >= 2 && piece[size - 2] == lf[0] && piece[size - 1] == lf[1]) {
+    const unsigned char cr_lf[4] = {big_endian ? 0x00 : 0x0D, big_endian ? 0x0D : 0x00, lf[0],
+                                    lf[1]};
+    Append(piece, size - 2);
+    Append(cr_lf, sizeof cr_lf);
+    return;
+  }
+  Append(piece, size);
 }
 
 void TextLineWriter::WriteBytes(const unsigned char* bytes, std::size_t size) {
@@ -79,7 +101,7 @@ bool TextLineWriter::Close(std::string* err) {
   }
   Flush();
   std::string close_error;
-  bool closed = CloseFile(file_, &close_error);
+  bool closed = !owns_file_ || CloseFile(file_, &close_error);
   file_ = kNoFile;
   if (!ok()) {
     *err = error_;

@@ -24,6 +24,9 @@ class TextLineWriter {
   bool Open(const std::string& path, std::string* err);
   /// Creates a new file of its own name in `directory` and says which.
   bool OpenTemp(const std::string& directory, std::string* temp_path, std::string* err);
+  /// Writes to a file that is already open, such as standard output. Close
+  /// then writes out the buffer but leaves the file open.
+  void Attach(FileHandle file);
 
   /// Appends the bytes, each LF stored as CR LF and every other byte as it is.
   void WriteBytes(const unsigned char* bytes, std::size_t size);
@@ -63,6 +66,10 @@ class TextLineWriter {
     WriteBytes(buffer, size);
   }
 
+  /// WritePiece for a piece of two-byte units: a LF unit at its end is
+  /// stored as the units CR LF, in the byte order given.
+  void WriteUnitPiece(const unsigned char* piece, std::size_t size, bool big_endian);
+
   /// False once a write has failed.
   bool ok() const { return error_.empty(); }
 
@@ -78,6 +85,7 @@ class TextLineWriter {
   std::size_t capacity_;
   std::size_t used_ = 0;
   FileHandle file_ = kNoFile;
+  bool owns_file_ = true;
   std::string error_;
 };
 

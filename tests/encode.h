@@ -1,0 +1,18 @@
+#ifndef PARAINDENT_TESTS_ENCODE_H_
+#define PARAINDENT_TESTS_ENCODE_H_
+
+#include <string>
+
+#include "textio/encoding.h"
+
+/// `text` in `encoding`, for tests that state their cases once and run them
+/// in every encoding. Takes ASCII and the few Japanese characters the rules
+/// care about: 　「」（）『』あ漢. Anything else fails the test.
+std::string Encode(const std::u16string& text, Encoding encoding);
+
+/// Every encoding, for tables run in each.
+inline constexpr Encoding kAllEncodings[] = {Encoding::kShiftJis, Encoding::kUtf8,
+                                             Encoding::kUtf16Le, Encoding::kUtf16Be,
+                                             Encoding::kEucJp};
+
+#endif  // PARAINDENT_TESTS_ENCODE_H_

@@ -1,0 +1,149 @@
+#include "textio/encoding.h"
+
+#include <cstring>
+
+namespace {
+
+// Each encoding's indent and marks, as bytes in the file. Tested in the order
+// U+3000 IDEOGRAPHIC SPACE, U+300C LEFT CORNER BRACKET, U+FF08 FULLWIDTH LEFT
+// PARENTHESIS, U+300E LEFT WHITE CORNER BRACKET.
+constexpr EncodingTable kTables[] = {
+    {Encoding::kShiftJis, "shift_jis", 1, 2, {IndentMark[0], IndentMark[1]},
+     {{OpeningMarks[0][0], OpeningMarks[0][1]},
+      {OpeningMarks[1][0], OpeningMarks[1][1]},
+      {OpeningMarks[2][0], OpeningMarks[2][1]},
+      {OpeningMarks[3][0], OpeningMarks[3][1]}},
+     {}, 0},
+    {Encoding::kUtf8, "utf-8", 1, 3, {0xE3, 0x80, 0x80},
+     {{0xE3, 0x80, 0x80}, {0xE3, 0x80, 0x8C}, {0xEF, 0xBC, 0x88}, {0xE3, 0x80, 0x8E}},
+     {0xEF, 0xBB, 0xBF}, 3},
+    {Encoding::kUtf16Le, "utf-16le", 2, 2, {0x00, 0x30},
+     {{0x00, 0x30}, {0x0C, 0x30}, {0x08, 0xFF}, {0x0E, 0x30}}, {0xFF, 0xFE}, 2},
+    {Encoding::kUtf16Be, "utf-16be", 2, 2, {0x30, 0x00},
+     {{0x30, 0x00}, {0x30, 0x0C}, {0xFF, 0x08}, {0x30, 0x0E}}, {0xFE, 0xFF}, 2},
+    {Encoding::kEucJp, "euc-jp", 1, 2, {0xA1, 0xA1},
+     {{0xA1, 0xA1}, {0xA1, 0xD6}, {0xA1, 0xCA}, {0xA1, 0xD8}}, {}, 0},
+};
+
+// The end of old text files: nothing after it is text.
+constexpr unsigned char kEndOfText = 0x1A;
+
+bool StartsWith(const unsigned char* head, std::size_t size, const unsigned char* mark,
+                std::size_t mark_size) {
+  return mark_size > 0 && size >= mark_size && std::memcmp(head, mark, mark_size) == 0;
+}
+
+/// Bytes of the well-formed UTF-8 sequence that starts at `bytes`, as in the
+/// Unicode standard's table of well-formed byte sequences; 0 when it is
+/// ill-formed, and -1 when it is a well-formed beginning cut off by the end.
+int SequenceSize(const unsigned char* bytes, std::size_t size) {
+  const unsigned char lead = bytes[0];
+  int length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;  // a trail byte, or an overlong two-byte form
+  if (lead < 0xE0) {
+    length = 2;
+  } else if (lead < 0xF0) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong below
+    if (lead == 0xED) high = 0x9F;  // surrogates above
+  } else if (lead < 0xF5) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong below
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF above
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= size) return -1;
+    const unsigned char byte = bytes[i];
+    if (i == 1 ? (byte < low || byte > high) : (byte < 0x80 || byte > 0xBF)) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+const EncodingTable& TableOf(Encoding encoding) {
+  return kTables[static_cast<int>(encoding)];
+}
+
+bool EncodingFromName(const std::string& name, Encoding* encoding) {
+  std::string lower;
+  for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  static constexpr struct {
+    const char* name;
+    Encoding encoding;
+  } kNames[] = {
+      {"shift_jis", Encoding::kShiftJis}, {"sjis", Encoding::kShiftJis},
+      {"cp932", Encoding::kShiftJis},     {"utf-8", Encoding::kUtf8},
+      {"utf-16le", Encoding::kUtf16Le},   {"utf-16be", Encoding::kUtf16Be},
+      {"euc-jp", Encoding::kEucJp},
+  };
+  for (const auto& entry : kNames) {
+    if (lower == entry.name) {
+      *encoding = entry.encoding;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool LooksLikeUtf8(const unsigned char* bytes, std::size_t size, bool more_follows) {
+  bool wide = false;  // seen a character of three or four bytes
+  std::size_t at = 0;
+  while (at < size) {
+    // Runs of ASCII, eight bytes at a look.
+    while (at + 8 <= size) {
+      std::uint64_t block;
+      std::memcpy(&block, bytes + at, 8);
+      if (block & 0x8080808080808080ULL) break;
+      at += 8;
+    }
+    if (at >= size) break;
+    const int length = SequenceSize(bytes + at, size - at);
+    if (length < 0) return more_follows && wide;
+    if (length == 0) return false;
+    if (length >= 3) wide = true;
+    at += static_cast<std::size_t>(length);
+  }
+  return wide;
+}
+
+Detection DetectEncoding(const unsigned char* head, std::size_t size, bool whole) {
+  static constexpr unsigned char kUtf32Le[] = {0xFF, 0xFE, 0x00, 0x00};
+  static constexpr unsigned char kUtf32Be[] = {0x00, 0x00, 0xFE, 0xFF};
+  Detection detection;
+  if (StartsWith(head, size, kUtf32Le, 4) || StartsWith(head, size, kUtf32Be, 4)) {
+    detection.usable = false;
+    return detection;
+  }
+  for (Encoding encoding : {Encoding::kUtf16Le, Encoding::kUtf16Be, Encoding::kUtf8}) {
+    const EncodingTable& table = TableOf(encoding);
+    if (StartsWith(head, size, table.bom, table.bom_size)) {
+      detection.encoding = encoding;
+      detection.bom_size = table.bom_size;
+      return detection;
+    }
+  }
+  // The window: the head up to kDetectionWindow bytes, ended sooner by the
+  // end of the text. A sequence it cuts off is well-formed only if the text
+  // goes on past it.
+  std::size_t window = size < kDetectionWindow ? size : kDetectionWindow;
+  bool more_follows = size > window || !whole;
+  if (const void* end = std::memchr(head, kEndOfText, window)) {
+    window = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - head);
+    more_follows = false;
+  }
+  if (LooksLikeUtf8(head, window, more_follows)) detection.encoding = Encoding::kUtf8;
+  return detection;
+}
+
+Detection NamedEncoding(Encoding encoding, const unsigned char* head, std::size_t size) {
+  const EncodingTable& table = TableOf(encoding);
+  Detection detection;
+  detection.encoding = encoding;
+  if (StartsWith(head, size, table.bom, table.bom_size)) detection.bom_size = table.bom_size;
+  return detection;
+}
