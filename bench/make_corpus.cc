@@ -1,24 +1,32 @@
-// Writes a Shift_JIS manuscript of the given size to standard output, for the
-// benchmark: make_corpus MEBIBYTES [SEED]
+// Writes a manuscript of the given size to standard output, for the
+// benchmark: make_corpus MEBIBYTES [SEED [ENCODING [narrative|dialogue]]]
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/manuscript.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_corpus mebibytes [seed]\n");
+    std::fprintf(stderr, "usage: make_corpus mebibytes [seed [encoding [narrative|dialogue]]]\n");
     return 2;
   }
   const long mebibytes = std::strtol(argv[1], nullptr, 10);
   std::uint32_t seed = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
+  Encoding encoding = Encoding::kShiftJis;
+  if (argc > 3 && !EncodingFromName(argv[3], &encoding)) {
+    std::fprintf(stderr, "make_corpus: unknown encoding '%s'\n", argv[3]);
+    return 2;
+  }
+  const Shape shape = argc > 4 && std::strcmp(argv[4], "dialogue") == 0 ? Shape::kDialogue
+                                                                         : Shape::kNarrative;
   std::string chunk;
   for (long written = 0; written < mebibytes; ++written) {
     chunk.clear();
     // Each mebibyte from its own seed; ends on a line end, so no line is cut.
-    AppendManuscript(1 << 20, seed++, &chunk);
+    AppendManuscript(1 << 20, seed++, &chunk, encoding, shape);
     if (std::fwrite(chunk.data(), 1, chunk.size(), stdout) != chunk.size()) return 1;
   }
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -1,15 +1,17 @@
-// Differential fuzzing: arbitrary bytes go through the real reader, rules and
-// writer, with read and write buffer sizes drawn from the input, and must come
-// out exactly as the plain whole-file version in the tests makes them.
+// Differential fuzzing: arbitrary bytes go through the real detection, reader,
+// rules and writer, with read and write buffer sizes and the encoding (named,
+// or left to detection) drawn from the input, and must come out exactly as
+// the plain whole-file version in the tests makes them.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
-#include "format/paragraph_rules.h"
+#include "format/format_text.h"
 #include "tests/reference_format.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
@@ -40,12 +42,16 @@ std::string ReadWhole(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   // Sizes from 1 byte up, so that CR LF pairs, 0x1A bytes and piece ends fall
   // on every side of a read or a flush.
   std::size_t read_size = 1 + data[0] % 64 * (data[0] >= 192 ? 97 : 1);
   std::size_t write_size = 1 + data[1] % 128 * 17;
-  std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
+  // Mostly detection, which sees every encoding's marks; now and then each
+  // encoding by name.
+  std::optional<Encoding> named;
+  if (data[2] >= 251) named = static_cast<Encoding>(data[2] - 251);
+  std::string input(reinterpret_cast<const char*>(data + 3), size - 3);
 
   const std::string in_path = ScratchPath("in");
   const std::string out_path = ScratchPath("out");
@@ -56,20 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextLineReader reader(read_size);
   TextLineWriter writer(write_size);
   std::string err;
-  if (!reader.Open(in_path, &err) || !writer.Open(out_path, &err)) std::abort();
-  unsigned char buffer[LineBufferSize];
-  LinePiece piece;
-  ReadStatus status;
-  while ((status = reader.ReadPiece(buffer, &piece, &err)) == ReadStatus::kPiece) {
-    if (piece.size == 0 || piece.size > kMaxPieceSize || buffer[piece.size] != 0) std::abort();
-    FormatPiece(buffer, piece, &writer);
+  if (!reader.Open(in_path, &err)) std::abort();
+  bool refused;
+  const std::string expected = ReferenceFormat(input, named, &refused);
+  Detection detection;
+  if (!ChooseEncoding(&reader, named, &detection, &err)) {
+    if (!refused) std::abort();
+    return 0;
   }
+  if (refused || !writer.Open(out_path, &err)) std::abort();
+  if (!FormatText(&reader, detection, &writer, &err) || !writer.Close(&err)) std::abort();
   reader.Close();
-  if (status != ReadStatus::kEnd || !writer.Close(&err)) std::abort();
 
-  if (ReadWhole(out_path) != ReferenceFormat(input)) {
-    std::fprintf(stderr, "output differs from the reference (read size %zu, write size %zu)\n",
-                 read_size, write_size);
+  if (ReadWhole(out_path) != expected) {
+    std::fprintf(stderr, "output differs from the reference (read size %zu, write size %zu, %s)\n",
+                 read_size, write_size, TableOf(detection.encoding).name);
     std::abort();
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e_fixture.h"
+#include "tests/encode.h"
 #include "tests/manuscript.h"
 #include "tests/reference_format.h"
 
@@ -67,6 +68,69 @@ TEST_F(Paraindent, AManuscriptOfMoreThanAMegabyte) {
   std::string output = Format(input);
   EXPECT_EQ(output, ReferenceFormat(input));
   EXPECT_EQ(output.find("\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(Paraindent, EachEncodingNotepadSavesIn) {
+  // ANSI (Shift_JIS on a Japanese system), UTF-8, UTF-8 with a mark, UTF-16
+  // LE and BE, each with its mark: formatted in the encoding it came in.
+  const std::u16string input = u"「あ」\r\n\r\n漢あ\r\n　あ\n\n（あ）\r\n";
+  const std::u16string output = u"「あ」\r\n　漢あ\r\n　あ\r\n（あ）\r\n";
+  struct Case {
+    Encoding encoding;
+    std::string mark;
+  } cases[] = {
+      {Encoding::kShiftJis, ""},
+      {Encoding::kUtf8, ""},
+      {Encoding::kUtf8, "\xEF\xBB\xBF"},
+      {Encoding::kUtf16Le, "\xFF\xFE"},
+      {Encoding::kUtf16Be, "\xFE\xFF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Format(c.mark + Encode(input, c.encoding)), c.mark + Encode(output, c.encoding))
+        << TableOf(c.encoding).name << (c.mark.empty() ? "" : " with its mark");
+  }
+}
+
+TEST_F(Paraindent, MarksAloneAndTheEndsOfUtf16Text) {
+  const std::string le = "\xFF\xFE", be = "\xFE\xFF", utf8 = "\xEF\xBB\xBF";
+  struct Case {
+    std::string input, output;
+  } cases[] = {
+      {le, le},  // a mark alone stays a mark alone
+      {be, be},
+      {utf8, utf8},
+      {utf8 + "\r\n\r\n", utf8},
+      {le + std::string("a\0\x1A\0b\0", 6), le + std::string("\x00\x30" "a\0", 4)},
+      {le + std::string("a\0\r\0\n\0z", 7), le + std::string("\x00\x30" "a\0\r\0\n\0z", 9)},
+      {be + std::string("\0a\0\r", 4), be + std::string("\x30\x00\0a\0\r", 6)},  // odd byte
+      {be + std::string("\0\r\0\r\0\n", 6), be + std::string("\x30\x00\0\r\0\r\0\n", 8)},
+      {le + std::string("\n\0\n\0", 4), le},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Format(c.input), c.output) << "input of " << c.input.size() << " bytes";
+  }
+}
+
+TEST_F(Paraindent, AManuscriptOfMoreThanAMegabyteInEachEncoding) {
+  struct Case {
+    Encoding encoding;
+    std::string mark;
+  } cases[] = {
+      {Encoding::kUtf8, ""},
+      {Encoding::kUtf8, "\xEF\xBB\xBF"},
+      {Encoding::kUtf16Le, "\xFF\xFE"},
+      {Encoding::kUtf16Be, "\xFE\xFF"},
+  };
+  for (const auto& c : cases) {
+    std::string input = c.mark;
+    AppendManuscript(3 << 19, 11, &input, c.encoding, Shape::kDialogue);
+    const std::string output = Format(input);
+    EXPECT_EQ(output, ReferenceFormat(input)) << TableOf(c.encoding).name;
+    // No empty line is left: no CR LF right after another.
+    const std::string crlf = Encode(u"\r\n", c.encoding);
+    EXPECT_EQ(output.find(crlf + crlf), std::string::npos) << TableOf(c.encoding).name;
+    EXPECT_EQ(output.compare(0, c.mark.size(), c.mark), 0);
+  }
 }
 
 TEST_F(Paraindent, RandomBytes) {

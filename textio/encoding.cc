@@ -103,7 +103,8 @@ bool LooksLikeUtf8(const unsigned char* bytes, std::size_t size, bool more_follo
     }
     if (at >= size) break;
     const int length = SequenceSize(bytes + at, size - at);
-    if (length < 0) return more_follows && wide;
+    // Cut off by the end: a character still, when the input goes on.
+    if (length < 0) return more_follows && (wide || bytes[at] >= 0xE0);
     if (length == 0) return false;
     if (length >= 3) wide = true;
     at += static_cast<std::size_t>(length);

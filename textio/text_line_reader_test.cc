@@ -21,13 +21,24 @@ std::ostream& operator<<(std::ostream& out, const Piece& piece) {
   return out << piece.bytes.size() << " bytes" << (piece.continues_line ? " (continued)" : "");
 }
 
-/// Every piece the reader makes of `file_bytes`, reading `read_size` bytes at a time.
-std::vector<Piece> Pieces(const std::string& file_bytes, std::size_t read_size) {
+/// Every piece the reader makes of `file_bytes`, reading `read_size` bytes at
+/// a time, in units of `unit` bytes after the first `skip` bytes.
+std::vector<Piece> Pieces(const std::string& file_bytes, std::size_t read_size,
+                          std::size_t unit = 1, bool big_endian = false, std::size_t skip = 0) {
   ScratchDir dir;
   WriteBytesToFile(dir / "in", file_bytes);
   TextLineReader reader(read_size);
   std::string err;
   EXPECT_TRUE(reader.Open(dir / "in", &err)) << err;
+  if (unit != 1 || skip != 0) {
+    // As a run does: look at the head, then start the text after the mark.
+    const unsigned char* head;
+    std::size_t size;
+    bool whole;
+    EXPECT_TRUE(reader.Head(skip + 1, &head, &size, &whole, &err)) << err;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), size), file_bytes.substr(0, size));
+    reader.StartText(skip, unit, big_endian);
+  }
   std::vector<Piece> pieces;
   unsigned char buffer[LineBufferSize];
   LinePiece piece;
@@ -35,6 +46,7 @@ std::vector<Piece> Pieces(const std::string& file_bytes, std::size_t read_size) 
   while ((status = reader.ReadPiece(buffer, &piece, &err)) == ReadStatus::kPiece) {
     EXPECT_GE(piece.size, 1u);
     EXPECT_LE(piece.size, kMaxPieceSize);
+    EXPECT_TRUE(piece.size % unit == 0 || piece.size == 1) << "a piece cuts a unit";
     EXPECT_EQ(buffer[piece.size], 0) << "no NUL after the piece";
     pieces.push_back({std::string(reinterpret_cast<char*>(buffer), piece.size),
                       piece.continues_line});
@@ -112,6 +124,86 @@ TEST(TextLineReader, EndMarkInALongLine) {
     EXPECT_EQ(Pieces(file, read_size),
               (std::vector<Piece>{{std::string(1023, 'x'), false}, {std::string(477, 'x'), true}}))
         << "read size " << read_size;
+  }
+}
+
+/// The same text in UTF-16 of either byte order: each byte of `text` becomes
+/// one unit.
+std::string Units(const std::string& text, bool big_endian) {
+  std::string out;
+  for (char byte : text) {
+    out += big_endian ? '\0' : byte;
+    out += big_endian ? byte : '\0';
+  }
+  return out;
+}
+
+TEST(TextLineReader, Utf16LineEndsAndEndMarkAreUnits) {
+  struct Case {
+    std::string file;  // one byte per unit, widened for each byte order
+    std::vector<Piece> pieces;
+  } cases[] = {
+      {"A\r\nB\r\n", {{"A\n", false}, {"B\n", false}}},
+      {"A\nB", {{"A\n", false}, {"B", false}}},
+      {"A\rB\n", {{"A\rB\n", false}}},
+      {"A\r\r\n", {{"A\r\n", false}}},
+      {"A\r", {{"A\r", false}}},
+      {"A\n\x1A" "B\n", {{"A\n", false}}},
+      {"\x1A" "A\n", {}},
+      {"\r\n\r\n", {{"\n", false}, {"\n", false}}},
+      {"", {}},
+      {std::string(510, 'x') + "\r\n", {{std::string(510, 'x') + "\n", false}}},
+      {std::string(511, 'x') + "\n", {{std::string(511, 'x'), false}, {"\n", true}}},
+      {std::string(1200, 'x') + "\nz",
+       {{std::string(511, 'x'), false}, {std::string(511, 'x'), true},
+        {std::string(178, 'x') + "\n", true}, {"z", false}}},
+  };
+  for (bool big_endian : {false, true}) {
+    for (std::size_t read_size : kReadSizes) {
+      for (const auto& c : cases) {
+        std::vector<Piece> expected;
+        for (const auto& piece : c.pieces)
+          expected.push_back({Units(piece.bytes, big_endian), piece.continues_line});
+        EXPECT_EQ(Pieces(Units(c.file, big_endian), read_size, 2, big_endian), expected)
+            << (big_endian ? "BE" : "LE") << ", file of " << c.file.size()
+            << " units, read size " << read_size;
+      }
+    }
+  }
+}
+
+TEST(TextLineReader, Utf16BytesThatOnlyLookLikeLineEnds) {
+  // In UTF-16 LE, 0A 0D is U+0D0A and 1A 30 is U+301A: text, not line ends
+  // or an end mark; the same bytes one place over are. A final odd byte goes
+  // out as it is, as the rest of the line before it.
+  struct Case {
+    std::string file;
+    std::vector<Piece> pieces;
+  } cases[] = {
+      {std::string("\x0A\x0D\x1A\x30", 4), {{std::string("\x0A\x0D\x1A\x30", 4), false}}},
+      {std::string("a\0\x0D\x0A\x0A\0", 6), {{std::string("a\0\x0D\x0A\x0A\0", 6), false}}},
+      {std::string("a\0\x0D\0\x0A\0", 6), {{std::string("a\0\x0A\0", 4), false}}},
+      {std::string("a\0\x0A\0z", 5), {{std::string("a\0\x0A\0", 4), false}, {"z", true}}},
+      {std::string("a\0z", 3), {{std::string("a\0", 2), false}, {"z", true}}},
+      {std::string("a\0\x1A\0z", 5), {{std::string("a\0", 2), false}}},
+      {std::string("\x1A", 1), {{"\x1A", true}}},
+  };
+  for (std::size_t read_size : kReadSizes) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(Pieces(c.file, read_size, 2, false), c.pieces)
+          << "file of " << c.file.size() << " bytes, read size " << read_size;
+    }
+  }
+}
+
+TEST(TextLineReader, TheHeadIsRawAndTheMarkIsPassedOver) {
+  // An end-mark byte in the head is no end before the encoding is known.
+  const std::string file = std::string("\xFF\xFE\x1A\x30\n\0", 6);
+  for (std::size_t read_size : kReadSizes) {
+    EXPECT_EQ(Pieces(file, read_size, 2, false, 2),
+              (std::vector<Piece>{{std::string("\x1A\x30\n\0", 4), false}}));
+    EXPECT_EQ(Pieces("\xEF\xBB\xBF" "a\r\n\x1A", read_size, 1, false, 3),
+              (std::vector<Piece>{{"a\n", false}}));
   }
 }
 

@@ -47,10 +47,12 @@ void TextLineWriter::Attach(FileHandle file) {
 
 void TextLineWriter::WriteUnitPiece(const unsigned char* piece, std::size_t size,
                                     bool big_endian) {
-  const unsigned char lf[2] = {big_endian ? 0x00 : kLf, big_endian ? kLf : 0x00};
-  if (size >= 2 && piece[size - 2] == lf[0] && piece[size - 1] == lf[1]) {
-    const unsigned char cr_lf[4] = {big_endian ? 0x00 : 0x0D, big_endian ? 0x0D : 0x00, lf[0],
-                                    lf[1]};
+  // Where in a unit its low-order byte sits: first in little-endian order.
+  const std::size_t low = big_endian ? 1 : 0;
+  if (size >= 2 && piece[size - 2 + low] == kLf && piece[size - 1 - low] == 0) {
+    unsigned char cr_lf[4] = {};
+    cr_lf[low] = kCrLf[0];
+    cr_lf[2 + low] = kCrLf[1];
     Append(piece, size - 2);
     Append(cr_lf, sizeof cr_lf);
     return;

@@ -99,3 +99,34 @@ TEST(TextLineWriter, PiecesAndTextComeOutAsWriteBytesWouldHaveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextLineWriter, UnitPiecesEndWithTheUnitsCrLf) {
+  struct Case {
+    std::string piece;
+    bool big_endian;
+    std::string file;
+  } cases[] = {
+      {std::string("a\0\n\0", 4), false, std::string("a\0\r\0\n\0", 6)},
+      {std::string("\0a\0\n", 4), true, std::string("\0a\0\r\0\n", 6)},
+      {std::string("\0\n", 2), false, std::string("\0\n", 2)},  // U+0A00 is no line end
+      {std::string("\n\0", 2), true, std::string("\n\0", 2)},
+      {std::string("a\0\r\0", 4), false, std::string("a\0\r\0", 4)},
+      {"z", false, "z"},  // the odd byte at the end of an input
+  };
+  for (std::size_t buffer_size : {1, 3, 4096}) {
+    for (const auto& c : cases) {
+      ScratchDir dir;
+      TextLineWriter writer(buffer_size);
+      std::string err;
+      ASSERT_TRUE(writer.Open(dir / "out", &err)) << err;
+      writer.WriteUnitPiece(reinterpret_cast<const unsigned char*>(c.piece.data()), c.piece.size(),
+                            c.big_endian);
+      ASSERT_TRUE(writer.Close(&err)) << err;
+      EXPECT_EQ(ReadBytesFromFile(dir / "out"), c.file) << "buffer of " << buffer_size;
+    }
+  }
+}
+
+}  // namespace
