@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Throughput benchmark: paraindent against a plain copy and an awk one-liner
-# doing the same job. Prints figures; asserts no time.
+# doing the same job, on manuscripts in Shift_JIS, UTF-8 and UTF-16, of
+# 56-byte and of short (41-byte) lines. Prints figures; asserts no time.
 #
-#   bash bench/run.sh           # the full run: a 256 MiB corpus, 7 rounds
+#   bash bench/run.sh           # the full run: 256 MiB corpora, 7 rounds
 #   bash bench/run.sh --quick   # a few MiB, to show it still works
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,33 +22,29 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # The same job in awk: drop empty lines, strip the CR of CR LF, indent lines
-# that open with no mark, end every line with CR LF.
-awk_job='BEGIN { ORS = "\r\n" }
+# that open with no mark, end every line with CR LF. Byte-wise (C locale), so
+# the marks are compared as the bytes of the encoding. Awk has no way to read
+# UTF-16, whose line ends are two bytes.
+awk_job() {
+  local indent=$1 marks=$2
+  printf '%s' 'BEGIN { ORS = "\r\n" }
 { sub(/\r$/, "") }
 $0 == "" { next }
-{ h = substr($0, 1, 2)
-  print ((h == "\201\100" || h == "\201\165" || h == "\201\151" || h == "\201\167") ? "" : "\201\100") $0 }'
-awk_run() { LC_ALL=C mawk "$awk_job" "$1" > "$2"; }
+{ h = substr($0, 1, '"$3"')
+  print (('"$marks"') ? "" : "'"$indent"'") $0 }'
+}
+sjis_awk=$(awk_job '\201\100' 'h == "\201\100" || h == "\201\165" || h == "\201\151" || h == "\201\167"' 2)
+utf8_awk=$(awk_job '\343\200\200' 'h == "\343\200\200" || h == "\343\200\214" || h == "\357\274\210" || h == "\343\200\216"' 3)
 
 now() { date +%s%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ms() { awk -v ns="$1" 'BEGIN { printf "%.1f ms", ns / 1e6 }'; }
+per_byte() { awk -v i="$1" -v b="$2" 'BEGIN { printf "%.2f", i / b }'; }
+# Instructions the program runs (callgrind counts them, the same every time).
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" "$1" 2>&1 | awk '/Collected/ { print $NF }'
+}
 
-"$make_corpus" "$corpus_mib" > corpus.txt
-bytes=$(stat -c %s corpus.txt)
-lines=$(wc -l < corpus.txt)
-echo "corpus: $corpus_mib MiB of Shift_JIS manuscript, $lines lines, $((bytes / lines)) bytes a line on average"
-
-"$bin" corpus.txt
-awk_run corpus.txt awk.txt
-if cmp -s OutData/corpus.txt awk.txt; then
-  echo "outputs: paraindent and awk agree byte for byte"
-else
-  echo "outputs: paraindent and awk DIFFER" >&2
-  exit 1
-fi
-
-: > rounds.txt
 # Each command starts on a quiet file system: no dirty pages waiting, and a
 # moment for the journal to settle, so that none is charged for the
 # write-back of what the one before it wrote.
@@ -58,38 +55,82 @@ timed() {
   "$@"
   echo $(($(now) - start))
 }
-copy() { cat corpus.txt > copy.txt; }
-for ((round = 1; round <= rounds; round++)); do
-  echo "$(timed "$bin" corpus.txt) $(timed copy) $(timed awk_run corpus.txt awk.txt)" >> rounds.txt
-done
-echo
-echo "time on the corpus, median of $rounds alternating rounds:"
-echo "  paraindent $(ms "$(cut -d' ' -f1 rounds.txt | median)")," \
-  "cat $(ms "$(cut -d' ' -f2 rounds.txt | median)")," \
-  "awk $(ms "$(cut -d' ' -f3 rounds.txt | median)")"
-echo "  paraindent / cat: $(awk '{ print $1 / $2 }' rounds.txt | median | xargs printf '%.2f')  (target: at most 2.0)"
-echo "  awk / paraindent: $(awk '{ print $3 / $1 }' rounds.txt | median | xargs printf '%.2f')  (target: at least 4)"
+copy() { cat "$1" > copy.txt; }
+run_awk() { LC_ALL=C mawk "$job" "$1" > awk.txt; }
+
+# make_corpus writes no byte-order mark; the UTF-16 corpora get one, as
+# detection needs it.
+corpus() {  # name mebibytes seed encoding shape
+  case $4 in
+    utf-16le) { printf '\377\376'; "$make_corpus" "$2" "$3" "$4" "$5"; } > "$1" ;;
+    *) "$make_corpus" "$2" "$3" "$4" "$5" > "$1" ;;
+  esac
+}
+
+bench_corpus() {  # encoding shape awk-program-or-empty
+  local encoding=$1 shape=$2 name="$1-$2.txt"
+  job=$3
+  corpus "$name" "$corpus_mib" 1 "$encoding" "$shape"
+  local bytes lines
+  bytes=$(stat -c %s "$name")
+  "$bin" "$name"
+  if [ "$encoding" = utf-16le ]; then
+    lines=$(($(LC_ALL=C grep -c $'\n\x00' "$name" || true)))
+    # Checked another way: iconv reads it back, and no empty line is left.
+    iconv -f UTF-16 -t UTF-8 "OutData/$name" > back.txt
+    if LC_ALL=C grep -q $'^\r$' back.txt; then
+      echo "$name: an empty line is left in the output" >&2
+      exit 1
+    fi
+    rm back.txt
+  else
+    lines=$(wc -l < "$name")
+    run_awk "$name"
+    cmp -s "OutData/$name" awk.txt || { echo "$name: paraindent and awk DIFFER" >&2; exit 1; }
+  fi
+  echo
+  echo "$encoding, $shape lines: $corpus_mib MiB, $((bytes / (lines > 0 ? lines : 1))) bytes a line on average"
+  : > rounds.txt
+  for ((round = 1; round <= rounds; round++)); do
+    if [ -n "$job" ]; then
+      echo "$(timed "$bin" "$name") $(timed copy "$name") $(timed run_awk "$name")" >> rounds.txt
+    else
+      echo "$(timed "$bin" "$name") $(timed copy "$name") 0" >> rounds.txt
+    fi
+  done
+  echo "  median of $rounds alternating rounds: paraindent $(ms "$(cut -d' ' -f1 rounds.txt | median)")," \
+    "cat $(ms "$(cut -d' ' -f2 rounds.txt | median)")$([ -n "$job" ] && echo ", awk $(ms "$(cut -d' ' -f3 rounds.txt | median)")")"
+  echo "  paraindent / cat: $(awk '{ print $1 / $2 }' rounds.txt | median | xargs printf '%.2f')  (target: at most 2.0)"
+  [ -z "$job" ] ||
+    echo "  awk / paraindent: $(awk '{ print $3 / $1 }' rounds.txt | median | xargs printf '%.2f')  (target: at least 4)"
+  corpus slice.txt "$slice_mib" 3 "$encoding" "$shape"
+  echo "  instructions per input byte on a $slice_mib MiB slice:" \
+    "$(per_byte "$(instructions slice.txt)" "$(stat -c %s slice.txt)")  (target: at most 2.5)"
+  rm -f "$name" "OutData/$name" copy.txt awk.txt
+}
+
+bench_corpus shift_jis narrative "$sjis_awk"
+bench_corpus shift_jis dialogue "$sjis_awk"
+bench_corpus utf-8 narrative "$utf8_awk"
+bench_corpus utf-8 dialogue "$utf8_awk"
+bench_corpus utf-16le narrative ""
+bench_corpus utf-16le dialogue ""
 
 echo
 echo "peak memory:"
-echo "  on the corpus: $(/usr/bin/time -f %M "$bin" corpus.txt 2>&1) KiB  (target: at most 4096)"
+corpus corpus.txt "$corpus_mib" 1 shift_jis narrative
+echo "  on the Shift_JIS corpus: $(/usr/bin/time -f %M "$bin" corpus.txt 2>&1) KiB  (target: at most 4096)"
 { "$make_corpus" "$line_mib" 7 | tr -d '\r\n'; printf '\r\n'; } > line.txt
 echo "  on one line of $line_mib MiB: $(/usr/bin/time -f %M "$bin" line.txt 2>&1) KiB"
-
-echo
-"$make_corpus" "$slice_mib" 3 > slice.txt
-instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" slice.txt 2>&1 |
-  awk '/Collected/ { print $NF }')
-echo "instructions per input byte on a $slice_mib MiB slice: $(awk -v i="$instructions" -v b="$(stat -c %s slice.txt)" 'BEGIN { printf "%.2f", i / b }')  (target: at most 2.5)"
 
 echo
 mkdir small copies
 head -c $((small_files * 4096)) corpus.txt > small.txt
 (cd small && split -b 4096 -d -a 4 ../small.txt part)
 : > small_rounds.txt
+format_all() { (cd small && for f in part*; do "$bin" "$f"; done); }
+copy_all() { (cd small && for f in part*; do cp "$f" ../copies/"$f"; done); }
 for ((round = 1; round <= rounds; round++)); do
-  format_all() { (cd small && for f in part*; do "$bin" "$f"; done); }
-  copy_all() { (cd small && for f in part*; do cp "$f" ../copies/"$f"; done); }
   echo "$(timed format_all) $(timed copy_all)" >> small_rounds.txt
 done
 echo "$small_files files of 4 KiB, one process each, median of $rounds rounds:"

@@ -14,21 +14,46 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<Encoding>& named
   return true;
 }
 
-void FormatPiece(const LineRules& rules, const unsigned char (&piece)[LineBufferSize],
-                 const LinePiece& info, TextLineWriter* writer) {
-  switch (DecidePiece(rules, piece, info)) {
-    case LineAction::kDrop:
-      return;
-    case LineAction::kIndent:
-      writer->WriteText(rules.table->indent, rules.table->mark_size);
-      break;
-    case LineAction::kKeep:
-      break;
-  }
-  if (rules.table->unit == 2) {
-    writer->WriteUnitPiece(piece, info.size, rules.table->encoding == Encoding::kUtf16Be);
+namespace {
+
+/// Writes the piece as the rules decided, in units of one byte or two.
+template <bool kTwoByteUnits>
+void WriteDecided(const LineRules& rules, const LinePiece& piece, LineAction action,
+                  TextLineWriter* writer) {
+  if (action == LineAction::kDrop) return;
+  if (action == LineAction::kIndent) writer->WriteMark(rules.indent, rules.mark_size);
+  if (kTwoByteUnits) {
+    writer->WriteUnitPiece(piece, rules.table->encoding == Encoding::kUtf16Be);
   } else {
-    writer->WritePiece(piece, info.size);
+    writer->WritePiece(piece);
+  }
+}
+
+/// Every piece of the text through the rules into the writer. One loop for
+/// each width of unit, so that the loop every byte passes through decides
+/// nothing about units.
+template <bool kTwoByteUnits>
+bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                  std::string* err) {
+  LinePiece piece;
+  for (;;) {
+    const ReadStatus status = kTwoByteUnits ? reader->ReadUnitPiece(&piece, err)
+                                            : reader->ReadBytePiece(&piece, err);
+    if (status != ReadStatus::kPiece) return status == ReadStatus::kEnd;
+    WriteDecided<kTwoByteUnits>(rules, piece, DecidePiece(rules, piece), writer);
+    // A failed write makes the rest pointless; Close says why.
+    if (!writer->ok()) return true;
+  }
+}
+
+}  // namespace
+
+void FormatPiece(const LineRules& rules, const LinePiece& piece, TextLineWriter* writer) {
+  const LineAction action = DecidePiece(rules, piece);
+  if (rules.table->unit == 2) {
+    WriteDecided<true>(rules, piece, action, writer);
+  } else {
+    WriteDecided<false>(rules, piece, action, writer);
   }
 }
 
@@ -40,23 +65,9 @@ bool FormatText(TextLineReader* reader, const Detection& detection, TextLineWrit
   bool whole;
   if (!reader->Head(detection.bom_size, &head, &size, &whole, err)) return false;
   // The byte-order mark goes first, as it is; the first line's indent follows it.
-  writer->WriteText(head, detection.bom_size);
+  writer->WriteVerbatim(head, detection.bom_size);
   reader->StartText(detection.bom_size, table.unit, detection.encoding == Encoding::kUtf16Be);
-
   const LineRules rules(table);
-  unsigned char buffer[LineBufferSize];
-  LinePiece piece;
-  for (;;) {
-    switch (reader->ReadPiece(buffer, &piece, err)) {
-      case ReadStatus::kPiece:
-        FormatPiece(rules, buffer, piece, writer);
-        // A failed write makes the rest pointless; Close says why.
-        if (!writer->ok()) return true;
-        break;
-      case ReadStatus::kEnd:
-        return true;
-      case ReadStatus::kError:
-        return false;
-    }
-  }
+  if (table.unit == 2) return FormatPieces<true>(reader, rules, writer, err);
+  return FormatPieces<false>(reader, rules, writer, err);
 }

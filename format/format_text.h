@@ -24,7 +24,6 @@ bool FormatText(TextLineReader* reader, const Detection& detection, TextLineWrit
                 std::string* err);
 
 /// Judges one piece and writes what it becomes.
-void FormatPiece(const LineRules& rules, const unsigned char (&piece)[LineBufferSize],
-                 const LinePiece& info, TextLineWriter* writer);
+void FormatPiece(const LineRules& rules, const LinePiece& piece, TextLineWriter* writer);
 
 #endif  // PARAINDENT_FORMAT_FORMAT_TEXT_H_

@@ -11,10 +11,10 @@ namespace {
 
 LineAction Decide(Encoding encoding, const std::string& piece, bool continues_line = false) {
   const LineRules rules(TableOf(encoding));
-  // Pieces live in a line buffer, NUL after the text.
+  // A piece may be read past its end, as in the reader's buffer.
   unsigned char buffer[LineBufferSize] = {};
   std::memcpy(buffer, piece.data(), piece.size());
-  return DecidePiece(rules, buffer, LinePiece{piece.size(), continues_line});
+  return DecidePiece(rules, LinePiece{buffer, piece.size(), continues_line});
 }
 
 constexpr LineAction kDrop = LineAction::kDrop, kKeep = LineAction::kKeep,

@@ -21,6 +21,10 @@ inline constexpr unsigned char OpeningMarks[4][2] = {
     {0x81, 0x77},  // LEFT WHITE CORNER BRACKET, U+300E
 };
 
+/// Room for the longest mark of any encoding (three bytes, in UTF-8), and a
+/// byte to spare so that a mark can be copied as one four-byte word.
+constexpr std::size_t kMaxMarkSize = 4;
+
 /// What the paragraph rules and the line files need to know of an encoding.
 struct EncodingTable {
   Encoding encoding;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "textio/encoding.h"
 
 namespace {
@@ -15,6 +19,48 @@ constexpr unsigned char kEndOfText = 0x1A;
 /// The most text a piece of two-byte units holds: whole units only.
 constexpr std::size_t kMaxUnitPieceSize = kMaxPieceSize / 2 * 2;
 
+/// Where the first LF among `size` bytes is, or `size` when there is none.
+/// Lines are short, so a library search's start-up costs more than the
+/// search: this one is inlined, and looks at 16 bytes at a time, reading up
+/// to 15 bytes past the end (the buffer has room to spare there).
+inline std::size_t FindLf(const unsigned char* bytes, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  for (std::size_t at = 0; at < size; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
+    if (mask != 0) return std::min(size, at + static_cast<std::size_t>(__builtin_ctz(mask)));
+  }
+  return size;
+#else
+  const void* lf = std::memchr(bytes, kLf, size);
+  return lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes) : size;
+#endif
+}
+
+/// FindLf for units of two bytes: where the first unit of value `value`
+/// (below 0x100) among `size` bytes of whole units begins, or `size`.
+/// `low_place` is where a unit's low-order byte sits: 0 in little-endian
+/// order, 1 in big-endian.
+inline std::size_t FindUnit(const unsigned char* bytes, std::size_t size, unsigned char value,
+                            std::size_t low_place) {
+#if defined(__SSE2__)
+  // The unit read as a little-endian number, which is how x86 loads it.
+  const __m128i unit = _mm_set1_epi16(static_cast<short>(value << (8 * low_place)));
+  for (std::size_t at = 0; at < size; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, unit));
+    if (mask != 0) return std::min(size, at + static_cast<std::size_t>(__builtin_ctz(mask)));
+  }
+  return size;
+#else
+  for (std::size_t at = 0; at < size; at += 2) {
+    if (bytes[at + low_place] == value && bytes[at + 1 - low_place] == 0) return at;
+  }
+  return size;
+#endif
+}
+
 }  // namespace
 
 TextLineReader::TextLineReader(std::size_t read_size)
@@ -22,8 +68,9 @@ TextLineReader::TextLineReader(std::size_t read_size)
       // Room for one read, or for the head that decides the encoding, on top
       // of the at most LineBufferSize - 1 bytes that Fill keeps from before.
       capacity_(std::max(read_size_, kDetectionWindow + 1) + LineBufferSize) {
-  // Room to spare past the end for whole-block copies of short lines; zeroed,
-  // so that what such a copy reads past the text is a defined value.
+  // Room to spare past the end, as a piece may be read kShortLine bytes from
+  // its start, and FindLf and FindUnit 15 bytes past their window; zeroed, so that what is
+  // read past the text is a defined value.
   bytes_.reset(new unsigned char[capacity_ + kShortLine]());
 }
 
@@ -89,16 +136,15 @@ void TextLineReader::ScanForEndMark() {
     return;
   }
   // Whole units only: a read may end half-way through one.
-  const unsigned char high = 0, low = kEndOfText;
-  const unsigned char first = big_endian_ ? high : low, second = big_endian_ ? low : high;
-  const unsigned char* bytes = bytes_.get();
-  for (; scanned_ + 2 <= end_; scanned_ += 2) {
-    if (bytes[scanned_] == first && bytes[scanned_ + 1] == second) {
-      end_ = scanned_;
-      input_ended_ = true;
-      return;
-    }
+  const std::size_t whole = (end_ - scanned_) / 2 * 2;
+  const std::size_t at = FindUnit(bytes_.get() + scanned_, whole, kEndOfText, big_endian_ ? 1 : 0);
+  if (at < whole) {
+    end_ = scanned_ + at;
+    input_ended_ = true;
+    scanned_ = end_;
+    return;
   }
+  scanned_ += whole;
 }
 
 bool TextLineReader::Head(std::size_t want, const unsigned char** bytes, std::size_t* size,
@@ -123,10 +169,9 @@ void TextLineReader::StartText(std::size_t skip, std::size_t unit, bool big_endi
   ScanForEndMark();
 }
 
-ReadStatus TextLineReader::ReadBytePiece(unsigned char (&buffer)[LineBufferSize],
-                                         LinePiece* piece, std::string* err) {
+ReadStatus TextLineReader::ReadBytePiece(LinePiece* piece, std::string* err) {
   // Every byte of the input passes here, one line at a time, so the members
-  // are read into locals first: a store through the unsigned char buffer may
+  // are read into locals first: a store through an unsigned char pointer may
   // alias anything, and would make the compiler load them again.
   std::size_t begin = begin_;
   std::size_t available = end_ - begin;
@@ -143,14 +188,13 @@ ReadStatus TextLineReader::ReadBytePiece(unsigned char (&buffer)[LineBufferSize]
     available = end_ - begin;
     if (available == 0) return ReadStatus::kEnd;
   }
-  const unsigned char* raw = bytes_.get() + begin;
+  unsigned char* raw = bytes_.get() + begin;
   const std::size_t window = std::min(available, LineBufferSize);
-  const auto* lf = static_cast<const unsigned char*>(std::memchr(raw, kLf, window));
+  const std::size_t at = FindLf(raw, window);
   std::size_t take;  // raw bytes consumed
   std::size_t size;  // bytes in the piece
   bool ends_line = false;
-  if (lf) {
-    const std::size_t at = static_cast<std::size_t>(lf - raw);
+  if (at < window) {
     if (at > 0 && raw[at - 1] == kCr) {
       size = at;
       take = at + 1;
@@ -166,23 +210,18 @@ ReadStatus TextLineReader::ReadBytePiece(unsigned char (&buffer)[LineBufferSize]
     // that ends this piece is a lone CR, since the byte after it is no LF.
     size = take = std::min(window, kMaxPieceSize);
   }
+  piece->bytes = raw;
   piece->size = size;
   piece->continues_line = !at_line_start_;
   begin_ = begin + take;
   at_line_start_ = ends_line;
-  if (size <= kShortLine) {
-    CopyShortLine(buffer, raw);
-  } else {
-    std::memcpy(buffer, raw, size);
-  }
-  // Where a CR LF pair ended the line, its CR was copied last: make it the LF.
-  if (ends_line) buffer[size - 1] = kLf;
-  buffer[size] = 0;
+  // Where a CR LF pair ended the line, its CR is the piece's last byte: it
+  // becomes the LF, in place, as the pair is handed out as one.
+  if (ends_line) raw[size - 1] = kLf;
   return ReadStatus::kPiece;
 }
 
-ReadStatus TextLineReader::ReadUnitPiece(unsigned char (&buffer)[LineBufferSize],
-                                         LinePiece* piece, std::string* err) {
+ReadStatus TextLineReader::ReadUnitPiece(LinePiece* piece, std::string* err) {
   // The same steps as ReadBytePiece, on units of two bytes: a LF unit is a
   // 0x0A byte in the unit's low-order place and 0x00 in the other.
   const std::size_t low_place = big_endian_ ? 1 : 0;
@@ -194,41 +233,23 @@ ReadStatus TextLineReader::ReadUnitPiece(unsigned char (&buffer)[LineBufferSize]
     }
     if (end_ == begin_) return ReadStatus::kEnd;
   }
-  const unsigned char* raw = bytes_.get() + begin_;
+  unsigned char* raw = bytes_.get() + begin_;
   const std::size_t available = end_ - begin_;
   const std::size_t window = std::min(available, LineBufferSize) / 2 * 2;
   if (window == 0) {
     // Half a unit is all that is left of the input: it goes out as it is,
     // like the rest of a line, so it is never indented nor taken for a line.
-    buffer[0] = raw[0];
-    buffer[1] = 0;
+    piece->bytes = raw;
     piece->size = 1;
     piece->continues_line = true;
     begin_ = end_;
     return ReadStatus::kPiece;
   }
-  auto is_unit = [&](std::size_t at, unsigned char low) {
-    return raw[at + low_place] == low && raw[at + 1 - low_place] == 0;
-  };
-  std::size_t at = 0;
-  for (;;) {
-    const void* found = std::memchr(raw + at + low_place, kLf, window - at - low_place);
-    if (!found) {
-      at = window;
-      break;
-    }
-    at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - raw) - low_place;
-    if (at % 2 == 0 && is_unit(at, kLf)) break;
-    at = at / 2 * 2 + 2;
-    if (at >= window) {
-      at = window;
-      break;
-    }
-  }
+  const std::size_t at = FindUnit(raw, window, kLf, low_place);
   std::size_t take, size;
   bool ends_line = false;
   if (at < window) {
-    if (at >= 2 && is_unit(at - 2, kCr)) {
+    if (at >= 2 && raw[at - 2 + low_place] == kCr && raw[at - 1 - low_place] == 0) {
       size = at;
       take = at + 2;
       ends_line = true;
@@ -241,15 +262,14 @@ ReadStatus TextLineReader::ReadUnitPiece(unsigned char (&buffer)[LineBufferSize]
   } else {
     size = take = std::min(window, kMaxUnitPieceSize);
   }
+  piece->bytes = raw;
   piece->size = size;
   piece->continues_line = !at_line_start_;
   begin_ += take;
   at_line_start_ = ends_line;
-  std::memcpy(buffer, raw, size);
   if (ends_line) {
-    buffer[size - 2 + low_place] = kLf;
-    buffer[size - 1 - low_place] = 0;
+    raw[size - 2 + low_place] = kLf;
+    raw[size - 1 - low_place] = 0;
   }
-  buffer[size] = 0;
   return ReadStatus::kPiece;
 }

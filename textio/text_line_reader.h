@@ -43,14 +43,17 @@ class TextLineReader {
   /// Until this is called the text is read in units of one byte.
   void StartText(std::size_t skip, std::size_t unit, bool big_endian);
 
-  /// Puts the next piece in `buffer`, NUL after it: a whole line with its LF
-  /// when it fits, else the next kMaxPieceSize bytes of it (whole units). kEnd
-  /// when no byte is left; kError, with `err` set, when the file could not be read.
-  ReadStatus ReadPiece(unsigned char (&buffer)[LineBufferSize], LinePiece* piece,
-                       std::string* err) {
-    if (unit_ == 2) return ReadUnitPiece(buffer, piece, err);
-    return ReadBytePiece(buffer, piece, err);
+  /// Hands out the next piece: a whole line with its LF when it fits, else
+  /// the next kMaxPieceSize bytes of it (whole units). kEnd when no byte is
+  /// left; kError, with `err` set, when the file could not be read.
+  ReadStatus ReadPiece(LinePiece* piece, std::string* err) {
+    if (unit_ == 2) return ReadUnitPiece(piece, err);
+    return ReadBytePiece(piece, err);
   }
+
+  /// ReadPiece for each kind of unit, for a caller that knows which.
+  ReadStatus ReadBytePiece(LinePiece* piece, std::string* err);
+  ReadStatus ReadUnitPiece(LinePiece* piece, std::string* err);
 
   const FileIdentity& identity() const { return identity_; }
 
@@ -61,11 +64,6 @@ class TextLineReader {
   void Fill(std::size_t want);
   /// Looks for the end mark in what was read since the last look.
   void ScanForEndMark();
-  ReadStatus ReadBytePiece(unsigned char (&buffer)[LineBufferSize], LinePiece* piece,
-                           std::string* err);
-  ReadStatus ReadUnitPiece(unsigned char (&buffer)[LineBufferSize], LinePiece* piece,
-                           std::string* err);
-
   std::size_t read_size_;
   std::unique_ptr<unsigned char[]> bytes_;
   std::size_t capacity_;

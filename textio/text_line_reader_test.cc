@@ -40,20 +40,18 @@ std::vector<Piece> Pieces(const std::string& file_bytes, std::size_t read_size,
     reader.StartText(skip, unit, big_endian);
   }
   std::vector<Piece> pieces;
-  unsigned char buffer[LineBufferSize];
   LinePiece piece;
   ReadStatus status;
-  while ((status = reader.ReadPiece(buffer, &piece, &err)) == ReadStatus::kPiece) {
+  while ((status = reader.ReadPiece(&piece, &err)) == ReadStatus::kPiece) {
     EXPECT_GE(piece.size, 1u);
     EXPECT_LE(piece.size, kMaxPieceSize);
     EXPECT_TRUE(piece.size % unit == 0 || piece.size == 1) << "a piece cuts a unit";
-    EXPECT_EQ(buffer[piece.size], 0) << "no NUL after the piece";
-    pieces.push_back({std::string(reinterpret_cast<char*>(buffer), piece.size),
+    pieces.push_back({std::string(reinterpret_cast<const char*>(piece.bytes), piece.size),
                       piece.continues_line});
   }
   EXPECT_EQ(status, ReadStatus::kEnd) << err;
   // Once ended, it stays ended.
-  EXPECT_EQ(reader.ReadPiece(buffer, &piece, &err), ReadStatus::kEnd);
+  EXPECT_EQ(reader.ReadPiece(&piece, &err), ReadStatus::kEnd);
   return pieces;
 }
 

@@ -45,21 +45,6 @@ void TextLineWriter::Attach(FileHandle file) {
   owns_file_ = false;
 }
 
-void TextLineWriter::WriteUnitPiece(const unsigned char* piece, std::size_t size,
-                                    bool big_endian) {
-  // Where in a unit its low-order byte sits: first in little-endian order.
-  const std::size_t low = big_endian ? 1 : 0;
-  if (size >= 2 && piece[size - 2 + low] == kLf && piece[size - 1 - low] == 0) {
-    unsigned char cr_lf[4] = {};
-    cr_lf[low] = kCrLf[0];
-    cr_lf[2 + low] = kCrLf[1];
-    Append(piece, size - 2);
-    Append(cr_lf, sizeof cr_lf);
-    return;
-  }
-  Append(piece, size);
-}
-
 void TextLineWriter::WriteBytes(const unsigned char* bytes, std::size_t size) {
   while (size > 0) {
     const void* lf = std::memchr(bytes, kLf, size);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "textio/encoding.h"
 #include "textio/file_system.h"
 #include "textio/line_piece.h"
 
@@ -31,30 +32,45 @@ class TextLineWriter {
   /// Appends the bytes, each LF stored as CR LF and every other byte as it is.
   void WriteBytes(const unsigned char* bytes, std::size_t size);
 
-  /// WriteBytes for bytes that hold no LF, such as a mark: nothing to translate.
-  void WriteText(const unsigned char* text, std::size_t size) {
+  /// Appends the bytes as they are, with no translation: for bytes that hold
+  /// no line end, such as a byte-order mark.
+  void WriteVerbatim(const unsigned char* bytes, std::size_t size) {
     if (capacity_ - used_ >= size) {
-      std::memcpy(buffer_.get() + used_, text, size);
+      std::memcpy(buffer_.get() + used_, bytes, size);
       used_ += size;
       return;
     }
-    WriteBytes(text, size);
+    Append(bytes, size);
   }
 
-  /// WriteBytes for a line piece as the reader leaves it in the line buffer:
-  /// LF can only be its last byte, so only that byte is looked at. Every byte
-  /// of a run passes here, so it must stay cheap.
-  void WritePiece(const unsigned char (&buffer)[LineBufferSize], std::size_t size) {
+  /// WriteVerbatim for a mark of at most kMaxMarkSize bytes, such as the
+  /// indent: the whole array is copied at once (the buffer has room to
+  /// spare) and `size` bytes of it counted, with no library call.
+  void WriteMark(const unsigned char (&mark)[kMaxMarkSize], std::size_t size) {
+    if (capacity_ - used_ >= size) {
+      std::memcpy(buffer_.get() + used_, mark, kMaxMarkSize);
+      used_ += size;
+      return;
+    }
+    Append(mark, size);
+  }
+
+  /// WriteBytes for a line piece as the reader hands it out: LF can only be
+  /// its last byte, so only that byte is looked at. Every byte of a run
+  /// passes here, so it must stay cheap.
+  void WritePiece(const LinePiece& piece) {
+    const unsigned char* const bytes = piece.bytes;
+    const std::size_t size = piece.size;
     // Locals, not members, across the stores: a store through unsigned char
     // may alias anything and would make the compiler load the members again.
     unsigned char* const out = buffer_.get();
     const std::size_t used = used_;
-    if (capacity_ - used > size && size > 0) {
-      const bool ends_line = buffer[size - 1] == 0x0A;
+    if (capacity_ - used > size) {
+      const bool ends_line = bytes[size - 1] == 0x0A;
       if (size <= kShortLine) {
-        CopyShortLine(out + used, buffer);  // the output has room to spare
+        CopyShortLine(out + used, bytes);  // both sides have room to spare
       } else {
-        std::memcpy(out + used, buffer, size);
+        std::memcpy(out + used, bytes, size);
       }
       if (ends_line) {
         out[used + size - 1] = 0x0D;
@@ -63,12 +79,45 @@ class TextLineWriter {
       used_ = used + size + ends_line;
       return;
     }
-    WriteBytes(buffer, size);
+    WriteBytes(bytes, size);
   }
 
   /// WritePiece for a piece of two-byte units: a LF unit at its end is
   /// stored as the units CR LF, in the byte order given.
-  void WriteUnitPiece(const unsigned char* piece, std::size_t size, bool big_endian);
+  void WriteUnitPiece(const LinePiece& piece, bool big_endian) {
+    const unsigned char* const bytes = piece.bytes;
+    const std::size_t size = piece.size;
+    // Where in a unit its low-order byte sits: first in little-endian order.
+    const std::size_t low = big_endian ? 1 : 0;
+    const bool ends_line = size >= 2 && bytes[size - 2 + low] == 0x0A && bytes[size - 1 - low] == 0;
+    unsigned char* const out = buffer_.get();
+    const std::size_t used = used_;
+    if (capacity_ - used >= size + 2) {
+      if (size <= kShortLine) {
+        CopyShortLine(out + used, bytes);
+      } else {
+        std::memcpy(out + used, bytes, size);
+      }
+      if (ends_line) {
+        // The LF unit moves on by one unit, and a CR unit takes its place.
+        out[used + size - 2 + low] = 0x0D;
+        out[used + size + low] = 0x0A;
+        out[used + size + 1 - low] = 0;
+      }
+      used_ = used + size + (ends_line ? 2 : 0);
+      return;
+    }
+    if (ends_line) {
+      const unsigned char cr_lf[4] = {static_cast<unsigned char>(low ? 0 : 0x0D),
+                                      static_cast<unsigned char>(low ? 0x0D : 0),
+                                      static_cast<unsigned char>(low ? 0 : 0x0A),
+                                      static_cast<unsigned char>(low ? 0x0A : 0)};
+      Append(bytes, size - 2);
+      Append(cr_lf, sizeof cr_lf);
+      return;
+    }
+    Append(bytes, size);
+  }
 
   /// False once a write has failed.
   bool ok() const { return error_.empty(); }

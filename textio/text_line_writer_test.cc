@@ -90,8 +90,8 @@ TEST(TextLineWriter, PiecesAndTextComeOutAsWriteBytesWouldHaveIt) {
     for (const auto& piece : pieces) {
       unsigned char buffer[LineBufferSize] = {};
       std::memcpy(buffer, piece.data(), piece.size());
-      writer.WriteText(reinterpret_cast<const unsigned char*>("\x81\x40"), 2);
-      writer.WritePiece(buffer, piece.size());
+      writer.WriteVerbatim(reinterpret_cast<const unsigned char*>("\x81\x40"), 2);
+      writer.WritePiece(LinePiece{buffer, piece.size(), false});
     }
     ASSERT_TRUE(writer.Close(&err)) << err;
     EXPECT_EQ(ReadBytesFromFile(dir / "out"), expected) << "buffer of " << buffer_size;
@@ -121,8 +121,9 @@ TEST(TextLineWriter, UnitPiecesEndWithTheUnitsCrLf) {
       TextLineWriter writer(buffer_size);
       std::string err;
       ASSERT_TRUE(writer.Open(dir / "out", &err)) << err;
-      writer.WriteUnitPiece(reinterpret_cast<const unsigned char*>(c.piece.data()), c.piece.size(),
-                            c.big_endian);
+      unsigned char buffer[LineBufferSize] = {};
+      std::memcpy(buffer, c.piece.data(), c.piece.size());
+      writer.WriteUnitPiece(LinePiece{buffer, c.piece.size(), false}, c.big_endian);
       ASSERT_TRUE(writer.Close(&err)) << err;
       EXPECT_EQ(ReadBytesFromFile(dir / "out"), c.file) << "buffer of " << buffer_size;
     }
