@@ -4,13 +4,14 @@
 # 56-byte and of short (41-byte) lines. Prints figures; asserts no time.
 #
 #   bash bench/run.sh           # the full run: 256 MiB corpora, 7 rounds
-#   bash bench/run.sh --quick   # a few MiB, to show it still works
+#   bash bench/run.sh --quick   # a few MiB and 2 rounds, to show it still works;
+#                               # the instruction counts are the full run's
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 corpus_mib=256 rounds=7 small_files=300 slice_mib=8 line_mib=64
 if [ "${1:-}" = --quick ]; then
-  corpus_mib=4 rounds=2 small_files=30 slice_mib=1 line_mib=4
+  corpus_mib=4 rounds=2 small_files=30 line_mib=4
 fi
 
 cmake --preset default >/dev/null
@@ -75,7 +76,7 @@ bench_corpus() {  # encoding shape awk-program-or-empty
   bytes=$(stat -c %s "$name")
   "$bin" "$name"
   if [ "$encoding" = utf-16le ]; then
-    lines=$(($(LC_ALL=C grep -c $'\n\x00' "$name" || true)))
+    lines=$(iconv -f UTF-16 -t UTF-8 "$name" | wc -l)
     # Checked another way: iconv reads it back, and no empty line is left.
     iconv -f UTF-16 -t UTF-8 "OutData/$name" > back.txt
     if LC_ALL=C grep -q $'^\r$' back.txt; then
