@@ -266,7 +266,7 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
 
 test('a screenshot for the README', async () => {
   const page = await openPage('ja-JP');
-  await page.setViewportSize({ width: 800, height: 900 });
+  await page.setViewportSize({ width: 800, height: 1150 });
   const sample = path.join(inputs, 'sample.txt');
   fs.copyFileSync(path.join(root, 'examples/sample.txt'), sample);
   await page.setInputFiles('#files', [sample, path.join(inputs, 'utf16le.txt'), path.join(inputs, 'utf32.txt')]);
