@@ -28,11 +28,13 @@ const corpus = spawnSync(makeCorpusPath, ['1'], { maxBuffer: 1 << 24 });
 assert.equal(corpus.status, 0, `${makeCorpusPath} failed`);
 const text = new TextDecoder('shift_jis').decode(corpus.stdout).replaceAll('\x1a', '');
 const longLine = 'あ'.repeat(200000);  // 600,000 bytes of UTF-8, one paragraph
+// LF line ends, as Linux and macOS editors write them, and none after the last line.
+const lfText = text.replaceAll('\r\n', '\n').replace(/\n$/, '');
 
 // name, bytes, the encoding the page reports, the text the bytes hold.
 const cases = [
   ['原稿.txt', corpus.stdout, 'shift_jis', text],
-  ['utf8.txt', Buffer.from(text.replaceAll('\r\n', '\n')), 'utf-8', text.replaceAll('\r\n', '\n')],
+  ['utf8.txt', Buffer.from(lfText), 'utf-8', lfText],
   ['utf8-bom.txt', Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]), Buffer.from(text)]), 'utf-8', text],
   ['utf16le.txt', Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(text, 'utf16le')]), 'utf-16le', text],
   ['utf16be.txt', Buffer.concat([Buffer.from([0xFE, 0xFF]), utf16be(text)]), 'utf-16be', text],
