@@ -67,7 +67,8 @@ const requests = [];
 const problems = [];
 
 async function openPage(locale = 'en-US') {
-  const context = await browser.newContext({ locale });
+  // With the network off, as the page must work; a request would still be seen.
+  const context = await browser.newContext({ locale, offline: true });
   context.on('request', (request) => requests.push(request.url()));
   const page = await context.newPage();
   page.on('pageerror', (error) => problems.push(`error: ${error.message}`));
@@ -212,7 +213,7 @@ test('the encoding menu formats as --encoding does', async (t) => {
   await page.context().close();
 });
 
-test('a dropped file is formatted too', async () => {
+test('a dropped file is formatted, and its link saves it', async () => {
   const page = await openPage();
   const sample = fs.readFileSync(path.join(root, 'examples/sample.txt'));
   fs.writeFileSync(path.join(inputs, 'sample.txt'), sample);
@@ -226,6 +227,11 @@ test('a dropped file is formatted too', async () => {
   const [entry] = await entries(page, 1);
   assert.equal(entry.download, 'sample.txt');
   assert.ok((await blobBytes(page, entry.href)).equals(expected.bytes));
+
+  // And a click on the link saves that copy under the file's name.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('a[download]')]);
+  assert.equal(download.suggestedFilename(), 'sample.txt');
+  assert.ok(fs.readFileSync(await download.path()).equals(expected.bytes));
   await page.context().close();
 });
 
