@@ -69,8 +69,8 @@ TextLineReader::TextLineReader(std::size_t read_size)
       // of the at most LineBufferSize - 1 bytes that Fill keeps from before.
       capacity_(std::max(read_size_, kDetectionWindow + 1) + LineBufferSize) {
   // Room to spare past the end, as a piece may be read kShortLine bytes from
-  // its start, and FindLf and FindUnit 15 bytes past their window; zeroed, so that what is
-  // read past the text is a defined value.
+  // its start, and FindLf and FindUnit 15 bytes past their window; zeroed,
+  // so that what is read past the text is a defined value.
   bytes_.reset(new unsigned char[capacity_ + kShortLine]());
 }
 
