@@ -22,7 +22,7 @@ void Report(const std::string& message) {
 }
 
 int Usage() {
-  std::fputs(UsageLine(), stderr);
+  std::fputs(UsageLine().c_str(), stderr);
   return 2;
 }
 
