@@ -335,6 +335,35 @@ bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err) {
   return true;
 }
 
+namespace {
+
+/// Renames the open file to `name` below `root`, or to the full path `name`
+/// when `root` is null.
+bool RenameByHandle(HANDLE file, HANDLE root, const std::wstring& name) {
+  std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(WCHAR), '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = root;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(WCHAR));
+  std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
+/// The full path of `name` in the folder, as the system names the folder now:
+/// every link along it resolved, in the form a rename takes ("\??\C:\...").
+bool FullPathIn(HANDLE folder, const std::wstring& name, std::wstring* path) {
+  std::wstring final_path(32768, L'\0');
+  DWORD size = GetFinalPathNameByHandleW(folder, final_path.data(),
+                                         static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
+  if (size == 0 || size >= final_path.size()) return false;
+  final_path.resize(size);
+  if (final_path.compare(0, 4, L"\\\\?\\") == 0) final_path.erase(0, 4);
+  *path = L"\\??\\" + final_path + L"\\" + name;
+  return true;
+}
+
+}  // namespace
+
 bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&,
                   const std::string& name, std::string* err) {
   // The temporary file, by its handle, to `name` in the folder held open, by
@@ -345,18 +374,26 @@ bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&
     *err = SystemMessage(ERROR_NO_UNICODE_TRANSLATION);
     return false;
   }
-  std::string buffer(sizeof(FILE_RENAME_INFO) + wide_name.size() * sizeof(WCHAR), '\0');
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
-  rename->RootDirectory = AsHandle(folder.handle);
-  rename->FileNameLength = static_cast<DWORD>(wide_name.size() * sizeof(WCHAR));
-  std::memcpy(rename->FileName, wide_name.data(), rename->FileNameLength);
+  HANDLE root = AsHandle(folder.handle);
   DWORD code = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (SetFileInformationByHandle(AsHandle(temp_file), FileRenameInfo, rename,
-                                   static_cast<DWORD>(buffer.size())))
-      return true;
+    if (RenameByHandle(AsHandle(temp_file), root, wide_name)) return true;
     code = GetLastError();
+    if (code == ERROR_INVALID_PARAMETER && root) {
+      // Some systems (Wine) take no name relative to a folder here. Then the
+      // folder held open is named by the full path it has now, links
+      // resolved: it cannot be renamed or removed while held, so only a
+      // folder above it renamed in the moment between could mislead the move.
+      std::wstring full_path;
+      if (!FullPathIn(root, wide_name, &full_path)) {
+        code = GetLastError();
+        break;
+      }
+      root = nullptr;
+      wide_name = full_path;
+      --attempt;
+      continue;
+    }
     if (!IsPassingLock(code)) break;
     Sleep(50);
   }
