@@ -2,7 +2,7 @@
 
 bool CheckPlatformName(const std::string& name, std::string* err) {
   if (name[0] == '/') {
-    *err = name + ": an absolute name cannot be placed under OutData";
+    *err = AbsoluteNameMessage(name);
     return false;
   }
   std::size_t start = 0;
@@ -10,7 +10,7 @@ bool CheckPlatformName(const std::string& name, std::string* err) {
     std::size_t end = name.find('/', start);
     if (end == std::string::npos) end = name.size();
     if (name.compare(start, end - start, "..") == 0) {
-      *err = name + ": a name with a '..' part would lead out of OutData";
+      *err = ParentPartMessage(name);
       return false;
     }
     start = end + 1;

@@ -60,7 +60,7 @@ bool HasColon(const std::string& name) {
 bool CheckPlatformName(const std::string& name, std::string* err) {
   // A leading separator roots the name on the drive, or begins \\server\share.
   if (IsSeparator(name[0])) {
-    *err = name + ": an absolute name cannot be placed under OutData";
+    *err = AbsoluteNameMessage(name);
     return false;
   }
   // C:a.txt, C:\a.txt, and a.txt:stream (an alternate data stream).
@@ -72,7 +72,7 @@ bool CheckPlatformName(const std::string& name, std::string* err) {
   for (const Part& part : SplitParts(name, &last_separator)) {
     std::string text = name.substr(part.begin, part.end - part.begin);
     if (text == "..") {
-      *err = name + ": a name with a '..' part would lead out of OutData";
+      *err = ParentPartMessage(name);
       return false;
     }
     if (IsDeviceName(text)) {

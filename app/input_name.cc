@@ -14,6 +14,14 @@ bool CheckInputName(const std::string& name, std::string* err) {
   return CheckPlatformName(name, err);
 }
 
+std::string AbsoluteNameMessage(const std::string& name) {
+  return name + ": an absolute name cannot be placed under OutData";
+}
+
+std::string ParentPartMessage(const std::string& name) {
+  return name + ": a name with a '..' part would lead out of OutData";
+}
+
 bool LooksLikeOption(const std::string& name) {
   return (!name.empty() && name[0] == '-') || name == "/?";
 }

@@ -13,6 +13,11 @@ bool CheckInputName(const std::string& name, std::string* err);
 /// device names); called by CheckInputName.
 bool CheckPlatformName(const std::string& name, std::string* err);
 
+/// The reasons both platforms give for names that would leave the output
+/// folder, as "name: reason".
+std::string AbsoluteNameMessage(const std::string& name);
+std::string ParentPartMessage(const std::string& name);
+
 /// How many bytes of `path` come before its last separator; 0 when it has none.
 std::size_t DirectoryPartSize(const std::string& path);
 
