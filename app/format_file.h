@@ -29,7 +29,8 @@ struct FormatOptions {
 };
 
 /// One whole run: formats the file `input_name` into OutData/`input_name`,
-/// which is only replaced once the new content is completely written. On
+/// which is only replaced once the new content is completely written and on
+/// the disk. On
 /// failure `err` holds the message, without the program's name.
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options,
                         std::string* err);
