@@ -17,6 +17,10 @@ bool CheckPlatformName(const std::string& name, std::string* err);
 /// server's share): one that cannot be placed under ./OutData.
 bool IsAbsoluteName(const std::string& name);
 
+/// The reason both platforms give for a relative name that would leave the
+/// output folder, as "name: reason".
+std::string ParentPartMessage(const std::string& name);
+
 /// How many bytes of `path` come before its last separator; 0 when it has none.
 std::size_t DirectoryPartSize(const std::string& path);
 
@@ -28,8 +32,12 @@ bool IsHelpName(const std::string& argument);
 struct OutputPlace {
   /// The OutData folder, created when missing (one level, never more).
   std::string directory;
-  /// The copy itself.
+  /// The copy itself, as messages name it.
   std::string path;
+  /// The folder the copy goes into: `directory` or a folder below it.
+  std::string folder;
+  /// The copy's name in `folder`.
+  std::string name;
 };
 
 /// A relative name goes under ./OutData as it stands: texts/a.txt to

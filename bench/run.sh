@@ -57,6 +57,8 @@ timed() {
   echo $(($(now) - start))
 }
 copy() { cat "$1" > copy.txt; }
+# paraindent flushes its output to the disk before the move; so does this copy.
+durable_copy() { cat "$1" > copy.txt && sync --data copy.txt; }
 run_awk() { LC_ALL=C mawk "$job" "$1" > awk.txt; }
 
 # make_corpus writes no byte-order mark; the UTF-16 corpora get one, as
@@ -94,9 +96,10 @@ bench_corpus() {  # encoding shape awk-program-or-empty
   : > rounds.txt
   for ((round = 1; round <= rounds; round++)); do
     if [ -n "$job" ]; then
-      echo "$(timed "$bin" "$name") $(timed copy "$name") $(timed run_awk "$name")" >> rounds.txt
+      echo "$(timed "$bin" "$name") $(timed copy "$name") $(timed run_awk "$name")" \
+        "$(timed durable_copy "$name")" >> rounds.txt
     else
-      echo "$(timed "$bin" "$name") $(timed copy "$name") 0" >> rounds.txt
+      echo "$(timed "$bin" "$name") $(timed copy "$name") 0 $(timed durable_copy "$name")" >> rounds.txt
     fi
   done
   echo "  median of $rounds alternating rounds: paraindent $(ms "$(cut -d' ' -f1 rounds.txt | median)")," \
@@ -104,6 +107,7 @@ bench_corpus() {  # encoding shape awk-program-or-empty
   echo "  paraindent / cat: $(awk '{ print $1 / $2 }' rounds.txt | median | xargs printf '%.2f')  (target: at most 2.0)"
   [ -z "$job" ] ||
     echo "  awk / paraindent: $(awk '{ print $3 / $1 }' rounds.txt | median | xargs printf '%.2f')  (target: at least 4)"
+  echo "  paraindent / (cat, then sync --data): $(awk '{ print $1 / $4 }' rounds.txt | median | xargs printf '%.2f')"
   corpus slice.txt "$slice_mib" 3 "$encoding" "$shape"
   echo "  instructions per input byte on a $slice_mib MiB slice:" \
     "$(per_byte "$(instructions slice.txt)" "$(stat -c %s slice.txt)")  (target: at most 2.5)"
@@ -131,10 +135,14 @@ head -c $((small_files * 4096)) corpus.txt > small.txt
 : > small_rounds.txt
 format_all() { (cd small && for f in part*; do "$bin" "$f"; done); }
 copy_all() { (cd small && for f in part*; do cp "$f" ../copies/"$f"; done); }
+durable_copy_all() {
+  (cd small && for f in part*; do cp "$f" ../copies/"$f" && sync --data ../copies/"$f"; done)
+}
 for ((round = 1; round <= rounds; round++)); do
-  echo "$(timed format_all) $(timed copy_all)" >> small_rounds.txt
+  echo "$(timed format_all) $(timed copy_all) $(timed durable_copy_all)" >> small_rounds.txt
 done
 echo "$small_files files of 4 KiB, one process each, median of $rounds rounds:"
 echo "  paraindent $(awk -v n="$small_files" '{ print $1 / n / 1000 }' small_rounds.txt | median | xargs printf '%.0f') us a file," \
   "cp $(awk -v n="$small_files" '{ print $2 / n / 1000 }' small_rounds.txt | median | xargs printf '%.0f') us a file"
 echo "  paraindent / cp: $(awk '{ print $1 / $2 }' small_rounds.txt | median | xargs printf '%.2f')  (target: at most 1.0)"
+echo "  paraindent / (cp, then sync --data): $(awk '{ print $1 / $3 }' small_rounds.txt | median | xargs printf '%.2f')"

@@ -35,12 +35,9 @@ bool OpenInputFile(const std::string&, FileHandle*, FileIdentity*, std::string* 
   return false;
 }
 
-bool CreateOutputFile(const std::string&, FileHandle*, std::string* err) {
-  *err = kNoFiles;
-  return false;
-}
+bool EntryIdentity(const std::string&, FileIdentity*) { return false; }
 
-bool CreateTempFile(const std::string&, FileHandle*, std::string*, std::string* err) {
+bool CreateOutputFile(const std::string&, FileHandle*, std::string* err) {
   *err = kNoFiles;
   return false;
 }
@@ -62,6 +59,9 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::s
   return true;
 }
 
+// The output goes to JavaScript, whose blob is made when the run ends.
+bool SyncFile(FileHandle, std::string*) { return true; }
+
 bool CloseFile(FileHandle, std::string*) { return true; }
 
 bool MakeDirectory(const std::string&, bool*, std::string* err) {
@@ -69,13 +69,40 @@ bool MakeDirectory(const std::string&, bool*, std::string* err) {
   return false;
 }
 
-void RemoveEmptyFolder(const std::string&) {}
-
-bool MoveFileOver(const std::string&, const std::string&, std::string* err) {
+bool OpenFolder(const std::string&, Folder*, std::string* err) {
   *err = kNoFiles;
   return false;
 }
 
-void RemoveFile(const std::string&) {}
+void CloseFolder(Folder*) {}
 
-bool PathIsFile(const std::string&, const FileIdentity&) { return false; }
+bool LookAtEntry(const Folder&, const std::string&, Entry*, std::string* err) {
+  *err = kNoFiles;
+  return false;
+}
+
+bool CreateTempFile(const Folder&, FileHandle*, std::string*, std::string* err) {
+  *err = kNoFiles;
+  return false;
+}
+
+bool CopyAttributes(FileHandle, const Entry&, std::string* err) {
+  *err = kNoFiles;
+  return false;
+}
+
+bool MoveTempOver(const Folder&, FileHandle, const std::string&, const std::string&,
+                  std::string* err) {
+  *err = kNoFiles;
+  return false;
+}
+
+void RemoveTemp(const Folder&, FileHandle, const std::string&) {}
+
+bool CreateNewFile(const Folder&, const std::string&, FileHandle*, bool*, std::string* err) {
+  *err = kNoFiles;
+  return false;
+}
+
+std::uint64_t ProcessNumber() { return 0; }
+std::uint64_t TempNameSeed() { return 0; }
