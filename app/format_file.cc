@@ -144,6 +144,13 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
 }
 
 FormatResult FormatStandardInput(const FormatOptions& options, std::string* err) {
+  // `paraindent - < a.txt >> a.txt` would read its own output for ever.
+  FileIdentity input, output;
+  if (OpenFileIdentity(StandardInput(), &input) && OpenFileIdentity(StandardOutput(), &output) &&
+      input == output) {
+    *err = "standard output: this is the input file itself; nothing is written to it";
+    return FormatResult::kFileError;
+  }
   std::string reason;
   TextLineReader reader;
   reader.Attach(StandardInput());

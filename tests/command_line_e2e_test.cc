@@ -308,6 +308,31 @@ TEST_F(CommandLineRun, StandardOutputThatFails) {
   }
 }
 
+TEST_F(CommandLineRun, StandardOutputThatIsTheInputFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the shell's redirections are the POSIX case";
+#else
+  // Appending the copy to the file it reads would feed it its own output for
+  // ever; the run refuses, and the other files are still written.
+  std::string large;
+  AppendManuscript(1 << 20, 5, &large);
+  Put("s.txt", large);
+  Put("a.txt", kText);
+  RunOptions options = Options({"-", "a.txt"});
+  options.wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < s.txt >> s.txt"};
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "paraindent: standard output: this is the input file itself; nothing is written to it\n");
+  EXPECT_EQ(Get("s.txt"), large);
+  EXPECT_TRUE(Exists("OutData/a.txt"));
+  // Another file, or the same one read and written elsewhere, is no matter.
+  options.wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < s.txt > t.txt"};
+  EXPECT_EQ(RunProgram(options).exit_status, 0);
+  EXPECT_EQ(Get("t.txt"), ReferenceFormat(large));
+#endif
+}
+
 TEST_F(CommandLineRun, NamesAreShownSafely) {
   struct Case {
     std::string name, shown;

@@ -70,6 +70,13 @@ bool EntryIdentity(const std::string& path, FileIdentity* identity) {
   return true;
 }
 
+bool OpenFileIdentity(FileHandle file, FileIdentity* identity) {
+  struct stat st;
+  if (fstat(static_cast<int>(file), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *identity = IdentityOf(st);
+  return true;
+}
+
 bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {

@@ -404,3 +404,7 @@ bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&
 void RemoveTemp(const Folder&, FileHandle temp_file, const std::string&) {
   RemoveWhenClosed(AsHandle(temp_file));
 }
+
+bool OpenFileIdentity(FileHandle file, FileIdentity* identity) {
+  return GetFileType(AsHandle(file)) == FILE_TYPE_DISK && IdentityOf(AsHandle(file), identity);
+}

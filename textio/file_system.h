@@ -31,6 +31,10 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
 /// there is none.
 bool EntryIdentity(const std::string& path, FileIdentity* identity);
 
+/// The identity of a file already open, such as standard input, when it is a
+/// regular file; false for a pipe, a terminal or a device.
+bool OpenFileIdentity(FileHandle file, FileIdentity* identity);
+
 /// Creates the file, or truncates it when it exists, for writing.
 bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err);
 

@@ -37,6 +37,8 @@ bool OpenInputFile(const std::string&, FileHandle*, FileIdentity*, std::string* 
 
 bool EntryIdentity(const std::string&, FileIdentity*) { return false; }
 
+bool OpenFileIdentity(FileHandle, FileIdentity*) { return false; }
+
 bool CreateOutputFile(const std::string&, FileHandle*, std::string* err) {
   *err = kNoFiles;
   return false;
