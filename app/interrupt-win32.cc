@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "textio/line_piece.h"
+#include "textio/wide-win32.h"
 
 namespace {
 
@@ -18,14 +19,15 @@ CRITICAL_SECTION& Lock() {
   return holder.section;
 }
 
-char temp_path[LineBufferSize + 64];
+// Wide already: the handler only has to hand it to the system.
+wchar_t temp_path[LineBufferSize + 64];
 bool have_temp_path = false;
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
   // Ctrl-C, Ctrl-Break, the console closed, logoff, shutdown: the run ends.
   EnterCriticalSection(&Lock());
   // The file is open with delete sharing: it goes when the process ends.
-  if (have_temp_path) DeleteFileA(temp_path);
+  if (have_temp_path) DeleteFileW(temp_path);
   have_temp_path = false;
   LeaveCriticalSection(&Lock());
   return FALSE;  // the default handler then ends the process
@@ -39,9 +41,10 @@ void InstallInterruptHandling() {
 }
 
 void RemoveOnInterrupt(const std::string& path) {
+  const std::wstring wide = Wide(path);
   EnterCriticalSection(&Lock());
-  have_temp_path = path.size() < sizeof temp_path;
-  if (have_temp_path) std::memcpy(temp_path, path.c_str(), path.size() + 1);
+  have_temp_path = wide.size() < sizeof temp_path / sizeof temp_path[0];
+  if (have_temp_path) std::memcpy(temp_path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
   LeaveCriticalSection(&Lock());
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "textio/wide-win32.h"
+
 struct StartedRun {
   PROCESS_INFORMATION process{};
   HANDLE out = INVALID_HANDLE_VALUE;
@@ -84,16 +86,18 @@ StartedRun* StartProgram(const RunOptions& options) {
   std::string command_line = Quote(program);
   for (const auto& argument : options.arguments) command_line += " " + Quote(argument);
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_input;
   startup.hStdOutput = run->out;
   startup.hStdError = run->err;
   // A process group of its own, so that a Ctrl-Break can be sent to it alone.
-  BOOL started = CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE,
-                                CREATE_NEW_PROCESS_GROUP, nullptr, options.directory.c_str(),
-                                &startup, &run->process);
+  // The program takes its command line as UTF-16: names arrive as typed.
+  std::wstring wide_command_line = Wide(command_line);
+  BOOL started = CreateProcessW(Wide(program).c_str(), wide_command_line.data(), nullptr, nullptr,
+                                TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                                Wide(options.directory).c_str(), &startup, &run->process);
   EXPECT_TRUE(started) << "cannot start " << program << ": error " << GetLastError();
   CloseHandle(null_input);
   return run;

@@ -4,26 +4,27 @@
 
 #include <windows.h>
 
-// Names go to the ANSI calls as the bytes that came on the command line: on a
-// Japanese system that is Shift_JIS, which these calls understand as it is.
+#include "textio/wide-win32.h"
+
+// Names are UTF-8 inside the program and go to the wide calls as UTF-16, so
+// that every name Windows can hold is reached, whatever the ANSI code page.
 
 namespace {
 
 std::string SystemMessage(DWORD code) {
-  char text[512];
-  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                              code, 0, text, sizeof text, nullptr);
+  // Wide, like every string that reaches the console: in the ANSI code page
+  // a Japanese system's messages would not be UTF-8.
+  wchar_t text[512];
+  DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                              code, 0, text, 512, nullptr);
   // The system's sentences end with a full stop and a line end; the message
   // line has its own.
   while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
                       text[size - 1] == ' ' || text[size - 1] == '.')) {
     --size;
   }
-  if (size == 0) {
-    std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
-    return text;
-  }
-  return std::string(text, size);
+  if (size == 0) return "system error " + std::to_string(code);
+  return Narrow(std::wstring(text, size).c_str());
 }
 
 std::string LastMessage() { return SystemMessage(GetLastError()); }
@@ -40,7 +41,7 @@ bool IdentityOf(HANDLE handle, FileIdentity* identity) {
 }
 
 bool IsDirectory(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -59,7 +60,7 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
     *err = "Is a directory";
     return false;
   }
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -81,7 +82,7 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
 }
 
 bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *err = LastMessage();
@@ -103,7 +104,7 @@ bool CreateTempFile(const std::string& directory, FileHandle* file, std::string*
     std::string path = directory + name;
     // CREATE_NEW: a name some other run holds is never shared. Sharing for
     // delete lets an interrupt remove the file while it is still open.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       *file = FromHandle(handle);
@@ -156,7 +157,7 @@ bool CloseFile(FileHandle file, std::string* err) {
 }
 
 bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
-  *created = CreateDirectoryA(path.c_str(), nullptr) != 0;
+  *created = CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
   if (*created) return true;
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
@@ -175,7 +176,7 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string* e
   }
   DWORD code = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     code = GetLastError();
     if (!IsPassingLock(code)) break;
     Sleep(50);
@@ -184,13 +185,13 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string* e
   return false;
 }
 
-void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
-void RemoveEmptyFolder(const std::string& path) { RemoveDirectoryA(path.c_str()); }
+void RemoveEmptyFolder(const std::string& path) { RemoveDirectoryW(Wide(path).c_str()); }
 
 bool PathIsFile(const std::string& path, const FileIdentity& identity) {
   // The entry itself: a link there is a file of its own, not the one it names.
-  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE handle = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
