@@ -114,6 +114,25 @@ TEST_F(UnicodeNames, APatternThatMatchesNothingIsAFileError) {
   }
 }
 
+TEST_F(UnicodeNames, ADrivePathIsFormattedBesideItsFile) {
+  // As Explorer passes a dropped file: the whole path, from another folder.
+  fs::create_directories(PathOf("work"));
+  fs::create_directories(PathOf(U8(u8"草稿")));
+  PutU8(U8(u8"草稿/恋♡.txt"), "\x82\xA0\n");
+  PutU8(U8(u8"草稿/b.txt"), "b\n");
+  const std::u8string folder = (dir_.path() / u8"草稿").u8string();
+  const std::string drafts(folder.begin(), folder.end());
+  ASSERT_EQ(drafts.substr(1, 2), ":\\") << drafts;
+  RunOptions options = Options({drafts + U8(u8"\\恋♡.txt"), drafts + "\\b*.txt"});
+  options.directory = PathOf("work").string();
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/恋♡.txt")), kIndent + "\x82\xA0\r\n");
+  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/b.txt")), kIndent + "b\r\n");
+  EXPECT_TRUE(fs::is_empty(PathOf("work")));
+}
+
 TEST_F(UnicodeNames, MessagesAreInTheConsoleCodePage) {
   UINT page = GetConsoleOutputCP();
   if (page == 0) page = GetACP();
