@@ -21,16 +21,7 @@ unsigned ConsoleProcesses() {
   return GetConsoleProcessList(ids, 2);
 }
 
-std::string LastMessage() {
-  char text[512];
-  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                              GetLastError(), 0, text, sizeof text, nullptr);
-  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
-                      text[size - 1] == ' ' || text[size - 1] == '.')) {
-    --size;
-  }
-  return std::string(text, size);
-}
+std::string LastMessage() { return SystemMessage(GetLastError()); }
 
 bool Write(DWORD which, const std::string& text, std::string* err) {
   if (text.empty()) return true;
@@ -103,6 +94,12 @@ void WriteError(const std::string& text) {
 
 bool WriteOutput(const std::string& text, std::string* err) {
   return Write(STD_OUTPUT_HANDLE, text, err);
+}
+
+std::string PlatformHelp() {
+  return "Drop text files onto paraindent.exe: the copy of each goes into an OutData\n"
+         "folder beside it. A * or ? in a name's last part stands for every file of\n"
+         "its folder whose name matches, as in *.txt.\n";
 }
 
 bool HasOwnConsoleWindow() {

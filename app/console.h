@@ -18,6 +18,10 @@ void WriteError(const std::string& text);
 /// Writes `text` to standard output; false, with `err`, when it cannot.
 bool WriteOutput(const std::string& text, std::string* err);
 
+/// What the help adds for this platform: on Windows, dropping files and
+/// wildcards.
+std::string PlatformHelp();
+
 /// True when this process has its console window to itself: on Windows,
 /// started by a double-click or by files dropped onto it, so that the window
 /// closes as the program ends.

@@ -2,6 +2,7 @@
 
 #include "app/input_name.h"
 #include "app/interrupt.h"
+#include "app/standard_streams.h"
 #include "format/format_text.h"
 #include "textio/file_system.h"
 #include "textio/text_line_reader.h"
@@ -10,13 +11,8 @@
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options,
                         std::string* err) {
   std::string reason;
-  if (!CheckInputName(input_name, err)) {
-    return LooksLikeOption(input_name) ? FormatResult::kLooksLikeOption : FormatResult::kBadName;
-  }
-
   TextLineReader reader;
   if (!reader.Open(input_name, &reason)) {
-    if (LooksLikeOption(input_name)) return FormatResult::kLooksLikeOption;
     *err = input_name + ": " + reason;
     return FormatResult::kFileError;
   }
@@ -27,14 +23,14 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
     return FormatResult::kFileError;
   }
 
-  // OutputDirectory without its slash.
-  const std::string directory_name(OutputDirectory, sizeof OutputDirectory - 2);
+  const OutputPlace place = PlaceOutput(input_name);
+  const std::string& directory_name = place.directory;
   bool created_directory = false;
   if (!MakeDirectory(directory_name, &created_directory, &reason)) {
     *err = directory_name + ": " + reason;
     return FormatResult::kFileError;
   }
-  const std::string output_path = OutputDirectory + input_name;
+  const std::string& output_path = place.path;
   if (PathIsFile(output_path, reader.identity())) {
     *err = output_path + ": this is the input file itself; it is left as it is";
     return FormatResult::kFileError;
@@ -70,5 +66,26 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   }
   if (!ok) RemoveFile(temp_path);
   ForgetOnInterrupt();
+  return ok ? FormatResult::kWritten : FormatResult::kFileError;
+}
+
+FormatResult FormatStandardInput(const FormatOptions& options, std::string* err) {
+  std::string reason;
+  TextLineReader reader;
+  reader.Attach(StandardInput());
+  Detection detection;
+  if (!ChooseEncoding(&reader, options.encoding, &detection, &reason)) {
+    *err = "standard input: " + reason;
+    return FormatResult::kFileError;
+  }
+  TextLineWriter writer;
+  writer.Attach(StandardOutput());
+  bool ok = FormatText(&reader, detection, &writer, &reason);
+  if (!ok) *err = "standard input: " + reason;
+  if (!writer.Close(&reason)) {
+    if (IsBrokenPipe(reason)) return FormatResult::kOutputClosed;
+    if (ok) *err = "standard output: " + reason;
+    ok = false;
+  }
   return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }

@@ -16,10 +16,9 @@ inline constexpr char OutputDirectory[] = "OutData/";
 constexpr std::size_t kMaxInputNameSize = LineBufferSize - (sizeof OutputDirectory - 1) - 1;
 
 enum class FormatResult {
-  kWritten,          // the output is in place
-  kFileError,        // a file could not be read or written; nothing was replaced
-  kBadName,          // the name cannot be placed under OutData; nothing was touched
-  kLooksLikeOption,  // no such file, and the name reads as an option: show the usage
+  kWritten,       // the output is in place
+  kFileError,     // a file could not be read or written; nothing was replaced
+  kOutputClosed,  // standard output's reader has gone: the run ends, quietly
 };
 
 /// What the command line says about every file of a run.
@@ -28,10 +27,14 @@ struct FormatOptions {
   std::optional<Encoding> encoding;
 };
 
-/// One whole run: formats the file `input_name` into OutData/`input_name`,
-/// which is only replaced once the new content is completely written. On
-/// failure `err` holds the message, without the program's name.
+/// Formats the file `input_name` into the place PlaceOutput gives it; the
+/// copy there is only replaced once the new content is completely written.
+/// The name must have passed CheckInputName. On failure `err` holds the
+/// message, without the program's name.
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options,
                         std::string* err);
+
+/// Formats standard input to standard output; nothing goes under OutData.
+FormatResult FormatStandardInput(const FormatOptions& options, std::string* err);
 
 #endif  // PARAINDENT_APP_FORMAT_FILE_H_

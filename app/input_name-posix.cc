@@ -1,10 +1,9 @@
 #include "app/input_name.h"
 
 bool CheckPlatformName(const std::string& name, std::string* err) {
-  if (name[0] == '/') {
-    *err = name + ": an absolute name cannot be placed under OutData";
-    return false;
-  }
+  // An absolute name's output goes beside it, so its '..' parts lead nowhere
+  // they would not lead the input.
+  if (IsAbsoluteName(name)) return true;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = name.find('/', start);
@@ -18,7 +17,11 @@ bool CheckPlatformName(const std::string& name, std::string* err) {
   return true;
 }
 
+bool IsAbsoluteName(const std::string& name) { return !name.empty() && name[0] == '/'; }
+
 std::size_t DirectoryPartSize(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? 0 : slash;
 }
+
+bool IsHelpName(const std::string&) { return false; }

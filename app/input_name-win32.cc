@@ -39,25 +39,35 @@ bool IsDeviceName(const std::string& part) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-bool HasColon(const std::string& name) { return name.find(':') != std::string::npos; }
+/// "C:\" or "C:/": the root of a drive.
+bool HasDriveRoot(const std::string& name) {
+  const char letter = static_cast<char>(name.empty() ? 0 : (name[0] | 0x20));
+  return name.size() >= 3 && letter >= 'a' && letter <= 'z' && name[1] == ':' &&
+         IsSeparator(name[2]);
+}
+
+/// Looks for a colon from byte `from` on.
+bool HasColon(const std::string& name, std::size_t from) {
+  return name.find(':', from) != std::string::npos;
+}
 
 }  // namespace
 
 bool CheckPlatformName(const std::string& name, std::string* err) {
-  // A leading separator roots the name on the drive, or begins \\server\share.
-  if (IsSeparator(name[0])) {
-    *err = name + ": an absolute name cannot be placed under OutData";
-    return false;
-  }
-  // C:a.txt, C:\a.txt, and a.txt:stream (an alternate data stream).
-  if (HasColon(name)) {
+  // An absolute name's output goes beside it, so its '..' parts lead nowhere
+  // they would not lead the input.
+  const bool absolute = IsAbsoluteName(name);
+  // C:a.txt (relative to a drive's current folder, which the output could not
+  // follow), and a.txt:stream (an alternate data stream). The colon of a
+  // drive's root is the one allowed.
+  if (HasColon(name, HasDriveRoot(name) ? 2 : 0)) {
     *err = name + ": a name with a drive or a ':' cannot be placed under OutData";
     return false;
   }
   std::size_t last_separator;
   for (const Part& part : SplitParts(name, &last_separator)) {
     std::string text = name.substr(part.begin, part.end - part.begin);
-    if (text == "..") {
+    if (text == ".." && !absolute) {
       *err = name + ": a name with a '..' part would lead out of OutData";
       return false;
     }
@@ -74,3 +84,12 @@ std::size_t DirectoryPartSize(const std::string& path) {
   SplitParts(path, &last_separator);
   return last_separator == std::string::npos ? 0 : last_separator;
 }
+
+// A leading separator roots the name on the current drive (\a.txt), or begins
+// \\server\share\a.txt.
+bool IsAbsoluteName(const std::string& name) {
+  return (!name.empty() && IsSeparator(name[0])) || HasDriveRoot(name);
+}
+
+// '?' can be in no Windows file name, so "/?" is never a file.
+bool IsHelpName(const std::string& argument) { return argument == "/?"; }

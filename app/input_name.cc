@@ -14,6 +14,13 @@ bool CheckInputName(const std::string& name, std::string* err) {
   return CheckPlatformName(name, err);
 }
 
-bool LooksLikeOption(const std::string& name) {
-  return (!name.empty() && name[0] == '-') || name == "/?";
+OutputPlace PlaceOutput(const std::string& name) {
+  // OutputDirectory without its slash.
+  const std::string directory_name(OutputDirectory, sizeof OutputDirectory - 2);
+  if (!IsAbsoluteName(name)) return {directory_name, OutputDirectory + name};
+  // An absolute name always holds a separator; the one before the leaf is
+  // used again, so that a Windows name keeps its backslashes.
+  const std::size_t leaf = DirectoryPartSize(name) + 1;
+  const std::string folder = name.substr(0, leaf) + directory_name;
+  return {folder, folder + name[leaf - 1] + name.substr(leaf)};
 }

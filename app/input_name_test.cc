@@ -20,7 +20,8 @@ TEST(InputName, PortableRules) {
       {"a..", true},
       {"texts/...", true},
       {"-x", true},
-      {"/a.txt", false},
+      {"/a.txt", true},
+      {"/home/me/../a.txt", true},
       {"", false},
       {"..", false},
       {"../a.txt", false},
@@ -48,12 +49,28 @@ TEST(InputName, DirectoryPart) {
   EXPECT_EQ(DirectoryPartSize("a.txt"), 0u);
 }
 
-TEST(InputName, OptionLookalikes) {
-  EXPECT_TRUE(LooksLikeOption("-h"));
-  EXPECT_TRUE(LooksLikeOption("--help"));
-  EXPECT_TRUE(LooksLikeOption("/?"));
-  EXPECT_FALSE(LooksLikeOption("a-b.txt"));
-  EXPECT_FALSE(LooksLikeOption("?"));
+TEST(InputName, WhereTheOutputGoes) {
+  struct Case {
+    std::string name, directory, path;
+  } cases[] = {
+      {"a.txt", "OutData", "OutData/a.txt"},
+      {"texts/a.txt", "OutData", "OutData/texts/a.txt"},
+      {"./a.txt", "OutData", "OutData/./a.txt"},
+      {"/home/me/a.txt", "/home/me/OutData", "/home/me/OutData/a.txt"},
+      {"/a.txt", "/OutData", "/OutData/a.txt"},
+      {"/home/me/../a.txt", "/home/me/../OutData", "/home/me/../OutData/a.txt"},
+      {"//srv/a", "//srv/OutData", "//srv/OutData/a"},
+  };
+  for (const auto& c : cases) {
+    OutputPlace place = PlaceOutput(c.name);
+    EXPECT_EQ(place.directory, c.directory) << c.name;
+    EXPECT_EQ(place.path, c.path) << c.name;
+  }
+}
+
+TEST(InputName, TheLongestAbsoluteNameFitsTheLineBufferToo) {
+  const std::string name = "/" + std::string(kMaxInputNameSize - 1, 'a');
+  EXPECT_EQ(PlaceOutput(name).path.size() + 1, LineBufferSize);
 }
 
 }  // namespace

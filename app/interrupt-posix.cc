@@ -36,6 +36,9 @@ void InstallInterruptHandling() {
   // A file-size limit then shows as a failed write we can report, instead of
   // killing the process with the temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader that closes standard output early shows as a failed write too,
+  // which ends the run quietly rather than by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnInterrupt;

@@ -1,47 +1,99 @@
-// paraindent: writes a copy of a Shift_JIS text file to OutData/ with empty
-// lines removed and each paragraph opened by an ideographic space.
+// paraindent: writes a formatted copy of each Japanese text file named on
+// the command line, with empty lines removed and each paragraph opened by an
+// ideographic space.
 
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/console.h"
 #include "app/format_file.h"
+#include "app/input_name.h"
 #include "app/interrupt.h"
+#include "app/standard_streams.h"
 #include "app/wildcards.h"
 
 namespace {
 
 constexpr char kProgram[] = "paraindent";
 
+// The one place a message is printed: always one line, whatever the name holds.
+void Report(const std::string& message) {
+  WriteError(std::string(kProgram) + ": " + EscapeControlBytes(message) + "\n");
+}
+
 int Usage() {
-  WriteError(std::string("usage: ") + kProgram +
-             " file  (writes the formatted copy to OutData/file)\n");
+  WriteError(UsageLine());
   return 2;
 }
 
+/// Prints help or version text on standard output, which must take it.
+int Print(const std::string& text) {
+  std::string reason;
+  if (WriteOutput(text, &reason)) return 0;
+  // Nobody is left to read it, so nothing to tell.
+  if (!IsBrokenPipe(reason)) Report("standard output: " + reason);
+  return 1;
+}
+
+int Help() {
+  const std::string platform = PlatformHelp();
+  return Print(HelpText() + (platform.empty() ? "" : "\n" + platform));
+}
+
 int Run(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return Usage();
-  std::vector<std::string> names;
+  // Double-clicked: no file, and a window that would close at once. Tell
+  // what the program is for instead of the usage line.
+  if (arguments.empty() && HasOwnConsoleWindow()) return Help();
+  CommandLine line;
   std::string err;
-  if (!ExpandWildcards(arguments[0], &names, &err)) {
-    WriteError(std::string(kProgram) + ": " + err + "\n");
-    return 1;
+  if (!ParseCommandLine(arguments, &line, &err)) {
+    if (!err.empty()) Report(err);
+    return Usage();
   }
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      return Help();
+    case CommandLine::Action::kVersion:
+      return Print(std::string(kProgram) + " " PARAINDENT_VERSION "\n");
+    case CommandLine::Action::kFormat:
+      break;
+  }
+
+  // Patterns first, so that every file one stands for is checked as if named.
+  // One that matches nothing is a file error: the others are still written.
   int status = 0;
-  for (const std::string& name : names) {
-    switch (FormatFile(name, FormatOptions{}, &err)) {
-      case FormatResult::kWritten:
-        continue;
-      case FormatResult::kLooksLikeOption:
-        return Usage();
-      case FormatResult::kBadName:
-        WriteError(std::string(kProgram) + ": " + err + "\n");
-        return 2;
-      case FormatResult::kFileError:
-        break;
+  std::vector<std::string> files;
+  for (const std::string& name : line.files) {
+    if (name == kStandardStreamName) {
+      files.push_back(name);
+    } else if (!ExpandWildcards(name, &files, &err)) {
+      Report(err);
+      status = 1;
     }
-    WriteError(std::string(kProgram) + ": " + err + "\n");
-    status = 1;
+  }
+
+  // Every name is looked at before the first file is opened, so that a
+  // command line that cannot be used touches nothing.
+  bool names_usable = true;
+  for (const std::string& name : files) {
+    if (name != kStandardStreamName && !CheckInputName(name, &err)) {
+      Report(err);
+      names_usable = false;
+    }
+  }
+  if (!names_usable) return 2;
+
+  const FormatOptions options{line.encoding};
+  for (const std::string& name : files) {
+    FormatResult result = name == kStandardStreamName ? FormatStandardInput(options, &err)
+                                                      : FormatFile(name, options, &err);
+    if (result == FormatResult::kOutputClosed) return 1;
+    if (result == FormatResult::kFileError) {
+      // One bad file does not end the run: the others are still written.
+      Report(err);
+      status = 1;
+    }
   }
   return status;
 }
@@ -51,6 +103,7 @@ int Run(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   InstallInterruptHandling();
   const int status = Run(ProgramArguments(argc, argv));
+  // Started from Explorer, the window would close before it could be read.
   HoldOwnConsoleWindow();
   return status;
 }

@@ -40,14 +40,7 @@ bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, s
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
-      char text[512];
-      DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, text, sizeof text, nullptr);
-      while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
-                          text[size - 1] == ' ' || text[size - 1] == '.')) {
-        --size;
-      }
-      *err = name + ": " + std::string(text, size);
+      *err = name + ": " + SystemMessage(code);
       return false;
     }
   }

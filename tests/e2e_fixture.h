@@ -13,7 +13,8 @@
 namespace fs = std::filesystem;
 
 inline const std::string kIndent = "\x81\x40";
-inline constexpr char kUsage[] = "usage: paraindent file  (writes the formatted copy to OutData/file)\n";
+inline constexpr char kUsage[] =
+    "usage: paraindent [-e encoding] [--] file ...  (paraindent --help tells more)\n";
 
 /// Each test runs the program in a fresh directory of its own.
 class Paraindent : public ::testing::Test {

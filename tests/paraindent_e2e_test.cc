@@ -115,28 +115,6 @@ TEST_F(Paraindent, NamesWithAFolder) {
   EXPECT_EQ(Get("OutData/texts/a.txt"), kIndent + "x\r\n");
 }
 
-TEST_F(Paraindent, OnlyTheFirstArgumentCounts) {
-  Put("a.txt", "a\n");
-  Put("b.txt", "b\n");
-  RunResult run = Run({"a.txt", "b.txt", "--help"});
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (5)\na.txt (2)\nb.txt (2)\n");
-}
-
-TEST_F(Paraindent, UsageWhenThereIsNoFileOrTheNameIsAnOption) {
-  ExpectFailure(Run({}), 2, kUsage);
-  for (const char* option : {"-h", "--help", "/?", "-"}) {
-    ExpectFailure(Run({option}), 2, kUsage);
-  }
-  EXPECT_EQ(Tree(), "");
-  // A file that really has such a name is formatted.
-  Put("-h", "x\n");
-  RunResult run = Run({"-h"});
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(Get("OutData/-h"), kIndent + "x\r\n");
-}
-
 TEST_F(Paraindent, RefusedNamesTouchNothing) {
   Put("a.txt", "x\n");
   fs::create_directory(dir_.path() / "sub");
@@ -156,10 +134,6 @@ TEST_F(Paraindent, RefusedNamesTouchNothing) {
     ExpectFailure(Run({c.name}), 2, c.message);
     EXPECT_EQ(Tree(), before) << c.name;
   }
-  // Here the reason differs: a Windows name has a drive as well.
-  const std::string absolute = dir_ / "a.txt";
-  ExpectFailureStartingWith(Run({absolute}), 2, "paraindent: " + absolute + ": ");
-  EXPECT_EQ(Tree(), before);
 }
 
 TEST_F(Paraindent, ANameOfExactly1015BytesWorks) {

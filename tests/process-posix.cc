@@ -45,7 +45,11 @@ std::string ProgramPath() {
   return path.substr(0, path.rfind('/') + 1) + "paraindent";
 }
 
+std::string AsShownInMessages(const std::string& text) { return text; }
+
 bool CanLimitFileSize() { return true; }
+
+bool CanFillStandardOutput() { return true; }
 
 StartedRun* StartProgram(const RunOptions& options) {
   auto* run = new StartedRun;
@@ -59,12 +63,35 @@ StartedRun* StartProgram(const RunOptions& options) {
   for (const auto& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  int input_pipe[2] = {-1, -1};
+  if (!options.standard_input.empty()) {
+    EXPECT_EQ(pipe(input_pipe), 0);
+  }
+  int output_pipe[2] = {-1, -1};
+  if (options.standard_output == StandardOutput::kClosedPipe) {
+    EXPECT_EQ(pipe(output_pipe), 0);
+    close(output_pipe[0]);
+  }
+
   run->pid = fork();
   if (run->pid == 0) {
-    int null_input = open("/dev/null", O_RDONLY);
-    dup2(null_input, 0);
-    dup2(fileno(run->out), 1);
+    int input = input_pipe[0] >= 0 ? input_pipe[0] : open("/dev/null", O_RDONLY);
+    dup2(input, 0);
+    switch (options.standard_output) {
+      case StandardOutput::kCaught:
+        dup2(fileno(run->out), 1);
+        break;
+      case StandardOutput::kClosedPipe:
+        dup2(output_pipe[1], 1);
+        break;
+      case StandardOutput::kFull:
+        dup2(open("/dev/full", O_WRONLY), 1);
+        break;
+    }
     dup2(fileno(run->err), 2);
+    if (input_pipe[1] >= 0) close(input_pipe[1]);
+    // The program's own handling of a closed pipe is under test, not ours.
+    std::signal(SIGPIPE, SIG_DFL);
     if (options.file_size_limit >= 0) {
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
@@ -76,6 +103,23 @@ StartedRun* StartProgram(const RunOptions& options) {
     _exit(127);
   }
   EXPECT_GT(run->pid, 0) << "fork failed";
+  if (output_pipe[1] >= 0) close(output_pipe[1]);
+  if (input_pipe[0] >= 0) {
+    close(input_pipe[0]);
+    // The program may end before it has read everything; that is its business.
+    auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const char* at = options.standard_input.data();
+    std::size_t left = options.standard_input.size();
+    while (left > 0) {
+      ssize_t done = write(input_pipe[1], at, left);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) break;
+      at += done;
+      left -= static_cast<std::size_t>(done);
+    }
+    close(input_pipe[1]);
+    std::signal(SIGPIPE, previous);
+  }
   run->traced = options.measure_memory;
   return run;
 }
@@ -127,7 +171,7 @@ RunResult WaitProgram(StartedRun* run) {
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = ReadAll(run->out);
+  result.out = result.out_bytes = ReadAll(run->out);
   result.err = ReadAll(run->err);
   delete run;
   return result;

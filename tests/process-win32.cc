@@ -47,8 +47,7 @@ HANDLE OutputCatcher() {
                      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-/// What the program printed. Its C runtime ends each printed line with CR LF,
-/// the Windows way; the tests compare lines, so CR LF is read back as LF.
+/// What the program printed, exactly.
 std::string ReadAll(HANDLE file) {
   std::string text;
   SetFilePointer(file, 0, nullptr, FILE_BEGIN);
@@ -56,6 +55,12 @@ std::string ReadAll(HANDLE file) {
   DWORD got;
   while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
   CloseHandle(file);
+  return text;
+}
+
+/// Its C runtime ends each printed line with CR LF, the Windows way; the
+/// tests compare lines, so CR LF is read back as LF.
+std::string Lines(const std::string& text) {
   std::string lines;
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) lines += text[at];
@@ -72,7 +77,22 @@ std::string ProgramPath() {
   return path.substr(0, path.find_last_of("\\/") + 1) + "paraindent.exe";
 }
 
+std::string AsShownInMessages(const std::string& text) {
+  UINT page = GetConsoleOutputCP();
+  if (page == 0) page = GetACP();
+  const std::wstring wide = Wide(text);
+  const DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int size = WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(size, '\0');
+  WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
 bool CanLimitFileSize() { return false; }
+
+bool CanFillStandardOutput() { return false; }
 
 StartedRun* StartProgram(const RunOptions& options) {
   auto* run = new StartedRun;
@@ -80,8 +100,19 @@ StartedRun* StartProgram(const RunOptions& options) {
   run->err = OutputCatcher();
   run->measure_memory = options.measure_memory;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE null_input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                  OPEN_EXISTING, 0, nullptr);
+  HANDLE input = INVALID_HANDLE_VALUE, feed = INVALID_HANDLE_VALUE;
+  if (options.standard_input.empty()) {
+    input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                        OPEN_EXISTING, 0, nullptr);
+  } else {
+    EXPECT_TRUE(CreatePipe(&input, &feed, &inherit, 0));
+    SetHandleInformation(feed, HANDLE_FLAG_INHERIT, 0);
+  }
+  HANDLE output = run->out, closed_pipe_reader = INVALID_HANDLE_VALUE;
+  if (options.standard_output == StandardOutput::kClosedPipe) {
+    EXPECT_TRUE(CreatePipe(&closed_pipe_reader, &output, &inherit, 0));
+    CloseHandle(closed_pipe_reader);
+  }
   std::string program = ProgramPath();
   std::string command_line = Quote(program);
   for (const auto& argument : options.arguments) command_line += " " + Quote(argument);
@@ -89,8 +120,8 @@ StartedRun* StartProgram(const RunOptions& options) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_input;
-  startup.hStdOutput = run->out;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
   startup.hStdError = run->err;
   // A process group of its own, so that a Ctrl-Break can be sent to it alone.
   // The program takes its command line as UTF-16: names arrive as typed.
@@ -99,7 +130,19 @@ StartedRun* StartProgram(const RunOptions& options) {
                                 TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
                                 Wide(options.directory).c_str(), &startup, &run->process);
   EXPECT_TRUE(started) << "cannot start " << program << ": error " << GetLastError();
-  CloseHandle(null_input);
+  CloseHandle(input);
+  if (output != run->out) CloseHandle(output);
+  if (feed != INVALID_HANDLE_VALUE) {
+    // The program may end before it has read everything; that is its business.
+    const char* at = options.standard_input.data();
+    std::size_t left = options.standard_input.size();
+    DWORD done = 0;
+    while (left > 0 && WriteFile(feed, at, static_cast<DWORD>(left), &done, nullptr) && done > 0) {
+      at += done;
+      left -= done;
+    }
+    CloseHandle(feed);
+  }
   return run;
 }
 
@@ -125,8 +168,9 @@ RunResult WaitProgram(StartedRun* run) {
   }
   CloseHandle(run->process.hProcess);
   CloseHandle(run->process.hThread);
-  result.out = ReadAll(run->out);
-  result.err = ReadAll(run->err);
+  result.out_bytes = ReadAll(run->out);
+  result.out = Lines(result.out_bytes);
+  result.err = Lines(ReadAll(run->err));
   delete run;
   return result;
 }

@@ -5,10 +5,19 @@
 #include <string>
 #include <vector>
 
+/// Where the program's standard output goes.
+enum class StandardOutput {
+  kCaught,      // into RunResult::out
+  kClosedPipe,  // a pipe whose reader has already closed it
+  kFull,        // a device that is always full (where CanFillStandardOutput)
+};
+
 /// How to start the program under test.
 struct RunOptions {
   std::string directory;               // the working directory
   std::vector<std::string> arguments;  // after the program's name
+  std::string standard_input;          // fed through a pipe; none when empty
+  StandardOutput standard_output = StandardOutput::kCaught;
   std::int64_t file_size_limit = -1;   // bytes any one file may grow to; -1: no limit
   bool measure_memory = false;         // find the run's peak memory, where the platform can
 };
@@ -17,7 +26,8 @@ struct RunOptions {
 struct RunResult {
   int exit_status = -1;  // -1 when the run ended by a signal
   int signal = 0;        // the signal that ended it, or 0
-  std::string out;       // what it printed on standard output
+  std::string out;       // what it printed on standard output, as lines
+  std::string out_bytes; // the same exactly as written (where lines end in CR LF, they differ)
   std::string err;       // and on standard error
   std::int64_t peak_memory_kib = -1;  // with measure_memory: the most it held at once, or -1
 };
@@ -25,8 +35,15 @@ struct RunResult {
 /// The program under test: the paraindent built beside the test program.
 std::string ProgramPath();
 
+/// `text` as the program shows it in a message: on Windows, where names are
+/// Unicode, in the console's output code page; elsewhere as it is.
+std::string AsShownInMessages(const std::string& text);
+
 /// Whether RunOptions::file_size_limit works on this platform.
 bool CanLimitFileSize();
+
+/// Whether StandardOutput::kFull works on this platform.
+bool CanFillStandardOutput();
 
 /// Runs the program to its end.
 RunResult RunProgram(const RunOptions& options);

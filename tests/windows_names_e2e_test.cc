@@ -1,6 +1,7 @@
 // Names as a Windows user gives them: backslashes, drives, devices.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,41 @@ TEST_F(Paraindent, WindowsNamesThatAreRefusedTouchNothing) {
   Put("a.txt", "x\n");
   fs::create_directory(dir_.path() / "sub");
   const std::string before = Tree();
-  for (std::string name : {"C:a.txt", "C:\\a.txt", "\\a.txt", "\\\\server\\share\\a.txt",
-                           "..\\a.txt", "sub\\..\\..\\a.txt", "CON", "nul.txt", "sub\\COM1.txt",
-                           "a.txt:stream"}) {
+  const std::vector<std::string> names = {
+      "C:a.txt", "C:sub\\a.txt", "..\\a.txt", "sub\\..\\..\\a.txt", "CON", "nul.txt",
+      "sub\\COM1.txt", "a.txt:stream", dir_ / "a.txt:stream", dir_ / "sub\\CON"};
+  for (const std::string& name : names) {
     ExpectFailureStartingWith(Run({name}), 2, "paraindent: " + name + ": ");
     EXPECT_EQ(Tree(), before) << name;
   }
+}
+
+TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
+  // Explorer gives the full path, and the program starts in a folder of its own.
+  fs::create_directories(dir_.path() / "my drafts");
+  fs::create_directories(dir_.path() / "program");
+  Put("my drafts/a.txt", "a\r\n");
+  Put("my drafts/b.txt", "b\r\n");
+  const std::string drive_path = dir_.path().string() + "\\my drafts\\a.txt";
+  // The same folder by a name rooted on the current drive: \users\...\b.txt.
+  const std::string rooted = dir_.path().string().substr(2) + "\\my drafts\\b.txt";
+  ASSERT_EQ(drive_path[1], ':');
+  RunOptions options = Options({drive_path, rooted});
+  options.directory = dir_ / "program";
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Get("my drafts/OutData/a.txt"), kIndent + "a\r\n");
+  EXPECT_EQ(Get("my drafts/OutData/b.txt"), kIndent + "b\r\n");
+  EXPECT_EQ(Tree(),
+            "my drafts/\nmy drafts/OutData/\nmy drafts/OutData/a.txt (5)\n"
+            "my drafts/OutData/b.txt (5)\nmy drafts/a.txt (3)\nmy drafts/b.txt (3)\nprogram/\n");
+  // A message names the output as placed, backslashes and all.
+  fs::remove_all(dir_.path() / "my drafts/OutData");
+  Put("my drafts/OutData", "a file");
+  ExpectFailure(RunProgram(options), 1,
+                "paraindent: " + dir_.path().string() + "\\my drafts\\OutData: Not a directory\n"
+                "paraindent: " + rooted.substr(0, rooted.size() - 6) + "\\OutData: Not a directory\n");
 }
 
 TEST_F(Paraindent, BackslashesAndSlashesBothWork) {

@@ -11,22 +11,6 @@
 
 namespace {
 
-std::string SystemMessage(DWORD code) {
-  // Wide, like every string that reaches the console: in the ANSI code page
-  // a Japanese system's messages would not be UTF-8.
-  wchar_t text[512];
-  DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                              code, 0, text, 512, nullptr);
-  // The system's sentences end with a full stop and a line end; the message
-  // line has its own.
-  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
-                      text[size - 1] == ' ' || text[size - 1] == '.')) {
-    --size;
-  }
-  if (size == 0) return "system error " + std::to_string(code);
-  return Narrow(std::wstring(text, size).c_str());
-}
-
 std::string LastMessage() { return SystemMessage(GetLastError()); }
 
 HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }

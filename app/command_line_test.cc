@@ -1,0 +1,122 @@
+#include "app/command_line.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = CommandLine::Action;
+using Files = std::vector<std::string>;
+
+TEST(CommandLine, UsableLines) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::optional<Encoding> encoding;
+    Files files;
+  } cases[] = {
+      {{"a.txt"}, Action::kFormat, std::nullopt, {"a.txt"}},
+      {{"a.txt", "b.txt", "c/d.txt"}, Action::kFormat, std::nullopt, {"a.txt", "b.txt", "c/d.txt"}},
+      {{"-"}, Action::kFormat, std::nullopt, {"-"}},
+      {{""}, Action::kFormat, std::nullopt, {""}},
+      {{"a.txt", "-e", "euc-jp", "b.txt"}, Action::kFormat, Encoding::kEucJp, {"a.txt", "b.txt"}},
+      {{"-eutf-8", "a"}, Action::kFormat, Encoding::kUtf8, {"a"}},
+      {{"--encoding=UTF-16LE", "a"}, Action::kFormat, Encoding::kUtf16Le, {"a"}},
+      {{"--encoding", "utf-16be", "a"}, Action::kFormat, Encoding::kUtf16Be, {"a"}},
+      {{"-e", "sjis", "-e", "cp932", "a"}, Action::kFormat, Encoding::kShiftJis, {"a"}},
+      // After "--" everything is a file, "--" and "-h" included.
+      {{"--", "-h", "--", "-e"}, Action::kFormat, std::nullopt, {"-h", "--", "-e"}},
+      {{"-e", "euc-jp", "--", "-x.txt"}, Action::kFormat, Encoding::kEucJp, {"-x.txt"}},
+      {{"./-x.txt"}, Action::kFormat, std::nullopt, {"./-x.txt"}},
+      // Help and version win where they stand, even with nothing else usable after.
+      {{"-h"}, Action::kHelp, std::nullopt, {}},
+      {{"a.txt", "--help", "--bogus"}, Action::kHelp, std::nullopt, {"a.txt"}},
+      {{"--version", "-e", "nonsense"}, Action::kVersion, std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    std::string err;
+    ASSERT_TRUE(ParseCommandLine(c.arguments, &line, &err)) << c.arguments.size() << ": " << err;
+    EXPECT_EQ(line.action, c.action) << c.arguments[0];
+    EXPECT_EQ(line.encoding, c.encoding) << c.arguments[0];
+    EXPECT_EQ(line.files, c.files) << c.arguments[0];
+    EXPECT_EQ(err, "");
+  }
+}
+
+TEST(CommandLine, LinesThatCannotBeUsed) {
+  const std::string known = std::string(" (known: ") + kEncodingNames + ")";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{}, ""},
+      {{"--"}, ""},
+      {{"-e", "utf-8"}, ""},
+      {{"-x"}, "unknown option '-x'"},
+      {{"a.txt", "--helpme"}, "unknown option '--helpme'"},
+      {{"-hx", "a.txt"}, "unknown option '-hx'"},
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"-e", "latin-1", "a"}, "unknown encoding 'latin-1'" + known},
+      {{"--encoding=", "a"}, "unknown encoding ''" + known},
+      {{"a", "-e"}, std::string("option '-e' needs an encoding name (") + kEncodingNames + ")"},
+      {{"a", "--encoding"},
+       std::string("option '--encoding' needs an encoding name (") + kEncodingNames + ")"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    std::string err;
+    EXPECT_FALSE(ParseCommandLine(c.arguments, &line, &err)) << c.err;
+    EXPECT_EQ(err, c.err);
+  }
+}
+
+TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
+#ifdef _WIN32
+  const Action expected = Action::kHelp;
+#else
+  const Action expected = Action::kFormat;  // a file in the root
+#endif
+  CommandLine line;
+  std::string err;
+  ASSERT_TRUE(ParseCommandLine({"/?"}, &line, &err));
+  EXPECT_EQ(line.action, expected);
+  ASSERT_TRUE(ParseCommandLine({"--", "/?"}, &line, &err));
+  EXPECT_EQ(line.action, Action::kFormat);
+  EXPECT_EQ(line.files, Files{"/?"});
+}
+
+TEST(CommandLine, UsageAndHelpTellTheSameSynopsis) {
+  const std::string synopsis = "paraindent [-e encoding] [--] file ...";
+  EXPECT_EQ(std::string(UsageLine()).rfind("usage: " + synopsis, 0), 0u);
+  EXPECT_EQ(std::string(UsageLine()).find('\n'), std::string(UsageLine()).size() - 1);
+  const std::string help = HelpText();
+  EXPECT_EQ(help.rfind("usage: " + synopsis + "\n", 0), 0u);
+  for (const char* part : {"-e, --encoding=NAME", "-h, --help", "--version", kEncodingNames,
+                           "exit status: 0"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(CommandLine, ControlBytesAreShownEscaped) {
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"a.txt", "a.txt"},
+      {"a\nb.txt", "a\\nb.txt"},
+      {"\ta\r", "\\ta\\r"},
+      {"\x1b[2Jx", "\\x1b[2Jx"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x7f\x1f ", "\\x7f\\x1f "},
+      // Bytes of names in the user's encoding stay: 表 in Shift_JIS, あ in UTF-8.
+      {"\x95\x5C.txt", "\x95\x5C.txt"},
+      {"\xE3\x81\x82\xFF", "\xE3\x81\x82\xFF"},
+      {"C:\\a\\b", "C:\\a\\b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
+}
+
+}  // namespace

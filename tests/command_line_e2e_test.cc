@@ -1,0 +1,326 @@
+// The command line as users type it: many files, absolute names, options,
+// standard input and output, and names that must not upset a terminal.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_fixture.h"
+#include "tests/encode.h"
+#include "tests/manuscript.h"
+#include "tests/reference_format.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+/// A Shift_JIS paragraph and a line of dialogue, and what they become.
+const std::string kText = "\x82\xA0\n\x81\x75\x82\xA0\x81\x76\n";
+const std::string kFormatted = kIndent + "\x82\xA0\r\n\x81\x75\x82\xA0\x81\x76\r\n";
+// How Tree() shows a file of each.
+const std::string kTextSize = " (" + std::to_string(kText.size()) + ")\n";
+const std::string kFormattedSize = " (" + std::to_string(kFormatted.size()) + ")\n";
+
+class CommandLineRun : public Paraindent {
+ protected:
+  RunResult RunWithInput(const Arguments& arguments, const std::string& input) {
+    RunOptions options = Options(arguments);
+    options.standard_input = input;
+    return RunProgram(options);
+  }
+  /// The message lines of a run, one per entry.
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0, end;
+    while ((end = text.find('\n', start)) != std::string::npos) {
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    EXPECT_EQ(start, text.size()) << "the last line has no line end";
+    return lines;
+  }
+};
+
+TEST_F(CommandLineRun, EveryFileIsFormattedAndEachFailureIsOneLine) {
+  struct Case {
+    Arguments arguments;
+    int status;
+    std::vector<std::string> written;  // outputs under OutData, each kFormatted
+    std::vector<std::string> failed;   // the names that have a message, in order
+  } cases[] = {
+      {{"a.txt", "b.txt", "c.txt"}, 0, {"a.txt", "b.txt", "c.txt"}, {}},
+      {{"a.txt", "missing.txt", "c.txt"}, 1, {"a.txt", "c.txt"}, {"missing.txt"}},
+      {{"missing.txt", "folder", "b.txt"}, 1, {"b.txt"}, {"missing.txt", "folder"}},
+      // The same file twice is simply written twice.
+      {{"a.txt", "a.txt"}, 0, {"a.txt"}, {}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.path() / "OutData");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) Put(name, kText);
+    fs::create_directory(dir_.path() / "folder");
+    RunResult run = Run(c.arguments);
+    const std::string label = c.arguments[0] + " " + c.arguments[1];
+    EXPECT_EQ(run.exit_status, c.status) << label;
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), c.failed.size()) << label << ": " << run.err;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind("paraindent: " + c.failed[i] + ": ", 0), 0u) << lines[i];
+    }
+    std::string tree = "OutData/\n";
+    for (const auto& name : c.written) {
+      EXPECT_EQ(Get("OutData/" + name), kFormatted) << name;
+      tree += "OutData/" + name + kFormattedSize;
+    }
+    tree += "a.txt" + kTextSize + "b.txt" + kTextSize + "c.txt" + kTextSize + "folder/\n";
+    EXPECT_EQ(Tree(), tree) << label;
+  }
+}
+
+TEST_F(CommandLineRun, ACommandLineThatCannotBeUsedTouchesNothing) {
+  Put("a.txt", kText);
+  const std::string before = Tree();
+  const std::string unknown_encoding =
+      "paraindent: unknown encoding 'latin-1' (known: shift_jis, utf-8, utf-16le, utf-16be, "
+      "euc-jp)\n";
+  struct Case {
+    Arguments arguments;
+    std::string err;
+  } cases[] = {
+      {{}, kUsage},
+      {{"--"}, kUsage},
+      {{"-e", "utf-8"}, kUsage},
+      // Checked before the first file is opened, wherever they stand.
+      {{"a.txt", "-x"}, "paraindent: unknown option '-x'\n" + std::string(kUsage)},
+      {{"a.txt", "--helpme"}, "paraindent: unknown option '--helpme'\n" + std::string(kUsage)},
+      {{"a.txt", "-e", "latin-1"}, unknown_encoding + kUsage},
+      {{"a.txt", "--encoding=latin-1"}, unknown_encoding + kUsage},
+      {{"a.txt", "-e"},
+       "paraindent: option '-e' needs an encoding name (shift_jis, utf-8, utf-16le, utf-16be, "
+       "euc-jp)\n" + std::string(kUsage)},
+      // Every refused name is told, and none of the good ones is written.
+      {{"a.txt", "../a.txt", ""},
+       "paraindent: ../a.txt: a name with a '..' part would lead out of OutData\n"
+       "paraindent: the file name is empty\n"},
+  };
+  for (const auto& c : cases) {
+    ExpectFailure(Run(c.arguments), 2, c.err);
+    EXPECT_EQ(Tree(), before) << c.err;
+  }
+}
+
+TEST_F(CommandLineRun, HelpAndVersion) {
+  Put("a.txt", kText);
+  const std::string before = Tree();
+  std::vector<Arguments> help = {{"-h"}, {"--help"}, {"a.txt", "--help", "-x"}};
+#ifdef _WIN32
+  help.push_back({"/?"});
+#endif
+  for (const auto& arguments : help) {
+    RunResult run = Run(arguments);
+    EXPECT_EQ(run.exit_status, 0) << arguments[0];
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("usage: paraindent [-e encoding] [--] file ...\n", 0), 0u) << run.out;
+    for (const char* part : {"OutData", "standard input", "-e, --encoding=NAME", "euc-jp",
+                             "--version", "exit status: 0"}) {
+      EXPECT_NE(run.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(Tree(), before) << "help formats nothing";
+  }
+  RunResult run = Run({"--version"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  // The version CMake's project() gives, and nothing else.
+  EXPECT_EQ(run.out, "paraindent " PARAINDENT_VERSION "\n");
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '.'), 2) << run.out;
+}
+
+TEST_F(CommandLineRun, NamesThatLookLikeOptions) {
+  for (const char* name : {"-x.txt", "-h", "--"}) Put(name, kText);
+  struct Case {
+    Arguments arguments;
+    std::string output;
+  } cases[] = {
+      {{"--", "-x.txt"}, "OutData/-x.txt"},
+      {{"./-h"}, "OutData/./-h"},
+      {{"--", "--"}, "OutData/--"},
+  };
+  for (const auto& c : cases) {
+    RunResult run = Run(c.arguments);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Get(c.output), kFormatted);
+  }
+}
+
+TEST_F(CommandLineRun, NamedEncodings) {
+  struct Case {
+    Arguments options;
+    std::string input, output;
+  } cases[] = {
+      // Never detected, since it cannot be told from Shift_JIS: by name only.
+      {{"-e", "euc-jp"}, Encode(u"あ\n\n「あ」\n（あ）\n『あ』\n　あ\n", Encoding::kEucJp),
+       Encode(u"　あ\r\n「あ」\r\n（あ）\r\n『あ』\r\n　あ\r\n", Encoding::kEucJp)},
+      {{}, Encode(u"あ\n「あ」\n", Encoding::kEucJp),
+       kIndent + Encode(u"あ\r\n", Encoding::kEucJp) + kIndent +
+           Encode(u"「あ」\r\n", Encoding::kEucJp)},
+      {{"--encoding=sjis"}, kText, kFormatted},
+      {{"-ecp932"}, kText, kFormatted},
+      // A mark of the very encoding named stays at the head.
+      {{"--encoding=utf-8"}, "\xEF\xBB\xBF" + Encode(u"あ\n", Encoding::kUtf8),
+       "\xEF\xBB\xBF" + Encode(u"　あ\r\n", Encoding::kUtf8)},
+      {{"-e", "UTF-16LE"}, "\xFF\xFE" + Encode(u"あ\n「あ」\n", Encoding::kUtf16Le),
+       "\xFF\xFE" + Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf16Le)},
+      {{"--encoding", "utf-16be"}, "\xFE\xFF" + Encode(u"漢\n", Encoding::kUtf16Be),
+       "\xFE\xFF" + Encode(u"　漢\r\n", Encoding::kUtf16Be)},
+      // Text with no mark at all, read as named.
+      {{"-e", "utf-16be"}, Encode(u"漢\n", Encoding::kUtf16Be),
+       Encode(u"　漢\r\n", Encoding::kUtf16Be)},
+  };
+  for (const auto& c : cases) {
+    Put("a.txt", c.input);
+    Put("b.txt", c.input);
+    Arguments arguments = c.options;
+    arguments.insert(arguments.end(), {"a.txt", "b.txt"});
+    RunResult run = Run(arguments);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Every input of the run is read as named.
+    EXPECT_EQ(Get("OutData/a.txt"), c.output) << (c.options.empty() ? "" : c.options[0]);
+    EXPECT_EQ(Get("OutData/b.txt"), c.output);
+  }
+}
+
+TEST_F(CommandLineRun, AbsoluteNamesAreWrittenBesideTheInput) {
+  fs::create_directories(dir_.path() / "drafts");
+  fs::create_directories(dir_.path() / "elsewhere/OutData");
+  Put("drafts/a.txt", kText);
+  Put("drafts/b.txt", kText);
+  const std::string a = dir_ / "drafts/a.txt";
+  RunOptions options = Options({a, "../drafts/b.txt"});
+  options.directory = dir_ / "elsewhere";
+  // A relative name with a '..' part is still refused, and the whole line with it.
+  ExpectFailure(RunProgram(options), 2,
+                "paraindent: ../drafts/b.txt: a name with a '..' part would lead out of OutData\n");
+  EXPECT_EQ(Tree(), "drafts/\ndrafts/a.txt" + kTextSize + "drafts/b.txt" + kTextSize +
+                        "elsewhere/\nelsewhere/OutData/\n");
+
+  // OutData beside the input is created (one level), the current folder's is not used.
+  options.arguments = {a, dir_ / "drafts/b.txt"};
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Get("drafts/OutData/a.txt"), kFormatted);
+  EXPECT_EQ(Get("drafts/OutData/b.txt"), kFormatted);
+  EXPECT_EQ(Tree(), "drafts/\ndrafts/OutData/\ndrafts/OutData/a.txt" + kFormattedSize +
+                        "drafts/OutData/b.txt" + kFormattedSize + "drafts/a.txt" + kTextSize +
+                        "drafts/b.txt" + kTextSize + "elsewhere/\nelsewhere/OutData/\n");
+}
+
+TEST_F(CommandLineRun, AbsoluteNamesKeepEveryGuarantee) {
+  fs::create_directories(dir_.path() / "drafts");
+  Put("drafts/a.txt", kText);
+  const std::string a = dir_ / "drafts/a.txt";
+  // A missing input creates nothing.
+  ExpectFailureStartingWith(Run({dir_ / "drafts/missing.txt"}), 1,
+                            "paraindent: " + (dir_ / "drafts/missing.txt") + ": ");
+  // OutData beside the input that is a file, not a folder.
+  Put("drafts/OutData", "a file");
+  ExpectFailure(Run({a}), 1, "paraindent: " + (dir_ / "drafts/OutData") + ": Not a directory\n");
+  fs::remove(dir_.path() / "drafts/OutData");
+  // The same-file check: OutData a link to the input's own folder.
+  std::error_code error;
+  fs::create_directory_symlink(".", dir_.path() / "drafts/OutData", error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ExpectFailure(Run({a}), 1,
+                "paraindent: " + (dir_ / "drafts/OutData/a.txt") +
+                    ": this is the input file itself; it is left as it is\n");
+  EXPECT_EQ(Get("drafts/a.txt"), kText);
+  EXPECT_EQ(Tree(), "drafts/\ndrafts/OutData@\ndrafts/a.txt" + kTextSize);
+}
+
+TEST_F(CommandLineRun, StandardInputToStandardOutput) {
+  std::string large;
+  AppendManuscript(1 << 20, 3, &large);  // more than a pipe holds, and than detection reads
+  Put("a.txt", kText);
+  struct Case {
+    Arguments arguments;
+    std::string input, output;
+  } cases[] = {
+      {{"-"}, kText, kFormatted},
+      // CR LF stays CR LF, and a lone CR stays what it is, on every platform.
+      {{"-"}, "x\r\n\r\ny\rz\r\n", kIndent + "x\r\n" + kIndent + "y\rz\r\n"},
+      {{"-"}, "", ""},
+      {{"-"}, large, ReferenceFormat(large)},
+      // Detected on the stream as on a file: UTF-8 without a mark, UTF-16 by its mark.
+      {{"-"}, Encode(u"あ\n「あ」\n", Encoding::kUtf8), Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf8)},
+      {{"-"}, "\xFE\xFF" + Encode(u"漢\n", Encoding::kUtf16Be),
+       "\xFE\xFF" + Encode(u"　漢\r\n", Encoding::kUtf16Be)},
+      {{"-e", "euc-jp", "-"}, Encode(u"あ\n", Encoding::kEucJp), Encode(u"　あ\r\n", Encoding::kEucJp)},
+      // Among files: they go under OutData, the stream to standard output.
+      {{"a.txt", "-"}, kText, kFormatted},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.path() / "OutData");
+    RunResult run = RunWithInput(c.arguments, c.input);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out_bytes == c.output) << "input of " << c.input.size() << " bytes";
+    EXPECT_EQ(Exists("OutData/a.txt"), c.arguments[0] == "a.txt");
+    EXPECT_FALSE(Exists("OutData/-"));
+  }
+}
+
+TEST_F(CommandLineRun, StandardOutputThatFails) {
+  std::string large;
+  AppendManuscript(1 << 20, 5, &large);
+  Put("a.txt", kText);
+  struct Case {
+    Arguments arguments;
+    StandardOutput output;
+    int status;
+    std::string err;
+  } cases[] = {
+      // The reader went away: nothing to tell anyone, and the run ends there.
+      {{"-", "a.txt"}, StandardOutput::kClosedPipe, 1, ""},
+      {{"--help"}, StandardOutput::kClosedPipe, 1, ""},
+      {{"-", "a.txt"}, StandardOutput::kFull, 1,
+       "paraindent: standard output: No space left on device\n"},
+      {{"--version"}, StandardOutput::kFull, 1,
+       "paraindent: standard output: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.output == StandardOutput::kFull && !CanFillStandardOutput()) continue;
+    fs::remove_all(dir_.path() / "OutData");
+    RunOptions options = Options(c.arguments);
+    options.standard_input = large;
+    options.standard_output = c.output;
+    RunResult run = RunProgram(options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_status, c.status) << c.arguments[0];
+    EXPECT_EQ(run.err, c.err);
+    // A full device is one failed file among others; a closed pipe ends the run.
+    EXPECT_EQ(Exists("OutData/a.txt"), c.output == StandardOutput::kFull && c.arguments[0] == "-");
+  }
+}
+
+TEST_F(CommandLineRun, NamesAreShownSafely) {
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {"two\nlines.txt", "two\\nlines.txt"},
+      {"\x1b[2Jclear.txt", "\\x1b[2Jclear.txt"},
+      {"tab\there\x7f.txt", "tab\\there\\x7f.txt"},
+      // Bytes of a name in the user's encoding are left as they are (表あ).
+      {"\xE8\xA1\xA8\xE3\x81\x82.txt", AsShownInMessages("\xE8\xA1\xA8\xE3\x81\x82.txt")},
+  };
+  for (const auto& c : cases) {
+    ExpectFailureStartingWith(Run({c.name}), 1, "paraindent: " + c.shown + ": ");
+    ExpectFailure(Run({"-" + c.name}), 2,
+                  "paraindent: unknown option '-" + c.shown + "'\n" + std::string(kUsage));
+  }
+}
+
+}  // namespace
