@@ -8,6 +8,113 @@
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
+namespace {
+
+/// What the output must never replace: the input file, and the entry the
+/// input was named by, should that be a link to it.
+struct InputIdentity {
+  FileIdentity file;
+  FileIdentity entry;
+  bool has_entry = false;
+};
+
+/// Opens the folder the output goes into. Only its OutData is ever created: a
+/// folder below it cannot exist when `top` does not, so its absence is found
+/// before anything is made, and a failed run has nothing to remove.
+bool OpenOutputFolder(const OutputPlace& place, Folder* folder, std::string* err) {
+  std::string reason;
+  bool created = false;
+  if (place.folder == place.directory && !MakeDirectory(place.directory, &created, &reason)) {
+    *err = place.directory + ": " + reason;
+    return false;
+  }
+  if (!OpenFolder(place.folder, folder, &reason)) {
+    *err = place.folder + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+/// Whatever stands at the output's name now may be replaced: nothing, an
+/// earlier output, or a link. Never the input, a folder, or an earlier output
+/// its owner made read-only. `earlier` tells what is there.
+bool MayReplace(const Folder& folder, const OutputPlace& place, const InputIdentity& input,
+                Entry* earlier, std::string* err) {
+  std::string reason;
+  if (!LookAtEntry(folder, place.name, earlier, &reason)) {
+    *err = place.path + ": " + reason;
+    return false;
+  }
+  if (!earlier->exists) return true;
+  if (earlier->identity == input.file || (input.has_entry && earlier->identity == input.entry)) {
+    *err = place.path + ": this is the input file itself; it is left as it is";
+    return false;
+  }
+  if (earlier->is_directory) {
+    *err = place.path + ": Is a directory";
+    return false;
+  }
+  if (earlier->read_only) {
+    *err = place.path + ": the earlier output is read-only; it is left as it is";
+    return false;
+  }
+  return true;
+}
+
+/// Formats the input into a temporary file beside the output and moves it
+/// over the output once it is complete and on the disk, so that the output
+/// is always the earlier one or the whole new one, even across a crash.
+bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Folder& folder,
+                   const OutputPlace& place, const InputIdentity& input,
+                   const std::string& input_name, std::string* err) {
+  Entry earlier;
+  if (!MayReplace(folder, place, input, &earlier, err)) return false;
+
+  std::string reason, temp_name;
+  TextLineWriter writer;
+  {
+    InterruptsHeld held;
+    if (!writer.OpenTemp(folder, &temp_name, &reason)) {
+      *err = place.folder + ": " + reason;
+      return false;
+    }
+    RemoveOnInterrupt(folder, writer.file(), temp_name);
+  }
+  bool ok = true;
+  // An earlier output keeps its permissions: a private text stays private.
+  if (earlier.exists && !CopyAttributes(writer.file(), earlier, &reason)) {
+    *err = place.path + ": " + reason;
+    ok = false;
+  }
+  if (ok && !FormatText(reader, detection, &writer, &reason)) {
+    *err = input_name + ": " + reason;
+    ok = false;
+  }
+  if (ok && !writer.Commit(&reason)) {
+    *err = place.path + ": " + reason;
+    ok = false;
+  }
+  {
+    // From here until the file is forgotten, an interrupt waits: it can no
+    // longer remove a name that has just become the output.
+    InterruptsHeld held;
+    // Looked at again right before the move: the folder may have changed
+    // while the text was written.
+    if (ok && !MayReplace(folder, place, input, &earlier, err)) ok = false;
+    if (ok && !MoveTempOver(folder, writer.file(), temp_name, place.name, &reason)) {
+      *err = place.path + ": " + reason;
+      ok = false;
+    }
+    if (!ok) RemoveTemp(folder, writer.file(), temp_name);
+    ForgetOnInterrupt();
+  }
+  // Its data is on the disk already; a failure now loses nothing.
+  writer.Close(&reason);
+  return ok;
+}
+
+}  // namespace
+
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options,
                         std::string* err) {
   std::string reason;
@@ -16,6 +123,9 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
     *err = input_name + ": " + reason;
     return FormatResult::kFileError;
   }
+  InputIdentity input;
+  input.file = reader.identity();
+  input.has_entry = EntryIdentity(input_name, &input.entry);
   // The encoding is settled, or the input refused, before anything is created.
   Detection detection;
   if (!ChooseEncoding(&reader, options.encoding, &detection, &reason)) {
@@ -24,48 +134,12 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   }
 
   const OutputPlace place = PlaceOutput(input_name);
-  const std::string& directory_name = place.directory;
-  bool created_directory = false;
-  if (!MakeDirectory(directory_name, &created_directory, &reason)) {
-    *err = directory_name + ": " + reason;
-    return FormatResult::kFileError;
-  }
-  const std::string& output_path = place.path;
-  if (PathIsFile(output_path, reader.identity())) {
-    *err = output_path + ": this is the input file itself; it is left as it is";
-    return FormatResult::kFileError;
-  }
 
-  // The output is written under a name of its own beside the target and moved
-  // over it only when complete, so a failure never leaves a half file behind.
-  const std::string directory = output_path.substr(0, DirectoryPartSize(output_path));
-  TextLineWriter writer;
-  std::string temp_path;
-  {
-    InterruptsHeld held;
-    if (!writer.OpenTemp(directory, &temp_path, &reason)) {
-      *err = directory + ": " + reason;
-      // A folder below OutData is missing: leave things as they were.
-      if (created_directory) RemoveEmptyFolder(directory_name);
-      return FormatResult::kFileError;
-    }
-    RemoveOnInterrupt(temp_path);
-  }
-
-  bool ok = FormatText(&reader, detection, &writer, &reason);
+  Folder folder;
+  if (!OpenOutputFolder(place, &folder, err)) return FormatResult::kFileError;
+  bool ok = ReplaceOutput(&reader, detection, folder, place, input, input_name, err);
   reader.Close();
-  if (!ok) *err = input_name + ": " + reason;
-  // Closed in any case, so that the temporary file can be removed.
-  if (!writer.Close(&reason) && ok) {
-    *err = output_path + ": " + reason;
-    ok = false;
-  }
-  if (ok && !MoveFileOver(temp_path, output_path, &reason)) {
-    *err = output_path + ": " + reason;
-    ok = false;
-  }
-  if (!ok) RemoveFile(temp_path);
-  ForgetOnInterrupt();
+  CloseFolder(&folder);
   return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }
 

@@ -17,10 +17,19 @@ bool CheckInputName(const std::string& name, std::string* err) {
 OutputPlace PlaceOutput(const std::string& name) {
   // OutputDirectory without its slash.
   const std::string directory_name(OutputDirectory, sizeof OutputDirectory - 2);
-  if (!IsAbsoluteName(name)) return {directory_name, OutputDirectory + name};
-  // An absolute name always holds a separator; the one before the leaf is
-  // used again, so that a Windows name keeps its backslashes.
-  const std::size_t leaf = DirectoryPartSize(name) + 1;
-  const std::string folder = name.substr(0, leaf) + directory_name;
-  return {folder, folder + name[leaf - 1] + name.substr(leaf)};
+  OutputPlace place;
+  if (!IsAbsoluteName(name)) {
+    place.directory = directory_name;
+    place.path = OutputDirectory + name;
+  } else {
+    // An absolute name always holds a separator; the one before the leaf is
+    // used again, so that a Windows name keeps its backslashes.
+    const std::size_t leaf = DirectoryPartSize(name) + 1;
+    place.directory = name.substr(0, leaf) + directory_name;
+    place.path = place.directory + name[leaf - 1] + name.substr(leaf);
+  }
+  const std::size_t folder_size = DirectoryPartSize(place.path);
+  place.folder = place.path.substr(0, folder_size);
+  place.name = place.path.substr(folder_size + 1);
+  return place;
 }

@@ -28,8 +28,12 @@ bool IsHelpName(const std::string& argument);
 struct OutputPlace {
   /// The OutData folder, created when missing (one level, never more).
   std::string directory;
-  /// The copy itself.
+  /// The copy itself, as messages name it.
   std::string path;
+  /// The folder the copy goes into: `directory` or a folder below it.
+  std::string folder;
+  /// The copy's name in `folder`.
+  std::string name;
 };
 
 /// A relative name goes under ./OutData as it stands: texts/a.txt to

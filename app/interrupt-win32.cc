@@ -1,16 +1,12 @@
 #include "app/interrupt.h"
 
-#include <cstring>
-
 #include <windows.h>
-
-#include "textio/line_piece.h"
-#include "textio/wide-win32.h"
 
 namespace {
 
 // The console runs the handler on a thread of its own; the lock keeps it from
-// reading the path while the run is setting it.
+// reading the file while the run is setting it, and holds it off while the
+// run moves the file into place.
 CRITICAL_SECTION& Lock() {
   static struct Holder {
     Holder() { InitializeCriticalSection(&section); }
@@ -19,16 +15,18 @@ CRITICAL_SECTION& Lock() {
   return holder.section;
 }
 
-// Wide already: the handler only has to hand it to the system.
-wchar_t temp_path[LineBufferSize + 64];
-bool have_temp_path = false;
+HANDLE temp_file = INVALID_HANDLE_VALUE;
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
   // Ctrl-C, Ctrl-Break, the console closed, logoff, shutdown: the run ends.
   EnterCriticalSection(&Lock());
-  // The file is open with delete sharing: it goes when the process ends.
-  if (have_temp_path) DeleteFileW(temp_path);
-  have_temp_path = false;
+  if (temp_file != INVALID_HANDLE_VALUE) {
+    // By its handle: the file goes when the process ends and closes it,
+    // wherever a swapped link may have put the name.
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(temp_file, FileDispositionInfo, &disposition, sizeof disposition);
+  }
+  temp_file = INVALID_HANDLE_VALUE;
   LeaveCriticalSection(&Lock());
   return FALSE;  // the default handler then ends the process
 }
@@ -37,20 +35,21 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 
 void InstallInterruptHandling() {
   Lock();
+  // A handler does not undo a caller's SetConsoleCtrlHandler(NULL, TRUE),
+  // inherited by a new process group: Ctrl-C then stays ignored, as the
+  // caller meant, while Ctrl-Break and the console's closing still come here.
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-void RemoveOnInterrupt(const std::string& path) {
-  const std::wstring wide = Wide(path);
+void RemoveOnInterrupt(const Folder&, FileHandle file, const std::string&) {
   EnterCriticalSection(&Lock());
-  have_temp_path = wide.size() < sizeof temp_path / sizeof temp_path[0];
-  if (have_temp_path) std::memcpy(temp_path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  temp_file = reinterpret_cast<HANDLE>(file);
   LeaveCriticalSection(&Lock());
 }
 
 void ForgetOnInterrupt() {
   EnterCriticalSection(&Lock());
-  have_temp_path = false;
+  temp_file = INVALID_HANDLE_VALUE;
   LeaveCriticalSection(&Lock());
 }
 

@@ -1,8 +1,10 @@
 #ifndef PARAINDENT_TESTS_E2E_FIXTURE_H_
 #define PARAINDENT_TESTS_E2E_FIXTURE_H_
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,30 @@ class Paraindent : public ::testing::Test {
     EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
     EXPECT_GT(run.err.size(), prefix.size() + 1) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+
+  /// Names of the run's temporary files left in `folder` of the test's directory.
+  std::vector<std::string> TempFiles(const std::string& folder = "OutData") {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir_.path() / folder, error)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(".paraindent-", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
+
+  /// Starts the run and returns once its temporary file is in OutData, so
+  /// that what is done to it next falls mid-run; `seen` is false when the run
+  /// ended first.
+  StartedRun* StartUntilTempFile(const RunOptions& options, bool* seen) {
+    StartedRun* started = StartProgram(options);
+    *seen = false;
+    for (int poll = 0; poll < 200000 && !*seen; ++poll) {
+      *seen = !TempFiles().empty();
+      if (!*seen) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return started;
   }
 
   ScratchDir dir_;

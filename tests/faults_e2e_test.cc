@@ -24,17 +24,6 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-/// Names of the run's temporary files left in `dir`.
-std::vector<std::string> TempFiles(const fs::path& dir) {
-  std::vector<std::string> found;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir, error)) {
-    std::string name = entry.path().filename().string();
-    if (name.rfind(".paraindent-", 0) == 0) found.push_back(name);
-  }
-  return found;
-}
-
 TEST_F(Paraindent, DiskFullKeepsTheEarlierOutput) {
   if (!CanLimitFileSize()) GTEST_SKIP() << "no file-size limit to fill the disk with on this platform";
   std::string input;
@@ -52,7 +41,7 @@ TEST_F(Paraindent, DiskFullKeepsTheEarlierOutput) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(Get("OutData/a.txt"), "earlier output\r\n");
   EXPECT_EQ(Get("a.txt"), input);
-  EXPECT_EQ(TempFiles(dir_.path() / "OutData"), std::vector<std::string>{});
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{});
 }
 
 TEST_F(Paraindent, ManyRunsAtOnce) {
@@ -74,7 +63,7 @@ TEST_F(Paraindent, ManyRunsAtOnce) {
   for (int i = 0; i < kFiles; ++i) {
     EXPECT_EQ(Get("OutData/f" + std::to_string(i) + ".txt"), ReferenceFormat(inputs[i])) << i;
   }
-  EXPECT_EQ(TempFiles(dir_.path() / "OutData"), std::vector<std::string>{});
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{});
 }
 
 TEST_F(Paraindent, ALineOf64MiBInLittleMemory) {
@@ -126,12 +115,8 @@ TEST_F(Paraindent, AnInterruptedRunLeavesNothingBehind) {
   // Interrupt the run once its temporary file is there. A run too quick to be
   // caught is tried again.
   for (int attempt = 0; attempt < 10; ++attempt) {
-    StartedRun* started = StartProgram(Options({"a.txt"}));
-    bool seen = false;
-    for (int poll = 0; poll < 200000 && !seen; ++poll) {
-      seen = !TempFiles(dir_.path() / "OutData").empty();
-      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
+    bool seen;
+    StartedRun* started = StartUntilTempFile(Options({"a.txt"}), &seen);
     bool interrupted = seen && InterruptProgram(started);
     RunResult run = WaitProgram(started);
     if (!interrupted) GTEST_SKIP() << "cannot interrupt a started program on this platform";
@@ -141,10 +126,47 @@ TEST_F(Paraindent, AnInterruptedRunLeavesNothingBehind) {
     }
     EXPECT_NE(run.signal, 0) << "status " << run.exit_status << ": " << run.err;
     EXPECT_EQ(Get("OutData/a.txt"), "earlier output\r\n");
-    EXPECT_EQ(TempFiles(dir_.path() / "OutData"), std::vector<std::string>{});
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
     return;
   }
   FAIL() << "every run ended before it could be interrupted";
+}
+
+TEST_F(Paraindent, AReadOnlyEarlierOutputIsLeftAsItIs) {
+  Put("a.txt", "x\n");
+  fs::create_directory(dir_.path() / "OutData");
+  Put("OutData/a.txt", "earlier output\r\n");
+  // No write bit for anyone; on Windows, the read-only attribute.
+  fs::permissions(dir_.path() / "OutData/a.txt",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ExpectFailure(Run({"a.txt"}), 1,
+                "paraindent: OutData/a.txt: the earlier output is read-only; it is left as it is\n");
+  EXPECT_EQ(Get("OutData/a.txt"), "earlier output\r\n");
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+  // Writable again, it is replaced as usual.
+  fs::permissions(dir_.path() / "OutData/a.txt", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(Format("x\n"), kIndent + "x\r\n");
+}
+
+TEST_F(Paraindent, ParallelRunsShareOneNewOutData) {
+  // One run of each pair makes OutData; the other fails for want of a folder
+  // below it. The failing run must not take OutData from under the other.
+  Put("a.txt", "x\n");
+  fs::create_directory(dir_.path() / "texts");
+  Put("texts/a.txt", "y\n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int pairs = 0;
+  for (; pairs < 300 && std::chrono::steady_clock::now() < deadline; ++pairs) {
+    fs::remove_all(dir_.path() / "OutData");
+    StartedRun* writing = StartProgram(Options({"a.txt"}));
+    StartedRun* failing = StartProgram(Options({"texts/a.txt"}));
+    RunResult written = WaitProgram(writing);
+    RunResult failed = WaitProgram(failing);
+    ASSERT_EQ(written.exit_status, 0) << "pair " << pairs << ": " << written.err;
+    ASSERT_EQ(failed.exit_status, 1) << failed.err;
+    ASSERT_EQ(failed.err.rfind("paraindent: OutData/texts: ", 0), 0u) << failed.err;
+    ASSERT_EQ(Get("OutData/a.txt"), kIndent + "x\r\n");
+  }
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ StartedRun* StartProgram(const RunOptions& options) {
   run->err = std::tmpfile();
   std::string program = ProgramPath();
   std::vector<char*> argv;
+  for (const auto& word : options.wrapper) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -92,6 +93,20 @@ StartedRun* StartProgram(const RunOptions& options) {
     if (input_pipe[1] >= 0) close(input_pipe[1]);
     // The program's own handling of a closed pipe is under test, not ours.
     std::signal(SIGPIPE, SIG_DFL);
+    if (options.stderr_to_closed_pipe) {
+      int ends[2];
+      if (pipe(ends) != 0) _exit(127);
+      dup2(ends[1], 2);
+      close(ends[0]);
+      close(ends[1]);
+    }
+    for (int signal_number : options.ignored_signals) std::signal(signal_number, SIG_IGN);
+    if (!options.blocked_signals.empty()) {
+      sigset_t set;
+      sigemptyset(&set);
+      for (int signal_number : options.blocked_signals) sigaddset(&set, signal_number);
+      sigprocmask(SIG_BLOCK, &set, nullptr);
+    }
     if (options.file_size_limit >= 0) {
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
@@ -99,7 +114,7 @@ StartedRun* StartProgram(const RunOptions& options) {
     }
     if (chdir(options.directory.c_str()) != 0) _exit(127);
     if (options.measure_memory) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   EXPECT_GT(run->pid, 0) << "fork failed";
@@ -124,7 +139,9 @@ StartedRun* StartProgram(const RunOptions& options) {
   return run;
 }
 
-bool InterruptProgram(StartedRun* run) { return kill(run->pid, SIGINT) == 0; }
+bool InterruptProgram(StartedRun* run) { return SignalProgram(run, SIGINT); }
+
+bool SignalProgram(StartedRun* run, int signal) { return kill(run->pid, signal) == 0; }
 
 namespace {
 

@@ -150,6 +150,8 @@ bool InterruptProgram(StartedRun* run) {
   return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, run->process.dwProcessId) != 0;
 }
 
+bool SignalProgram(StartedRun*, int) { return false; }
+
 RunResult WaitProgram(StartedRun* run) {
   RunResult result;
   WaitForSingleObject(run->process.hProcess, INFINITE);

@@ -20,6 +20,11 @@ struct RunOptions {
   StandardOutput standard_output = StandardOutput::kCaught;
   std::int64_t file_size_limit = -1;   // bytes any one file may grow to; -1: no limit
   bool measure_memory = false;         // find the run's peak memory, where the platform can
+  // POSIX only, as a caller can leave them to the program:
+  std::vector<int> ignored_signals;    // set to SIG_IGN before the start
+  std::vector<int> blocked_signals;    // blocked before the start
+  bool stderr_to_closed_pipe = false;  // standard error a pipe nobody reads
+  std::vector<std::string> wrapper;    // a command that runs the program, e.g. strace and its options
 };
 
 /// What a run of the program showed.
@@ -55,5 +60,7 @@ StartedRun* StartProgram(const RunOptions& options);
 /// cannot deliver one to a program the tests started.
 bool InterruptProgram(StartedRun* run);
 RunResult WaitProgram(StartedRun* run);
+/// Sends the signal to the run. False where this platform has none.
+bool SignalProgram(StartedRun* run, int signal);
 
 #endif  // PARAINDENT_TESTS_PROCESS_H_

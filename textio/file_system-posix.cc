@@ -1,7 +1,6 @@
 #include "textio/file_system.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -17,30 +16,57 @@ FileIdentity IdentityOf(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+/// Why `path` cannot be reached as a folder, told plainly where a link is to
+/// blame: the system's own words for it ("No such file or directory", "Too
+/// many levels of symbolic links") send the user looking for the wrong thing.
+std::string FolderMessage(const std::string& path, int error_number) {
+  struct stat st;
+  if (error_number == ENOENT && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return "a link to something that does not exist";
+  if (error_number == ELOOP) return "a link that leads round in a loop";
+  return SystemMessage(error_number);
+}
+
 }  // namespace
 
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
                    std::string* err) {
-  // O_NONBLOCK keeps open() from waiting for a writer when the name is a FIFO;
-  // the file is refused below anyway, and on a regular file the flag does nothing.
+  struct stat named;
+  if (stat(path.c_str(), &named) != 0) {
+    *err = SystemMessage(errno);
+    return false;
+  }
+  if (!S_ISREG(named.st_mode)) {
+    *err = S_ISDIR(named.st_mode) ? SystemMessage(EISDIR) : "not a regular file";
+    return false;
+  }
+  // O_NONBLOCK: should the name become a FIFO after the look above, open()
+  // still does not wait for a writer. On a regular file the flag does nothing.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *err = SystemMessage(errno);
     return false;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
+  struct stat opened;
+  if (fstat(fd, &opened) != 0) {
     *err = SystemMessage(errno);
     close(fd);
     return false;
   }
-  if (!S_ISREG(st.st_mode)) {
-    *err = S_ISDIR(st.st_mode) ? SystemMessage(EISDIR) : "not a regular file";
+  if (!S_ISREG(opened.st_mode) || !(IdentityOf(opened) == IdentityOf(named))) {
+    *err = "the file was replaced while it was being opened";
     close(fd);
     return false;
   }
-  *identity = IdentityOf(st);
+  *identity = IdentityOf(opened);
   *file = fd;
+  return true;
+}
+
+bool EntryIdentity(const std::string& path, FileIdentity* identity) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  *identity = IdentityOf(st);
   return true;
 }
 
@@ -52,33 +78,6 @@ bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* er
   }
   *file = fd;
   return true;
-}
-
-bool CreateTempFile(const std::string& directory, FileHandle* file, std::string* temp_path,
-                    std::string* err) {
-  static unsigned counter = 0;
-  const unsigned long seed = static_cast<unsigned long>(std::time(nullptr)) ^
-                             (static_cast<unsigned long>(getpid()) << 16);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/.paraindent-%ld-%lx.tmp", static_cast<long>(getpid()),
-                  (seed + counter++ * 7919UL) & 0xffffffUL);
-    std::string path = directory + name;
-    // O_EXCL: a name some other run holds is never shared. Mode 0666 lets the
-    // umask decide, as for any new file the user makes.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      *file = fd;
-      *temp_path = path;
-      return true;
-    }
-    if (errno != EEXIST) {
-      *err = SystemMessage(errno);
-      return false;
-    }
-  }
-  *err = "cannot find a free temporary name";
-  return false;
 }
 
 std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, std::string* err) {
@@ -93,6 +92,7 @@ std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, std::
 }
 
 bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::string* err) {
+  // SIGPIPE is ignored for the whole run, so a reader gone away shows here as EPIPE.
   const char* at = static_cast<const char*>(bytes);
   while (size > 0) {
     ssize_t done = write(static_cast<int>(file), at, size);
@@ -103,6 +103,16 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::s
     }
     at += done;
     size -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+bool SyncFile(FileHandle file, std::string* err) {
+  // The data, and the size that says how much of it there is; the times can wait.
+  while (fdatasync(static_cast<int>(file)) != 0) {
+    if (errno == EINTR) continue;
+    *err = SystemMessage(errno);
+    return false;
   }
   return true;
 }
@@ -120,7 +130,12 @@ bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
   if (*created) return true;
   int error_number = errno;
   struct stat st;
-  if (error_number == EEXIST && stat(path.c_str(), &st) == 0) {
+  if (error_number == EEXIST) {
+    // Something stands there: a folder, a link to one, or neither.
+    if (stat(path.c_str(), &st) != 0) {
+      *err = FolderMessage(path, errno);
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) return true;
     error_number = ENOTDIR;
   }
@@ -128,21 +143,82 @@ bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
   return false;
 }
 
-bool MoveFileOver(const std::string& from, const std::string& to, std::string* err) {
-  if (rename(from.c_str(), to.c_str()) != 0) {
+bool OpenFolder(const std::string& path, Folder* folder, std::string* err) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = FolderMessage(path, errno);
+    return false;
+  }
+  folder->path = path;
+  folder->handle = fd;
+  return true;
+}
+
+void CloseFolder(Folder* folder) {
+  if (folder->handle != kNoFile) close(static_cast<int>(folder->handle));
+  folder->handle = kNoFile;
+}
+
+bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, std::string* err) {
+  *entry = Entry{};
+  struct stat st;
+  if (fstatat(static_cast<int>(folder.handle), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return true;
+    *err = SystemMessage(errno);
+    return false;
+  }
+  entry->exists = true;
+  entry->is_directory = S_ISDIR(st.st_mode);
+  // By the bits alone, whoever runs the program: even root should not
+  // overwrite what its owner has marked as not to be written. A link has
+  // no bits of its own that mean anything, and is simply replaced.
+  entry->read_only = S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  entry->attributes = S_ISREG(st.st_mode) ? st.st_mode & 07777 : 0;
+  entry->identity = IdentityOf(st);
+  return true;
+}
+
+bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* file,
+                   bool* name_taken, std::string* err) {
+  // O_EXCL: a name some other run holds is never shared. Mode 0666 lets the
+  // umask decide, as for any new file the user makes.
+  int fd = openat(static_cast<int>(folder.handle), name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *name_taken = errno == EEXIST;
+    *err = SystemMessage(errno);
+    return false;
+  }
+  *file = fd;
+  return true;
+}
+
+std::uint64_t ProcessNumber() { return static_cast<std::uint64_t>(getpid()); }
+
+std::uint64_t TempNameSeed() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20);
+}
+
+bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err) {
+  if (fchmod(static_cast<int>(file), static_cast<mode_t>(earlier.attributes)) != 0) {
     *err = SystemMessage(errno);
     return false;
   }
   return true;
 }
 
-void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+bool MoveTempOver(const Folder& folder, FileHandle, const std::string& temp_name,
+                  const std::string& name, std::string* err) {
+  const int at = static_cast<int>(folder.handle);
+  if (renameat(at, temp_name.c_str(), at, name.c_str()) != 0) {
+    *err = SystemMessage(errno);
+    return false;
+  }
+  return true;
+}
 
-void RemoveEmptyFolder(const std::string& path) { rmdir(path.c_str()); }
-
-bool PathIsFile(const std::string& path, const FileIdentity& identity) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return false;
-  FileIdentity found = IdentityOf(st);
-  return found.device == identity.device && found.file == identity.file;
+void RemoveTemp(const Folder& folder, FileHandle, const std::string& temp_name) {
+  unlinkat(static_cast<int>(folder.handle), temp_name.c_str(), 0);
 }

@@ -1,6 +1,6 @@
 #include "textio/file_system.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include <windows.h>
 
@@ -22,6 +22,51 @@ bool IdentityOf(HANDLE handle, FileIdentity* identity) {
   identity->device = info.dwVolumeSerialNumber;
   identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
+}
+
+/// The one place where a name in a folder becomes a path.
+std::wstring InFolder(const Folder& folder, const std::string& name) {
+  return Wide(folder.path + "\\" + name);
+}
+
+/// Where a file stands on its volume: the volume and the path from its root,
+/// as the system sees it now, whatever name led to it.
+bool Location(HANDLE handle, DWORD* volume, std::wstring* path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  *volume = info.dwVolumeSerialNumber;
+  alignas(FILE_NAME_INFO) char buffer[sizeof(FILE_NAME_INFO) + 2 * 32768];
+  auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer);
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, sizeof buffer)) return false;
+  path->assign(name->FileName, name->FileNameLength / sizeof(WCHAR));
+  return true;
+}
+
+/// Win32 opens and creates files only by path, never relative to an open
+/// folder; so whatever was opened by a path in `folder` is checked to stand
+/// right in the folder held open. A link swapped along the path meanwhile
+/// shows as a file somewhere else.
+bool IsInFolder(const Folder& folder, HANDLE file) {
+  DWORD folder_volume, file_volume;
+  std::wstring folder_path, file_path;
+  if (!Location(reinterpret_cast<HANDLE>(folder.handle), &folder_volume, &folder_path) ||
+      !Location(file, &file_volume, &file_path))
+    return false;
+  std::size_t separator = file_path.find_last_of(L'\\');
+  if (separator == std::wstring::npos || folder_volume != file_volume) return false;
+  // The root folder is "\", every other one has no separator at its end.
+  std::size_t parent_size = separator == 0 ? 1 : separator;
+  return CompareStringOrdinal(file_path.data(), static_cast<int>(parent_size), folder_path.data(),
+                              static_cast<int>(folder_path.size()), TRUE) == CSTR_EQUAL;
+}
+
+constexpr char kFolderChanged[] = "the output folder was moved or replaced during the run";
+
+/// Marks the open file to be removed when its last handle closes: by the
+/// handle, so it is this file that goes, wherever it is now.
+void RemoveWhenClosed(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -65,44 +110,27 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
   return true;
 }
 
+bool EntryIdentity(const std::string& path, FileIdentity* identity) {
+  // The entry itself: a link there is a file of its own, not the one it names.
+  HANDLE handle = CreateFileW(Wide(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool found = IdentityOf(handle, identity);
+  CloseHandle(handle);
+  return found;
+}
+
 bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err) {
-  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *err = LastMessage();
     return false;
   }
   *file = FromHandle(handle);
   return true;
-}
-
-bool CreateTempFile(const std::string& directory, FileHandle* file, std::string* temp_path,
-                    std::string* err) {
-  static unsigned counter = 0;
-  const unsigned long seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/.paraindent-%lu-%lx.tmp",
-                  static_cast<unsigned long>(GetCurrentProcessId()),
-                  (seed + counter++ * 7919UL) & 0xffffffUL);
-    std::string path = directory + name;
-    // CREATE_NEW: a name some other run holds is never shared. Sharing for
-    // delete lets an interrupt remove the file while it is still open.
-    HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      *file = FromHandle(handle);
-      *temp_path = path;
-      return true;
-    }
-    DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      *err = SystemMessage(code);
-      return false;
-    }
-  }
-  *err = "cannot find a free temporary name";
-  return false;
 }
 
 std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, std::string* err) {
@@ -132,6 +160,14 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::s
   return true;
 }
 
+bool SyncFile(FileHandle file, std::string* err) {
+  if (!FlushFileBuffers(AsHandle(file))) {
+    *err = LastMessage();
+    return false;
+  }
+  return true;
+}
+
 bool CloseFile(FileHandle file, std::string* err) {
   if (!CloseHandle(AsHandle(file))) {
     *err = LastMessage();
@@ -140,11 +176,26 @@ bool CloseFile(FileHandle file, std::string* err) {
   return true;
 }
 
+namespace {
+
+/// Why `path` cannot be reached as a folder, told plainly where a link is to blame.
+std::string FolderMessage(const std::string& path, DWORD code) {
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());  // of the link itself
+  if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) &&
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return "a link to something that does not exist";
+  if (code == ERROR_CANT_RESOLVE_FILENAME) return "a link that leads round in a loop";
+  return SystemMessage(code);
+}
+
+}  // namespace
+
 bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
   *created = CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
   if (*created) return true;
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
+    // A folder, a link to one (whether it leads anywhere OpenFolder tells), or a file.
     if (IsDirectory(path)) return true;
     *err = "Not a directory";
     return false;
@@ -153,15 +204,166 @@ bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
   return false;
 }
 
-bool MoveFileOver(const std::string& from, const std::string& to, std::string* err) {
-  if (IsDirectory(to)) {
-    *err = "Is a directory";
+bool OpenFolder(const std::string& path, Folder* folder, std::string* err) {
+  // Without delete sharing: while the run holds the folder, nobody can
+  // rename or remove it, so the path it was opened by leads to it until the
+  // end unless a link along the path is swapped, which IsInFolder catches.
+  HANDLE handle = CreateFileW(Wide(path).c_str(),
+                              FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = FolderMessage(path, GetLastError());
     return false;
   }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *err = "Not a directory";
+    CloseHandle(handle);
+    return false;
+  }
+  folder->path = path;
+  folder->handle = FromHandle(handle);
+  return true;
+}
+
+void CloseFolder(Folder* folder) {
+  if (folder->handle != kNoFile) CloseHandle(AsHandle(folder->handle));
+  folder->handle = kNoFile;
+}
+
+bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, std::string* err) {
+  *entry = Entry{};
+  HANDLE handle = CreateFileW(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return true;
+    *err = SystemMessage(code);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(handle, &info) && IdentityOf(handle, &entry->identity);
+  if (!ok) {
+    *err = LastMessage();
+  } else if (!IsInFolder(folder, handle)) {
+    *err = kFolderChanged;
+    ok = false;
+  }
+  CloseHandle(handle);
+  if (!ok) return false;
+  entry->exists = true;
+  entry->is_directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry->read_only = !entry->is_directory && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  entry->attributes = info.dwFileAttributes;
+  return true;
+}
+
+bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* file,
+                   bool* name_taken, std::string* err) {
+  // CREATE_NEW: a name some other run holds is never shared. DELETE access:
+  // the file is moved and removed through this handle.
+  HANDLE handle = CreateFileW(InFolder(folder, name).c_str(), GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    *name_taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    *err = SystemMessage(code);
+    return false;
+  }
+  if (!IsInFolder(folder, handle)) {
+    // Made somewhere else, through a link swapped meanwhile: it goes at once.
+    RemoveWhenClosed(handle);
+    CloseHandle(handle);
+    *name_taken = false;
+    *err = kFolderChanged;
+    return false;
+  }
+  *file = FromHandle(handle);
+  return true;
+}
+
+std::uint64_t ProcessNumber() { return GetCurrentProcessId(); }
+
+std::uint64_t TempNameSeed() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(now.QuadPart);
+}
+
+bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err) {
+  // What a user sets on a text file; read-only outputs are never replaced,
+  // and the kind of entry is not the new file's to take.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+  basic.FileAttributes = earlier.attributes & kKept;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileInformationByHandle(AsHandle(file), FileBasicInfo, &basic, sizeof basic)) {
+    *err = LastMessage();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+/// Renames the open file to `name` below `root`, or to the full path `name`
+/// when `root` is null.
+bool RenameByHandle(HANDLE file, HANDLE root, const std::wstring& name) {
+  std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(WCHAR), '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = root;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(WCHAR));
+  std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
+/// The full path of `name` in the folder, as the system names the folder now:
+/// every link along it resolved, in the form a rename takes ("\??\C:\...").
+bool FullPathIn(HANDLE folder, const std::wstring& name, std::wstring* path) {
+  std::wstring final_path(32768, L'\0');
+  DWORD size = GetFinalPathNameByHandleW(folder, final_path.data(),
+                                         static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
+  if (size == 0 || size >= final_path.size()) return false;
+  final_path.resize(size);
+  if (final_path.compare(0, 4, L"\\\\?\\") == 0) final_path.erase(0, 4);
+  *path = L"\\??\\" + final_path + L"\\" + name;
+  return true;
+}
+
+}  // namespace
+
+bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&,
+                  const std::string& name, std::string* err) {
+  // The temporary file, by its handle, to `name` in the folder held open, by
+  // its handle: no path is looked up again, so no link swapped along one can
+  // send the file elsewhere.
+  std::wstring wide_name = Wide(name);
+  HANDLE root = AsHandle(folder.handle);
   DWORD code = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (RenameByHandle(AsHandle(temp_file), root, wide_name)) return true;
     code = GetLastError();
+    if (code == ERROR_INVALID_PARAMETER && root) {
+      // Some systems (Wine) take no name relative to a folder here. Then the
+      // folder held open is named by the full path it has now, links
+      // resolved: it cannot be renamed or removed while held, so only a
+      // folder above it renamed in the moment between could mislead the move.
+      std::wstring full_path;
+      if (!FullPathIn(root, wide_name, &full_path)) {
+        code = GetLastError();
+        break;
+      }
+      root = nullptr;
+      wide_name = full_path;
+      --attempt;
+      continue;
+    }
     if (!IsPassingLock(code)) break;
     Sleep(50);
   }
@@ -169,19 +371,6 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string* e
   return false;
 }
 
-void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
-
-void RemoveEmptyFolder(const std::string& path) { RemoveDirectoryW(Wide(path).c_str()); }
-
-bool PathIsFile(const std::string& path, const FileIdentity& identity) {
-  // The entry itself: a link there is a file of its own, not the one it names.
-  HANDLE handle = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  FileIdentity found;
-  bool same = IdentityOf(handle, &found) && found.device == identity.device &&
-              found.file == identity.file;
-  CloseHandle(handle);
-  return same;
+void RemoveTemp(const Folder&, FileHandle temp_file, const std::string&) {
+  RemoveWhenClosed(AsHandle(temp_file));
 }

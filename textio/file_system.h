@@ -7,7 +7,8 @@
 
 // The few file services the program needs, over the operating system's own
 // calls. Names are passed through as the bytes the user gave; nothing is
-// decoded. Each platform has its own implementation file.
+// decoded. Each platform has its own implementation file; what both share is
+// in file_system.cc.
 
 /// An open file: a descriptor on POSIX, a HANDLE on Windows.
 using FileHandle = std::intptr_t;
@@ -17,46 +18,90 @@ constexpr FileHandle kNoFile = -1;
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
-/// Opens an existing regular file for reading. Directories, pipes and devices
-/// are refused (without blocking on a pipe that has no writer).
+/// Opens an existing regular file for reading. The name is looked at first,
+/// so a directory, pipe or device is refused without being opened (a FIFO's
+/// writer is not released); what is opened must then be that same file.
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
                    std::string* err);
 
+/// The directory entry `path` itself, not following a link there. False when
+/// there is none.
+bool EntryIdentity(const std::string& path, FileIdentity* identity);
+
 /// Creates the file, or truncates it when it exists, for writing.
 bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err);
-
-/// Creates a new file under a name of its own in `directory`, never one that
-/// already exists, with the permissions any new file of the user gets.
-bool CreateTempFile(const std::string& directory, FileHandle* file, std::string* temp_path,
-                    std::string* err);
 
 /// Reads up to `size` bytes. Returns the count read, 0 at the end of the file,
 /// or -1 with `err` set.
 std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, std::string* err);
 
-/// Writes all `size` bytes or fails.
+/// Writes all `size` bytes or fails. A reader that went away (a broken pipe)
+/// is a failure like any other.
 bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::string* err);
+
+/// Has the system put the file's data on the disk.
+bool SyncFile(FileHandle file, std::string* err);
 
 bool CloseFile(FileHandle file, std::string* err);
 
 /// Creates one directory level, and says whether it did. An existing
-/// directory is no error; an existing file of another kind is.
+/// directory, or a link to one, is no error; an existing file of another
+/// kind, or a link that leads nowhere, is.
 bool MakeDirectory(const std::string& path, bool* created, std::string* err);
 
-/// Removes a directory if it is empty; used to clean up, so failure is not reported.
-void RemoveEmptyFolder(const std::string& path);
+/// A folder held open for the length of a run. Every later step on the
+/// output goes relative to the open folder, never through `path` again, so a
+/// link swapped at `path` meanwhile changes nothing. `path` is kept for
+/// messages (and, on Windows, for the one call that has no relative form).
+struct Folder {
+  std::string path;
+  FileHandle handle = kNoFile;
+};
 
-/// Moves `from` over `to` in one step: `to` is the old file or the new one,
-/// never a mix. A link standing at `to` is replaced, not followed.
-bool MoveFileOver(const std::string& from, const std::string& to, std::string* err);
+/// Opens the folder `path` resolves to, following links the user placed.
+bool OpenFolder(const std::string& path, Folder* folder, std::string* err);
+void CloseFolder(Folder* folder);
 
-/// Removes a file; used to clean up, so failure is not reported.
-void RemoveFile(const std::string& path);
+/// What stands at a name in the folder, the entry itself (a link is not followed).
+struct Entry {
+  bool exists = false;
+  bool is_directory = false;
+  /// No write permission for anyone (POSIX), or the read-only attribute (Windows).
+  bool read_only = false;
+  /// The permission bits (POSIX) or the attributes (Windows), to give the new file.
+  std::uint32_t attributes = 0;
+  FileIdentity identity;
+};
+bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, std::string* err);
 
-/// True when the directory entry at `path` (not following a link there) is the
-/// file with this identity.
-bool PathIsFile(const std::string& path, const FileIdentity& identity);
+/// Creates a new file under a name of its own in `folder`, never one that
+/// already exists, with the permissions any new file of the user gets.
+bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
+                    std::string* err);
+
+/// Gives the open file the permissions or attributes of `earlier`.
+bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err);
+
+/// Moves the file `temp_name` (open as `temp_file`) over `name`, both in
+/// `folder`, in one step: `name` is the old file or the new one, never a mix.
+/// A link standing at `name` is replaced, not followed.
+bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string& temp_name,
+                  const std::string& name, std::string* err);
+
+/// Removes the temporary file; used to clean up, so failure is not reported.
+void RemoveTemp(const Folder& folder, FileHandle temp_file, const std::string& temp_name);
+
+// Each platform's own pieces of CreateTempFile, which both share.
+
+/// Creates the file `name` in `folder` for writing, failing when the name is
+/// taken; `name_taken` then says so.
+bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* file,
+                   bool* name_taken, std::string* err);
+/// This process's number, and something that differs between runs of it.
+std::uint64_t ProcessNumber();
+std::uint64_t TempNameSeed();
 
 #endif  // PARAINDENT_TEXTIO_FILE_SYSTEM_H_

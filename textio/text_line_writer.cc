@@ -30,12 +30,11 @@ bool TextLineWriter::Open(const std::string& path, std::string* err) {
   return CreateOutputFile(path, &file_, err);
 }
 
-bool TextLineWriter::OpenTemp(const std::string& directory, std::string* temp_path,
-                              std::string* err) {
+bool TextLineWriter::OpenTemp(const Folder& folder, std::string* temp_name, std::string* err) {
   used_ = 0;
   error_.clear();
   owns_file_ = true;
-  return CreateTempFile(directory, &file_, temp_path, err);
+  return CreateTempFile(folder, &file_, temp_name, err);
 }
 
 void TextLineWriter::Attach(FileHandle file) {
@@ -92,6 +91,20 @@ void TextLineWriter::Flush() {
       error_.empty())
     error_ = "write failed";
   used_ = 0;
+}
+
+bool TextLineWriter::Commit(std::string* err) {
+  if (file_ == kNoFile) {
+    *err = "not open";
+    return false;
+  }
+  Flush();
+  if (ok()) SyncFile(file_, &error_);
+  if (!ok()) {
+    *err = error_;
+    return false;
+  }
+  return true;
 }
 
 bool TextLineWriter::Close(std::string* err) {

@@ -22,8 +22,8 @@ class TextLineWriter {
 
   /// Creates the file at `path`, or truncates it.
   bool Open(const std::string& path, std::string* err);
-  /// Creates a new file of its own name in `directory` and says which.
-  bool OpenTemp(const std::string& directory, std::string* temp_path, std::string* err);
+  /// Creates a new file of its own name in `folder` and says which.
+  bool OpenTemp(const Folder& folder, std::string* temp_name, std::string* err);
   /// Writes to a file that is already open, such as standard output. Close
   /// then writes out the buffer but leaves the file open.
   void Attach(FileHandle file);
@@ -72,6 +72,14 @@ class TextLineWriter {
 
   /// False once a write has failed.
   bool ok() const { return error_.empty(); }
+
+  /// Writes out what the buffer holds and has the system put the file's data
+  /// on the disk, leaving the file open. False, with `err` set, when any write
+  /// so far or the flush failed.
+  bool Commit(std::string* err);
+
+  /// The open file, for what is done to it as a whole (its permissions, its move).
+  FileHandle file() const { return file_; }
 
   /// Writes out what the buffer holds and closes the file. False, with `err`
   /// set, when any write or the close failed.

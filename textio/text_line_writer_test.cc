@@ -45,27 +45,56 @@ TEST(TextLineWriter, EveryLfBecomesCrLf) {
 
 TEST(TextLineWriter, TempFilesAreNewAndDistinct) {
   ScratchDir dir;
+  Folder folder;
+  std::string err;
+  ASSERT_TRUE(OpenFolder(dir.path().string(), &folder, &err)) << err;
   TextLineWriter first, second;
-  std::string first_path, second_path, err;
-  ASSERT_TRUE(first.OpenTemp(dir.path().string(), &first_path, &err)) << err;
-  ASSERT_TRUE(second.OpenTemp(dir.path().string(), &second_path, &err)) << err;
-  EXPECT_NE(first_path, second_path);
+  std::string first_name, second_name;
+  ASSERT_TRUE(first.OpenTemp(folder, &first_name, &err)) << err;
+  ASSERT_TRUE(second.OpenTemp(folder, &second_name, &err)) << err;
+  EXPECT_NE(first_name, second_name);
+  EXPECT_EQ(first_name.rfind(".paraindent-", 0), 0u) << first_name;
   first.WriteBytes(reinterpret_cast<const unsigned char*>("a\n"), 2);
+  EXPECT_TRUE(first.Commit(&err)) << err;
   EXPECT_TRUE(first.Close(&err)) << err;
   EXPECT_TRUE(second.Close(&err)) << err;
-  EXPECT_EQ(ReadBytesFromFile(first_path), "a\r\n");
-  EXPECT_EQ(ReadBytesFromFile(second_path), "");
+  CloseFolder(&folder);
+  EXPECT_EQ(ReadBytesFromFile(dir / first_name), "a\r\n");
+  EXPECT_EQ(ReadBytesFromFile(dir / second_name), "");
 }
 
 TEST(TextLineWriter, OpenFailsInAMissingDirectory) {
   ScratchDir dir;
-  TextLineWriter writer;
-  std::string path, err;
-  EXPECT_FALSE(writer.OpenTemp(dir / "missing", &path, &err));
+  Folder folder;
+  std::string err;
+  EXPECT_FALSE(OpenFolder(dir / "missing", &folder, &err));
   EXPECT_FALSE(err.empty());
   err.clear();
+  TextLineWriter writer;
   EXPECT_FALSE(writer.Open(dir / "missing/out", &err));
   EXPECT_FALSE(err.empty());
+}
+
+TEST(TextLineWriter, TheFirstFailedWriteSticks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full, a file whose every write fails";
+#else
+  // Small buffers: the first write fails at once, the later ones must not
+  // be tried or hide it; large: the failure only shows when the buffer goes out.
+  for (std::size_t buffer_size : {4, 1 << 20}) {
+    TextLineWriter writer(buffer_size);
+    std::string err;
+    ASSERT_TRUE(writer.Open("/dev/full", &err)) << err;
+    for (int i = 0; i < 3; ++i) writer.WriteBytes(reinterpret_cast<const unsigned char*>("abcdef\n"), 7);
+    EXPECT_EQ(writer.ok(), buffer_size > 7) << "buffer of " << buffer_size;
+    EXPECT_FALSE(writer.Commit(&err)) << "buffer of " << buffer_size;
+    EXPECT_EQ(err, "No space left on device");
+    EXPECT_FALSE(writer.ok());
+    err.clear();
+    EXPECT_FALSE(writer.Close(&err));
+    EXPECT_EQ(err, "No space left on device");
+  }
+#endif
 }
 
 }  // namespace

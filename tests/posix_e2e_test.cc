@@ -1,0 +1,233 @@
+// What only POSIX systems let a user or another program do to a run: links
+// swapped under it, permission bits, signals ignored, blocked or sent, FIFOs,
+// and standard error a closed pipe.
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_fixture.h"
+#include "tests/manuscript.h"
+#include "tests/reference_format.h"
+
+namespace {
+
+constexpr char kItself[] = "paraindent: OutData/a.txt: this is the input file itself; it is left as it is\n";
+
+TEST_F(Paraindent, ASwappedOutDataLinkNeverRedirectsTheOutput) {
+  // OutData flips between a folder of its own and a link to the input's
+  // folder as fast as another process can flip it. Each run writes to one
+  // or the other, or refuses; the input never changes and no temporary file
+  // is left, wherever the link pointed when the run began or ended.
+  Put("a.txt", "x\n");
+  fs::create_directory(dir_.path() / "real");
+  const std::string out_data = dir_ / "OutData", spare = dir_ / "swap";
+  ASSERT_EQ(symlink("real", out_data.c_str()), 0);
+  struct Swapper {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    ~Swapper() {  // also when an assertion below ends the test early
+      stop = true;
+      thread.join();
+    }
+  } swapper;
+  swapper.thread = std::thread([&] {
+    for (bool to_input = true; !swapper.stop; to_input = !to_input) {
+      unlink(spare.c_str());
+      if (symlink(to_input ? "." : "real", spare.c_str()) != 0) break;
+      rename(spare.c_str(), out_data.c_str());  // in one step: OutData is always there
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  int runs = 0, written = 0, refused = 0;
+  for (; runs < 3000 && std::chrono::steady_clock::now() < deadline; ++runs) {
+    RunResult run = Run({"a.txt"});
+    if (run.exit_status == 0) {
+      ++written;
+    } else {
+      ++refused;
+      ASSERT_EQ(run.err, kItself) << "run " << runs;
+    }
+    ASSERT_EQ(Get("a.txt"), "x\n") << "the input was replaced in run " << runs;
+  }
+  EXPECT_EQ(TempFiles("."), std::vector<std::string>{});
+  EXPECT_EQ(TempFiles("real"), std::vector<std::string>{});
+  EXPECT_EQ(Get("real/a.txt"), kIndent + "x\r\n");
+  // Both ways were taken, or the race was not run at all.
+  EXPECT_GT(written, 0) << runs << " runs";
+  EXPECT_GT(refused, 0) << runs << " runs";
+}
+
+TEST_F(Paraindent, TheInputNamedThroughALinkIsNotReplaced) {
+  // With OutData a link to ".", the output of l.txt is the link l.txt itself.
+  Put("a.txt", "x\n");
+  ASSERT_EQ(symlink(".", (dir_ / "OutData").c_str()), 0);
+  ASSERT_EQ(symlink("a.txt", (dir_ / "l.txt").c_str()), 0);
+  ExpectFailure(Run({"l.txt"}), 1,
+                "paraindent: OutData/l.txt: this is the input file itself; it is left as it is\n");
+  EXPECT_TRUE(fs::is_symlink(dir_.path() / "l.txt"));
+  EXPECT_EQ(Get("a.txt"), "x\n");
+}
+
+TEST_F(Paraindent, TheDataIsOnTheDiskBeforeTheMove) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  Put("a.txt", "x\n");
+  RunOptions options = Options({"a.txt"});
+  const std::string log = dir_ / "trace";
+  options.wrapper = {"/usr/bin/strace", "-f", "-o", log,
+                     "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
+  RunResult run = RunProgram(options);
+  if (run.exit_status != 0 && run.err.find("ptrace") != std::string::npos)
+    GTEST_SKIP() << "strace cannot trace here: " << run.err;
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Get("OutData/a.txt"), kIndent + "x\r\n");
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    for (const char* call : {"fdatasync(", "fsync(", "rename"}) {
+      if (line.find(call) != std::string::npos) calls.push_back(call);
+    }
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"fdatasync(", "rename"}));
+}
+
+TEST_F(Paraindent, AnEarlierOutputKeepsItsPermissionBits) {
+  Put("a.txt", "x\n");
+  fs::create_directory(dir_.path() / "OutData");
+  for (mode_t mode : {0600, 0640, 0604, 0755, 0200}) {
+    Put("OutData/a.txt", "earlier\r\n");
+    ASSERT_EQ(chmod((dir_ / "OutData/a.txt").c_str(), mode), 0);
+    RunResult run = Run({"a.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    struct stat st;
+    ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(Get("OutData/a.txt"), kIndent + "x\r\n");
+  }
+}
+
+TEST_F(Paraindent, LinksAtOutDataThatLeadNowhereSaySo) {
+  Put("a.txt", "x\n");
+  fs::create_directory(dir_.path() / "texts");
+  Put("texts/a.txt", "x\n");
+  struct Case {
+    std::string link, target, input, message;
+  } cases[] = {
+      {"OutData", "missing", "a.txt",
+       "paraindent: OutData: a link to something that does not exist\n"},
+      {"OutData", "OutData", "a.txt", "paraindent: OutData: a link that leads round in a loop\n"},
+      {"OutData/texts", "../missing", "texts/a.txt",
+       "paraindent: OutData/texts: a link to something that does not exist\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.path() / "OutData");
+    if (c.link != "OutData") fs::create_directory(dir_.path() / "OutData");
+    ASSERT_EQ(symlink(c.target.c_str(), (dir_ / c.link).c_str()), 0);
+    const std::string before = Tree();
+    ExpectFailure(Run({c.input}), 1, c.message);
+    EXPECT_EQ(Tree(), before) << c.link;
+  }
+}
+
+TEST_F(Paraindent, AFifoIsRefusedWithoutReleasingItsWriter) {
+  const std::string fifo = dir_ / "f.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    // Blocks until some reader opens the FIFO.
+    int fd = open(fifo.c_str(), O_WRONLY);
+    _exit(fd >= 0 && write(fd, "x\n", 2) == 2 ? 0 : 1);
+  }
+  ASSERT_GT(writer, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into its open()
+  ExpectFailure(Run({"f.txt"}), 1, "paraindent: f.txt: not a regular file\n");
+  int status = 0;
+  EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer was released";
+  // Release it ourselves, and find its data still there. Not blocking: a
+  // writer released earlier is gone, and would never write again.
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  struct pollfd ready = {fd, POLLIN, 0};
+  char got[3] = {};
+  EXPECT_EQ(poll(&ready, 1, 2000), 1);
+  EXPECT_EQ(read(fd, got, 2), 2);
+  EXPECT_STREQ(got, "x\n");
+  close(fd);
+  kill(writer, SIGKILL);  // should it still wait
+  waitpid(writer, &status, 0);
+}
+
+TEST_F(Paraindent, AClosedPipeAsStandardErrorEndsWithTheStatus) {
+  RunOptions options = Options({"missing.txt"});
+  options.stderr_to_closed_pipe = true;
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+// Signals sent once the temporary file exists, with the caller's own
+// dispositions: each either ends the run with nothing left behind, or, as
+// the caller wanted, leaves the run to finish.
+TEST_F(Paraindent, SignalsMidRun) {
+  std::string input;
+  AppendManuscript(24 << 20, 5, &input);
+  Put("a.txt", input);
+  const std::string expected = ReferenceFormat(input);
+  input.clear();
+  fs::create_directory(dir_.path() / "OutData");
+  struct Case {
+    const char* what;
+    int signal;
+    bool ignored, blocked, ends_the_run;
+  } cases[] = {
+      {"SIGHUP ignored by the caller (nohup)", SIGHUP, true, false, false},
+      {"SIGINT ignored by the caller (a background job)", SIGINT, true, false, false},
+      {"SIGINT blocked by the caller", SIGINT, false, true, false},
+      {"SIGTERM", SIGTERM, false, false, true},
+      {"SIGUSR1", SIGUSR1, false, false, true},
+      {"SIGUSR2", SIGUSR2, false, false, true},
+      {"SIGALRM", SIGALRM, false, false, true},
+      {"SIGXCPU", SIGXCPU, false, false, true},
+      {"SIGVTALRM", SIGVTALRM, false, false, true},
+      {"SIGPROF", SIGPROF, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options = Options({"a.txt"});
+    if (c.ignored) options.ignored_signals = {c.signal};
+    if (c.blocked) options.blocked_signals = {c.signal};
+    // A run too quick to be caught is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Put("OutData/a.txt", "earlier output\r\n");
+      bool seen;
+      StartedRun* started = StartUntilTempFile(options, &seen);
+      bool sent = seen && SignalProgram(started, c.signal);
+      RunResult run = WaitProgram(started);
+      if (!sent) continue;
+      EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+      if (c.ends_the_run) {
+        if (run.exit_status == 0) continue;  // it had just finished
+        EXPECT_EQ(run.signal, c.signal) << "status " << run.exit_status << ": " << run.err;
+        EXPECT_EQ(Get("OutData/a.txt"), "earlier output\r\n");
+      } else {
+        EXPECT_EQ(run.exit_status, 0) << "signal " << run.signal << ": " << run.err;
+        EXPECT_TRUE(Get("OutData/a.txt") == expected) << "the output is not the whole text";
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
