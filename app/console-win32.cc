@@ -10,6 +10,9 @@ namespace {
 // Whether anything was shown, which is what makes a window worth holding.
 bool printed = false;
 
+// Console writes go in pieces: older consoles refuse one of 64 KiB and more.
+constexpr std::size_t kConsoleWriteChars = 8192;
+
 bool IsConsole(HANDLE handle) {
   DWORD mode;
   return GetConsoleMode(handle, &mode) != 0;
@@ -37,7 +40,8 @@ bool Write(DWORD which, const std::string& text, std::string* err) {
     // The console shows every character, whatever its code page.
     for (std::size_t at = 0; at < wide.size();) {
       DWORD done = 0;
-      const DWORD chunk = static_cast<DWORD>(wide.size() - at < 8192 ? wide.size() - at : 8192);
+      const DWORD chunk = static_cast<DWORD>(
+          wide.size() - at < kConsoleWriteChars ? wide.size() - at : kConsoleWriteChars);
       if (!WriteConsoleW(handle, wide.data() + at, chunk, &done, nullptr) || done == 0) {
         *err = LastMessage();
         return false;
@@ -52,9 +56,15 @@ bool Write(DWORD which, const std::string& text, std::string* err) {
   // that would name another file.
   UINT page = GetConsoleOutputCP();
   if (page == 0) page = GetACP();
-  const DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int size = WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
+  DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  int size = WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                 0, nullptr, nullptr);
+  if (size == 0 && flags != 0) {
+    // A few code pages (UTF-7, the ISO-2022 ones) take no flags at all.
+    flags = 0;
+    size = WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                               nullptr, nullptr);
+  }
   std::string bytes(size > 0 ? size : 0, '\0');
   WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(),
                       size, nullptr, nullptr);

@@ -75,14 +75,15 @@ TEST_F(UnicodeNames, AWildcardStandsForEveryMatchingFile) {
   fs::create_directories(PathOf("texts"));
   fs::create_directories(PathOf("OutData/texts"));
   fs::create_directories(PathOf("folder.txt"));
-  for (std::string name : std::initializer_list<std::string>{"a.txt", "B.TXT", U8(u8"恋♡.txt"), "notes.md", "texts/x.txt",
-                           "texts/xy.txt"}) {
+  for (std::string name : std::initializer_list<std::string>{
+           "a.txt", "B.TXT", U8(u8"恋♡.txt"), "notes.md", "texts/x.txt", "texts/xy.txt"}) {
     PutU8(name, "\x82\xA0\n");
   }
   RunResult run = Run({"*.txt", "texts\\?.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  for (std::string name : std::initializer_list<std::string>{"a.txt", "B.TXT", U8(u8"恋♡.txt"), "texts/x.txt"}) {
+  for (std::string name :
+       std::initializer_list<std::string>{"a.txt", "B.TXT", U8(u8"恋♡.txt"), "texts/x.txt"}) {
     EXPECT_EQ(GetU8("OutData/" + name), kIndent + "\x82\xA0\r\n") << name;
   }
   EXPECT_FALSE(ExistsU8("OutData/notes.md"));

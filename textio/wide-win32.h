@@ -20,13 +20,15 @@ inline std::string Narrow(const wchar_t* wide) {
 
 /// The system's text for an error code, in UTF-8 like every message (in the
 /// ANSI code page a Japanese system's text would be Shift_JIS), without the
-/// full stop and line end that end it: the message line has its own.
+/// full stop (a Japanese one too, U+3002) and line end that end it: the
+/// message line has its own.
 inline std::string SystemMessage(DWORD code) {
   wchar_t text[512];
   DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                               code, 0, text, 512, nullptr);
   while (size > 0 && (text[size - 1] == L'\r' || text[size - 1] == L'\n' ||
-                      text[size - 1] == L' ' || text[size - 1] == L'.')) {
+                      text[size - 1] == L' ' || text[size - 1] == L'.' ||
+                      text[size - 1] == L'\u3002')) {
     --size;
   }
   if (size == 0) return "system error " + std::to_string(code);
