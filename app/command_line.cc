@@ -6,7 +6,7 @@
 
 namespace {
 
-#define PARAINDENT_SYNOPSIS "paraindent [-e encoding] [--] file ..."
+constexpr char kSynopsis[] = "paraindent [-e encoding] [--] file ...";
 
 constexpr char kEncodingShort[] = "-e";
 constexpr char kEncodingLong[] = "--encoding";
@@ -70,23 +70,22 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
   return !line->files.empty();
 }
 
-const char* UsageLine() {
-  return "usage: " PARAINDENT_SYNOPSIS "  (paraindent --help tells more)\n";
+std::string UsageLine() {
+  return std::string("usage: ") + kSynopsis + "  (paraindent --help tells more)\n";
 }
 
 std::string HelpText() {
-  return std::string("usage: " PARAINDENT_SYNOPSIS "\n"
-                     "\n"
-                     "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
-                     "every other line opened with an ideographic space unless it already opens\n"
-                     "with one or with an opening bracket, CR LF line ends. The copy of a.txt\n"
-                     "goes to OutData/a.txt below the current folder, and that of an absolute\n"
-                     "name to an OutData folder beside the file. A file named - is read from\n"
-                     "standard input and its copy written to standard output.\n"
-                     "\n"
-                     "options:\n"
-                     "  -e, --encoding=NAME  the encoding of every input, instead of detecting it:\n"
-                     "                       ") +
+  return std::string("usage: ") + kSynopsis +
+         "\n"
+         "\n"
+         "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
+         "each paragraph opened with an ideographic space, CR LF line ends. The copy\n"
+         "of a.txt goes to OutData/a.txt, that of an absolute name to OutData beside\n"
+         "the file; a file named - goes from standard input to standard output.\n"
+         "\n"
+         "options:\n"
+         "  -e, --encoding=NAME  the encoding of every input, instead of detecting it:\n"
+         "                       " +
          kEncodingNames +
          "\n"
          "                       (shift_jis is also sjis or cp932; euc-jp is never detected)\n"

@@ -30,7 +30,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
                       std::string* err);
 
 /// The one line shown on standard error when the command line cannot be used.
-const char* UsageLine();
+std::string UsageLine();
 
 /// The text of --help.
 std::string HelpText();

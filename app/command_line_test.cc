@@ -91,8 +91,8 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
 
 TEST(CommandLine, UsageAndHelpTellTheSameSynopsis) {
   const std::string synopsis = "paraindent [-e encoding] [--] file ...";
-  EXPECT_EQ(std::string(UsageLine()).rfind("usage: " + synopsis, 0), 0u);
-  EXPECT_EQ(std::string(UsageLine()).find('\n'), std::string(UsageLine()).size() - 1);
+  EXPECT_EQ(UsageLine().rfind("usage: " + synopsis, 0), 0u);
+  EXPECT_EQ(UsageLine().find('\n'), UsageLine().size() - 1);
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("usage: " + synopsis + "\n", 0), 0u);
   for (const char* part : {"-e, --encoding=NAME", "-h, --help", "--version", kEncodingNames,

@@ -8,9 +8,9 @@ namespace {
 
 TEST(WindowsInputName, NamesThatCannotGoUnderOutData) {
   for (std::string name :
-       {"C:a.txt", "C:x\\a.txt", "1:\\a.txt", "C:\\a.txt:stream", "\\\\?\\C:\\a.txt",
-        "C:\\CON", "\\\\.\\COM1", "..\\a.txt", "sub\\..\\..\\a.txt", "sub/..\\a.txt", "a.txt:stream", "CON", "con.txt",
-        "sub\\NUL.txt", "LPT1", "COM9.log", "aux ", "Prn.x.y", "sub\\com1\\a.txt"}) {
+       {"C:a.txt", "C:x\\a.txt", "1:\\a.txt", "C:\\a.txt:stream", "\\\\?\\C:\\a.txt", "C:\\CON",
+        "\\\\.\\COM1", "..\\a.txt", "sub\\..\\..\\a.txt", "sub/..\\a.txt", "a.txt:stream", "CON",
+        "con.txt", "sub\\NUL.txt", "LPT1", "COM9.log", "aux ", "Prn.x.y", "sub\\com1\\a.txt"}) {
     std::string err;
     EXPECT_FALSE(CheckInputName(name, &err)) << name;
     EXPECT_EQ(err.rfind(name + ": ", 0), 0u) << err;

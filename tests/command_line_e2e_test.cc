@@ -255,10 +255,12 @@ TEST_F(CommandLineRun, StandardInputToStandardOutput) {
       {{"-"}, "", ""},
       {{"-"}, large, ReferenceFormat(large)},
       // Detected on the stream as on a file: UTF-8 without a mark, UTF-16 by its mark.
-      {{"-"}, Encode(u"あ\n「あ」\n", Encoding::kUtf8), Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf8)},
+      {{"-"}, Encode(u"あ\n「あ」\n", Encoding::kUtf8),
+       Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf8)},
       {{"-"}, "\xFE\xFF" + Encode(u"漢\n", Encoding::kUtf16Be),
        "\xFE\xFF" + Encode(u"　漢\r\n", Encoding::kUtf16Be)},
-      {{"-e", "euc-jp", "-"}, Encode(u"あ\n", Encoding::kEucJp), Encode(u"　あ\r\n", Encoding::kEucJp)},
+      {{"-e", "euc-jp", "-"}, Encode(u"あ\n", Encoding::kEucJp),
+       Encode(u"　あ\r\n", Encoding::kEucJp)},
       // Among files: they go under OutData, the stream to standard output.
       {{"a.txt", "-"}, kText, kFormatted},
   };

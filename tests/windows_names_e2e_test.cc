@@ -45,9 +45,10 @@ TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
   // A message names the output as placed, backslashes and all.
   fs::remove_all(dir_.path() / "my drafts/OutData");
   Put("my drafts/OutData", "a file");
+  const std::string folder = "\\my drafts\\OutData: Not a directory\n";
   ExpectFailure(RunProgram(options), 1,
-                "paraindent: " + dir_.path().string() + "\\my drafts\\OutData: Not a directory\n"
-                "paraindent: " + rooted.substr(0, rooted.size() - 6) + "\\OutData: Not a directory\n");
+                "paraindent: " + dir_.path().string() + folder + "paraindent: " +
+                    dir_.path().string().substr(2) + folder);
 }
 
 TEST_F(Paraindent, BackslashesAndSlashesBothWork) {
