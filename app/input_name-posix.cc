@@ -9,7 +9,7 @@ bool CheckPlatformName(const std::string& name, std::string* err) {
     std::size_t end = name.find('/', start);
     if (end == std::string::npos) end = name.size();
     if (name.compare(start, end - start, "..") == 0) {
-      *err = name + ": a name with a '..' part would lead out of OutData";
+      *err = ParentPartMessage(name);
       return false;
     }
     start = end + 1;

@@ -68,7 +68,7 @@ bool CheckPlatformName(const std::string& name, std::string* err) {
   for (const Part& part : SplitParts(name, &last_separator)) {
     std::string text = name.substr(part.begin, part.end - part.begin);
     if (text == ".." && !absolute) {
-      *err = name + ": a name with a '..' part would lead out of OutData";
+      *err = ParentPartMessage(name);
       return false;
     }
     if (IsDeviceName(text)) {

@@ -33,3 +33,7 @@ OutputPlace PlaceOutput(const std::string& name) {
   place.name = place.path.substr(folder_size + 1);
   return place;
 }
+
+std::string ParentPartMessage(const std::string& name) {
+  return name + ": a name with a '..' part would lead out of OutData";
+}

@@ -17,6 +17,10 @@ bool CheckPlatformName(const std::string& name, std::string* err);
 /// server's share): one that cannot be placed under ./OutData.
 bool IsAbsoluteName(const std::string& name);
 
+/// The reason both platforms give for a relative name that would leave the
+/// output folder, as "name: reason".
+std::string ParentPartMessage(const std::string& name);
+
 /// How many bytes of `path` come before its last separator; 0 when it has none.
 std::size_t DirectoryPartSize(const std::string& path);
 

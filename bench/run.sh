@@ -59,8 +59,11 @@ timed() {
   echo $(($(now) - start))
 }
 copy() { cat corpus.txt > copy.txt; }
+# paraindent flushes its output to the disk before the move; so does this copy.
+durable_copy() { cat corpus.txt > copy.txt && sync --data copy.txt; }
 for ((round = 1; round <= rounds; round++)); do
-  echo "$(timed "$bin" corpus.txt) $(timed copy) $(timed awk_run corpus.txt awk.txt)" >> rounds.txt
+  echo "$(timed "$bin" corpus.txt) $(timed copy) $(timed awk_run corpus.txt awk.txt)" \
+    "$(timed durable_copy)" >> rounds.txt
 done
 echo
 echo "time on the corpus, median of $rounds alternating rounds:"
@@ -69,6 +72,7 @@ echo "  paraindent $(ms "$(cut -d' ' -f1 rounds.txt | median)")," \
   "awk $(ms "$(cut -d' ' -f3 rounds.txt | median)")"
 echo "  paraindent / cat: $(awk '{ print $1 / $2 }' rounds.txt | median | xargs printf '%.2f')  (target: at most 2.0)"
 echo "  awk / paraindent: $(awk '{ print $3 / $1 }' rounds.txt | median | xargs printf '%.2f')  (target: at least 4)"
+echo "  paraindent / (cat, then sync --data): $(awk '{ print $1 / $4 }' rounds.txt | median | xargs printf '%.2f')"
 
 echo
 echo "peak memory:"
@@ -90,9 +94,13 @@ head -c $((small_files * 4096)) corpus.txt > small.txt
 for ((round = 1; round <= rounds; round++)); do
   format_all() { (cd small && for f in part*; do "$bin" "$f"; done); }
   copy_all() { (cd small && for f in part*; do cp "$f" ../copies/"$f"; done); }
-  echo "$(timed format_all) $(timed copy_all)" >> small_rounds.txt
+  durable_copy_all() {
+    (cd small && for f in part*; do cp "$f" ../copies/"$f" && sync --data ../copies/"$f"; done)
+  }
+  echo "$(timed format_all) $(timed copy_all) $(timed durable_copy_all)" >> small_rounds.txt
 done
 echo "$small_files files of 4 KiB, one process each, median of $rounds rounds:"
 echo "  paraindent $(awk -v n="$small_files" '{ print $1 / n / 1000 }' small_rounds.txt | median | xargs printf '%.0f') us a file," \
   "cp $(awk -v n="$small_files" '{ print $2 / n / 1000 }' small_rounds.txt | median | xargs printf '%.0f') us a file"
 echo "  paraindent / cp: $(awk '{ print $1 / $2 }' small_rounds.txt | median | xargs printf '%.2f')  (target: at most 1.0)"
+echo "  paraindent / (cp, then sync --data): $(awk '{ print $1 / $3 }' small_rounds.txt | median | xargs printf '%.2f')"

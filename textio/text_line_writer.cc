@@ -46,9 +46,10 @@ void TextLineWriter::Attach(FileHandle file) {
 
 void TextLineWriter::WriteUnitPiece(const unsigned char* piece, std::size_t size,
                                     bool big_endian) {
-  const unsigned char lf[2] = {big_endian ? 0x00 : kLf, big_endian ? kLf : 0x00};
+  constexpr unsigned char kZero = 0x00, kCr = 0x0D;
+  const unsigned char lf[2] = {big_endian ? kZero : kLf, big_endian ? kLf : kZero};
   if (size >= 2 && piece[size - 2] == lf[0] && piece[size - 1] == lf[1]) {
-    const unsigned char cr_lf[4] = {big_endian ? 0x00 : 0x0D, big_endian ? 0x0D : 0x00, lf[0],
+    const unsigned char cr_lf[4] = {big_endian ? kZero : kCr, big_endian ? kCr : kZero, lf[0],
                                     lf[1]};
     Append(piece, size - 2);
     Append(cr_lf, sizeof cr_lf);
