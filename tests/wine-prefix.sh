@@ -34,7 +34,8 @@ if [ "$preset" = win32 ]; then
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     apt-cache show "libwine:i386=$version" >/dev/null 2>&1 || apt-get update -q
     download=$(mktemp -d)
-    chmod 755 "$download"  # apt's own download user writes there
+    # apt downloads as its own user where it can.
+    chown _apt "$download" 2>/dev/null || true
     (cd "$download" && apt-get download -q "libwine:i386=$version")
     rm -rf "$dlls.part"
     mkdir -p "$dlls.part"
