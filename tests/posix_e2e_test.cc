@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -28,12 +29,16 @@ constexpr char kItself[] = "paraindent: OutData/a.txt: this is the input file it
 
 TEST_F(Paraindent, ASwappedOutDataLinkNeverRedirectsTheOutput) {
   // OutData flips between a folder of its own and a link to the input's
-  // folder as fast as another process can flip it. Each run writes to one
+  // folder as fast as another thread can flip it. Each run writes to one
   // or the other, or refuses; the input never changes and no temporary file
-  // is left, wherever the link pointed when the run began or ended.
-  Put("a.txt", "x\n");
-  fs::create_directory(dir_.path() / "real");
-  const std::string out_data = dir_ / "OutData", spare = dir_ / "swap";
+  // is left, wherever the link pointed when the run began or ended. In
+  // memory where there is a file system there: each run flushes its output,
+  // and a disk would allow only a few hundred runs in the time.
+  const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : dir_.path();
+  ScratchDir here(base);
+  WriteBytesToFile(here / "a.txt", "x\n");
+  fs::create_directory(here.path() / "real");
+  const std::string out_data = here / "OutData", spare = here / "swap";
   ASSERT_EQ(symlink("real", out_data.c_str()), 0);
   struct Swapper {
     std::atomic<bool> stop{false};
@@ -50,24 +55,29 @@ TEST_F(Paraindent, ASwappedOutDataLinkNeverRedirectsTheOutput) {
       rename(spare.c_str(), out_data.c_str());  // in one step: OutData is always there
     }
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  RunOptions options = Options({"a.txt"});
+  options.directory = here.path().string();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int runs = 0, written = 0, refused = 0;
   for (; runs < 3000 && std::chrono::steady_clock::now() < deadline; ++runs) {
-    RunResult run = Run({"a.txt"});
+    RunResult run = RunProgram(options);
     if (run.exit_status == 0) {
       ++written;
     } else {
       ++refused;
       ASSERT_EQ(run.err, kItself) << "run " << runs;
     }
-    ASSERT_EQ(Get("a.txt"), "x\n") << "the input was replaced in run " << runs;
+    ASSERT_EQ(ReadBytesFromFile(here / "a.txt"), "x\n") << "the input was replaced in run " << runs;
   }
-  EXPECT_EQ(TempFiles("."), std::vector<std::string>{});
-  EXPECT_EQ(TempFiles("real"), std::vector<std::string>{});
-  EXPECT_EQ(Get("real/a.txt"), kIndent + "x\r\n");
+  for (const char* folder : {".", "real"}) {
+    for (const auto& entry : fs::directory_iterator(here.path() / folder))
+      EXPECT_NE(entry.path().filename().string().rfind(".paraindent-", 0), 0u) << entry.path();
+  }
+  EXPECT_EQ(ReadBytesFromFile(here / "real/a.txt"), kIndent + "x\r\n");
   // Both ways were taken, or the race was not run at all.
   EXPECT_GT(written, 0) << runs << " runs";
   EXPECT_GT(refused, 0) << runs << " runs";
+  std::printf("%d runs: %d written, %d refused\n", runs, written, refused);
 }
 
 TEST_F(Paraindent, TheInputNamedThroughALinkIsNotReplaced) {

@@ -11,13 +11,13 @@
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir(const fs::path& base) {
   static std::atomic<unsigned> counter{0};
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (;;) {
     std::ostringstream name;
     name << "paraindent-test-" << std::hex << stamp << "-" << counter++;
-    path_ = fs::temp_directory_path() / name.str();
+    path_ = base / name.str();
     if (fs::create_directory(path_)) break;
   }
 }

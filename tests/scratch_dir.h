@@ -8,7 +8,9 @@
 /// the test ends.
 class ScratchDir {
  public:
-  ScratchDir();
+  ScratchDir() : ScratchDir(std::filesystem::temp_directory_path()) {}
+  /// In `base` rather than the system's temporary folder.
+  explicit ScratchDir(const std::filesystem::path& base);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

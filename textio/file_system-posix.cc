@@ -173,7 +173,8 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, st
   // overwrite what its owner has marked as not to be written. A link has
   // no bits of its own that mean anything, and is simply replaced.
   entry->read_only = S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  entry->attributes = S_ISREG(st.st_mode) ? st.st_mode & 07777 : 0;
+  // The permission bits only: set-user-ID and the like are not for a text to inherit.
+  entry->attributes = S_ISREG(st.st_mode) ? st.st_mode & 0777 : 0;
   entry->identity = IdentityOf(st);
   return true;
 }

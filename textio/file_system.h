@@ -55,7 +55,8 @@ bool MakeDirectory(const std::string& path, bool* created, std::string* err);
 /// A folder held open for the length of a run. Every later step on the
 /// output goes relative to the open folder, never through `path` again, so a
 /// link swapped at `path` meanwhile changes nothing. `path` is kept for
-/// messages (and, on Windows, for the one call that has no relative form).
+/// messages, and on Windows for the calls that have no form relative to an
+/// open folder (what they open is then checked to lie in it).
 struct Folder {
   std::string path;
   FileHandle handle = kNoFile;
