@@ -28,9 +28,9 @@ struct FormatOptions {
 };
 
 /// Formats the file `input_name` into the place PlaceOutput gives it; the
-/// copy there is only replaced once the new content is completely written.
-/// The name must have passed CheckInputName. On failure `err` holds the
-/// message, without the program's name.
+/// copy there is only replaced once the new content is completely written
+/// and on the disk. The name must have passed CheckInputName. On failure
+/// `err` holds the message, without the program's name.
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options,
                         std::string* err);
 

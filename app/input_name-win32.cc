@@ -3,15 +3,12 @@
 #include <cctype>
 #include <vector>
 
-#include <windows.h>
-
 namespace {
 
 bool IsSeparator(char byte) { return byte == '\\' || byte == '/'; }
 
-/// Where each part of the name starts and ends. A Shift_JIS character whose
-/// second byte is 0x5C (表, ソ, 能, ...) holds no backslash: lead bytes are
-/// told by the ANSI code page, the one the name came in.
+/// Where each part of the name starts and ends. Names are UTF-8, where the
+/// bytes of a separator or a colon are never part of another character.
 struct Part {
   std::size_t begin, end;
 };
@@ -21,9 +18,7 @@ std::vector<Part> SplitParts(const std::string& name, std::size_t* last_separato
   std::size_t begin = 0;
   *last_separator = std::string::npos;
   for (std::size_t at = 0; at < name.size(); ++at) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(name[at])) && at + 1 < name.size()) {
-      ++at;
-    } else if (IsSeparator(name[at])) {
+    if (IsSeparator(name[at])) {
       parts.push_back({begin, at});
       begin = at + 1;
       *last_separator = at;
@@ -53,14 +48,7 @@ bool HasDriveRoot(const std::string& name) {
 
 /// Looks for a colon from byte `from` on.
 bool HasColon(const std::string& name, std::size_t from) {
-  for (std::size_t at = from; at < name.size(); ++at) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(name[at])) && at + 1 < name.size()) {
-      ++at;
-    } else if (name[at] == ':') {
-      return true;
-    }
-  }
-  return false;
+  return name.find(':', from) != std::string::npos;
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,21 +46,18 @@ TEST(WindowsInputName, AbsoluteNamesGoBesideTheInput) {
   }
 }
 
-TEST(WindowsInputName, ShiftJisTrailBytesAreNoSeparators) {
-  if (GetACP() != 932) GTEST_SKIP() << "needs the Japanese code page (932); this is " << GetACP();
-  // 表 is 95 5C and ソ is 83 5C: the second byte of each is the backslash.
-  const std::string hyo = "\x95\x5C", so = "\x83\x5C";
-  for (std::string name : {hyo + "..\\a.txt", so + "\\a.txt", hyo, so + ".txt", hyo + "\\" + so}) {
-    std::string err;
-    EXPECT_TRUE(CheckInputName(name, &err)) << err;
-  }
+TEST(WindowsInputName, NamesAreUtf8) {
+  // 恋 (E6 81 8B) ends in a byte that the Japanese code page reads as the
+  // first half of a character: the separator after it stays one.
+  const std::string koi = "\xE6\x81\x8B", so = "\xE3\x82\xBD";
   std::string err;
-  EXPECT_FALSE(CheckInputName(so + "\\..\\..\\a.txt", &err));
-  EXPECT_EQ(DirectoryPartSize("OutData/" + so + "\\a.txt"), 10u);
-  EXPECT_EQ(DirectoryPartSize("OutData/" + hyo + ".txt"), 7u);
-  EXPECT_EQ(DirectoryPartSize("OutData/" + hyo + "\\" + so), 10u);
-  // The folder ソ on drive C: its trail byte is no separator.
-  EXPECT_EQ(PlaceOutput("C:\\" + so + "\\" + hyo).path, "C:\\" + so + "\\OutData\\" + hyo);
+  EXPECT_FALSE(CheckInputName(koi + "\\..\\a.txt", &err));
+  EXPECT_FALSE(CheckInputName(koi + "\\CON", &err));
+  EXPECT_FALSE(CheckInputName(so + ":stream", &err));
+  EXPECT_TRUE(CheckInputName(koi + "\\" + so + ".txt", &err)) << err;
+  EXPECT_EQ(DirectoryPartSize("OutData/" + koi + "\\a.txt"), 11u);
+  EXPECT_EQ(DirectoryPartSize("OutData/" + so + ".txt"), 7u);
+  EXPECT_EQ(PlaceOutput("C:\\" + koi + "\\a.txt").path, "C:\\" + koi + "\\OutData\\a.txt");
 }
 
 }  // namespace

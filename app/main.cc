@@ -2,15 +2,16 @@
 // the command line, with empty lines removed and each paragraph opened by an
 // ideographic space.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/format_file.h"
 #include "app/input_name.h"
 #include "app/interrupt.h"
 #include "app/standard_streams.h"
+#include "app/wildcards.h"
 
 namespace {
 
@@ -18,46 +19,64 @@ constexpr char kProgram[] = "paraindent";
 
 // The one place a message is printed: always one line, whatever the name holds.
 void Report(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, EscapeControlBytes(message).c_str());
+  WriteError(std::string(kProgram) + ": " + EscapeControlBytes(message) + "\n");
 }
 
 int Usage() {
-  std::fputs(UsageLine().c_str(), stderr);
+  WriteError(UsageLine());
   return 2;
 }
 
 /// Prints help or version text on standard output, which must take it.
 int Print(const std::string& text) {
   std::string reason;
-  if (WriteStandardOutputText(text, &reason)) return 0;
+  if (WriteOutput(text, &reason)) return 0;
   // Nobody is left to read it, so nothing to tell.
   if (!IsBrokenPipe(reason)) Report("standard output: " + reason);
   return 1;
 }
 
-}  // namespace
+int Help() {
+  const std::string platform = PlatformHelp();
+  return Print(HelpText() + (platform.empty() ? "" : "\n" + platform));
+}
 
-int main(int argc, char** argv) {
-  InstallInterruptHandling();
+int Run(const std::vector<std::string>& arguments) {
+  // Double-clicked: no file, and a window that would close at once. Tell
+  // what the program is for instead of the usage line.
+  if (arguments.empty() && HasOwnConsoleWindow()) return Help();
   CommandLine line;
   std::string err;
-  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &line, &err)) {
+  if (!ParseCommandLine(arguments, &line, &err)) {
     if (!err.empty()) Report(err);
     return Usage();
   }
   switch (line.action) {
     case CommandLine::Action::kHelp:
-      return Print(HelpText());
+      return Help();
     case CommandLine::Action::kVersion:
       return Print(std::string(kProgram) + " " PARAINDENT_VERSION "\n");
     case CommandLine::Action::kFormat:
       break;
   }
 
+  // Patterns first, so that every file one stands for is checked as if named.
+  // One that matches nothing is a file error: the others are still written.
+  int status = 0;
+  std::vector<std::string> files;
+  for (const std::string& name : line.files) {
+    if (name == kStandardStreamName) {
+      files.push_back(name);
+    } else if (!ExpandWildcards(name, &files, &err)) {
+      Report(err);
+      status = 1;
+    }
+  }
+
   // Every name is looked at before the first file is opened, so that a
   // command line that cannot be used touches nothing.
   bool names_usable = true;
-  for (const std::string& name : line.files) {
+  for (const std::string& name : files) {
     if (name != kStandardStreamName && !CheckInputName(name, &err)) {
       Report(err);
       names_usable = false;
@@ -66,8 +85,7 @@ int main(int argc, char** argv) {
   if (!names_usable) return 2;
 
   const FormatOptions options{line.encoding};
-  int status = 0;
-  for (const std::string& name : line.files) {
+  for (const std::string& name : files) {
     FormatResult result = name == kStandardStreamName ? FormatStandardInput(options, &err)
                                                       : FormatFile(name, options, &err);
     if (result == FormatResult::kOutputClosed) return 1;
@@ -77,5 +95,15 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallInterruptHandling();
+  const int status = Run(ProgramArguments(argc, argv));
+  // Started from Explorer, the window would close before it could be read.
+  HoldOwnConsoleWindow();
   return status;
 }

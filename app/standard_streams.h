@@ -10,10 +10,6 @@
 FileHandle StandardInput();
 FileHandle StandardOutput();
 
-/// Writes text, such as help, to standard output, with the line ends of
-/// this platform's text files. False, with `err` set, when it could not.
-bool WriteStandardOutputText(const std::string& text, std::string* err);
-
 /// True when `reason`, the message of a failed write, says that the reader at
 /// the other end of a pipe has gone: nothing more needs saying to anyone.
 bool IsBrokenPipe(const std::string& reason);

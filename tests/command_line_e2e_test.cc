@@ -340,8 +340,8 @@ TEST_F(CommandLineRun, NamesAreShownSafely) {
       {"two\nlines.txt", "two\\nlines.txt"},
       {"\x1b[2Jclear.txt", "\\x1b[2Jclear.txt"},
       {"tab\there\x7f.txt", "tab\\there\\x7f.txt"},
-      // Bytes of a name in the user's encoding are left as they are: 表あ in Shift_JIS.
-      {"\x95\x5C\x82\xA0.txt", "\x95\x5C\x82\xA0.txt"},
+      // Bytes of a name in the user's encoding are left as they are (表あ).
+      {"\xE8\xA1\xA8\xE3\x81\x82.txt", AsShownInMessages("\xE8\xA1\xA8\xE3\x81\x82.txt")},
   };
   for (const auto& c : cases) {
     ExpectFailureStartingWith(Run({c.name}), 1, "paraindent: " + c.shown + ": ");

@@ -91,8 +91,18 @@ TEST_F(Paraindent, ALineOf64MiBInLittleMemory) {
   EXPECT_TRUE(output.compare(0, 2, kIndent) == 0);
   EXPECT_TRUE(output.compare(2, std::string::npos, original) == 0) << "the line changed";
   if (kSanitized) GTEST_SKIP() << "the peak memory is not checked in a sanitizer build";
-  if (run.peak_memory_kib < 0) GTEST_SKIP() << "peak memory is not known on this platform";
-  EXPECT_LE(run.peak_memory_kib, 8 * 1024) << "the program held the line in memory";
+  // Measured above what the program holds doing nothing (printing its usage):
+  // the runtime alone weighs differently from one platform to another (an
+  // empty 32-bit program peaks near 13 MB under WoW64).
+  RunOptions idle = Options({});
+  idle.measure_memory = true;
+  RunResult idle_run = RunProgram(idle);
+  if (run.peak_memory_kib < 0 || idle_run.peak_memory_kib < 0) {
+    GTEST_SKIP() << "the peak memory of a finished program is not known on this platform";
+  }
+  EXPECT_LE(run.peak_memory_kib - idle_run.peak_memory_kib, 8 * 1024)
+      << "the program held the line in memory (peak " << run.peak_memory_kib << " KiB, idle "
+      << idle_run.peak_memory_kib << " KiB)";
 }
 
 TEST_F(Paraindent, AnInterruptedRunLeavesNothingBehind) {

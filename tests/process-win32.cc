@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "textio/wide-win32.h"
+
 struct StartedRun {
   PROCESS_INFORMATION process{};
   HANDLE out = INVALID_HANDLE_VALUE;
@@ -75,6 +77,19 @@ std::string ProgramPath() {
   return path.substr(0, path.find_last_of("\\/") + 1) + "paraindent.exe";
 }
 
+std::string AsShownInMessages(const std::string& text) {
+  UINT page = GetConsoleOutputCP();
+  if (page == 0) page = GetACP();
+  const std::wstring wide = Wide(text);
+  const DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int size = WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(size, '\0');
+  WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
 bool CanLimitFileSize() { return false; }
 
 bool CanFillStandardOutput() { return false; }
@@ -102,16 +117,18 @@ StartedRun* StartProgram(const RunOptions& options) {
   std::string command_line = Quote(program);
   for (const auto& argument : options.arguments) command_line += " " + Quote(argument);
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
   startup.hStdOutput = output;
   startup.hStdError = run->err;
   // A process group of its own, so that a Ctrl-Break can be sent to it alone.
-  BOOL started = CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE,
-                                CREATE_NEW_PROCESS_GROUP, nullptr, options.directory.c_str(),
-                                &startup, &run->process);
+  // The program takes its command line as UTF-16: names arrive as typed.
+  std::wstring wide_command_line = Wide(command_line);
+  BOOL started = CreateProcessW(Wide(program).c_str(), wide_command_line.data(), nullptr, nullptr,
+                                TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                                Wide(options.directory).c_str(), &startup, &run->process);
   EXPECT_TRUE(started) << "cannot start " << program << ": error " << GetLastError();
   CloseHandle(input);
   if (output != run->out) CloseHandle(output);

@@ -40,6 +40,10 @@ struct RunResult {
 /// The program under test: the paraindent built beside the test program.
 std::string ProgramPath();
 
+/// `text` as the program shows it in a message: on Windows, where names are
+/// Unicode, in the console's output code page; elsewhere as it is.
+std::string AsShownInMessages(const std::string& text);
+
 /// Whether RunOptions::file_size_limit works on this platform.
 bool CanLimitFileSize();
 

@@ -1,31 +1,15 @@
 #include "textio/file_system.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include <windows.h>
 
-// Names go to the ANSI calls as the bytes that came on the command line: on a
-// Japanese system that is Shift_JIS, which these calls understand as it is.
+#include "textio/wide-win32.h"
+
+// Names are UTF-8 inside the program and go to the wide calls as UTF-16, so
+// that every name Windows can hold is reached, whatever the ANSI code page.
 
 namespace {
-
-std::string SystemMessage(DWORD code) {
-  char text[512];
-  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                              code, 0, text, sizeof text, nullptr);
-  // The system's sentences end with a full stop and a line end; the message
-  // line has its own.
-  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
-                      text[size - 1] == ' ' || text[size - 1] == '.')) {
-    --size;
-  }
-  if (size == 0) {
-    std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
-    return text;
-  }
-  return std::string(text, size);
-}
 
 std::string LastMessage() { return SystemMessage(GetLastError()); }
 
@@ -40,21 +24,9 @@ bool IdentityOf(HANDLE handle, FileIdentity* identity) {
   return true;
 }
 
-/// The one place where a name in a folder becomes a path for the ANSI calls.
-std::string InFolder(const Folder& folder, const std::string& name) {
-  return folder.path + "\\" + name;
-}
-
-/// The one place where a name becomes a wide string, for the calls that take
-/// nothing else: in the ANSI code page, as the ANSI calls would read it.
-bool Wide(const std::string& name, std::wstring* wide) {
-  int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(),
-                                 static_cast<int>(name.size()), nullptr, 0);
-  if (size <= 0 && !name.empty()) return false;
-  wide->assign(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()),
-                      wide->data(), size);
-  return true;
+/// The one place where a name in a folder becomes a path.
+std::wstring InFolder(const Folder& folder, const std::string& name) {
+  return Wide(folder.path + "\\" + name);
 }
 
 /// Where a file stands on its volume: the volume and the path from its root,
@@ -98,7 +70,7 @@ void RemoveWhenClosed(HANDLE file) {
 }
 
 bool IsDirectory(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -117,7 +89,7 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
     *err = "Is a directory";
     return false;
   }
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -140,8 +112,9 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
 
 bool EntryIdentity(const std::string& path, FileIdentity* identity) {
   // The entry itself: a link there is a file of its own, not the one it names.
-  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(Wide(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   bool found = IdentityOf(handle, identity);
@@ -150,8 +123,8 @@ bool EntryIdentity(const std::string& path, FileIdentity* identity) {
 }
 
 bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *err = LastMessage();
     return false;
@@ -207,7 +180,7 @@ namespace {
 
 /// Why `path` cannot be reached as a folder, told plainly where a link is to blame.
 std::string FolderMessage(const std::string& path, DWORD code) {
-  DWORD attributes = GetFileAttributesA(path.c_str());  // of the link itself
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());  // of the link itself
   if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) &&
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return "a link to something that does not exist";
@@ -218,7 +191,7 @@ std::string FolderMessage(const std::string& path, DWORD code) {
 }  // namespace
 
 bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
-  *created = CreateDirectoryA(path.c_str(), nullptr) != 0;
+  *created = CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
   if (*created) return true;
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
@@ -235,7 +208,8 @@ bool OpenFolder(const std::string& path, Folder* folder, std::string* err) {
   // Without delete sharing: while the run holds the folder, nobody can
   // rename or remove it, so the path it was opened by leads to it until the
   // end unless a link along the path is swapped, which IsInFolder catches.
-  HANDLE handle = CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+  HANDLE handle = CreateFileW(Wide(path).c_str(),
+                              FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -261,7 +235,7 @@ void CloseFolder(Folder* folder) {
 
 bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, std::string* err) {
   *entry = Entry{};
-  HANDLE handle = CreateFileA(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE handle = CreateFileW(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -292,7 +266,7 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
                    bool* name_taken, std::string* err) {
   // CREATE_NEW: a name some other run holds is never shared. DELETE access:
   // the file is moved and removed through this handle.
-  HANDLE handle = CreateFileA(InFolder(folder, name).c_str(), GENERIC_WRITE | DELETE,
+  HANDLE handle = CreateFileW(InFolder(folder, name).c_str(), GENERIC_WRITE | DELETE,
                               FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
@@ -369,11 +343,7 @@ bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&
   // The temporary file, by its handle, to `name` in the folder held open, by
   // its handle: no path is looked up again, so no link swapped along one can
   // send the file elsewhere.
-  std::wstring wide_name;
-  if (!Wide(name, &wide_name)) {
-    *err = SystemMessage(ERROR_NO_UNICODE_TRANSLATION);
-    return false;
-  }
+  std::wstring wide_name = Wide(name);
   HANDLE root = AsHandle(folder.handle);
   DWORD code = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {

@@ -1,0 +1,26 @@
+#include "app/console.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "textio/file_system.h"
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void WriteError(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
+// Straight to the descriptor, as the formatted text of "-" goes: a failure
+// is then the file services' own message.
+bool WriteOutput(const std::string& text, std::string* err) {
+  return WriteFileBytes(STDOUT_FILENO, text.data(), text.size(), err);
+}
+
+std::string PlatformHelp() { return ""; }
+
+// A terminal's window is the shell's, never the program's.
+bool HasOwnConsoleWindow() { return false; }
+
+void HoldOwnConsoleWindow() {}

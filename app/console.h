@@ -1,0 +1,39 @@
+#ifndef PARAINDENT_APP_CONSOLE_H_
+#define PARAINDENT_APP_CONSOLE_H_
+
+#include <string>
+#include <vector>
+
+// What the person at the console typed and reads. On Windows every string
+// inside the program is UTF-8: the command line is taken as the UTF-16 the
+// system holds, and text is shown as the console expects. On POSIX both pass
+// through as the bytes they are.
+
+/// The arguments after the program's name.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+/// Writes `text` to standard error.
+void WriteError(const std::string& text);
+
+/// Writes `text` to standard output; false, with `err`, when it cannot.
+bool WriteOutput(const std::string& text, std::string* err);
+
+/// What the help adds for this platform: on Windows, dropping files and
+/// wildcards.
+std::string PlatformHelp();
+
+/// True when this process has its console window to itself: on Windows,
+/// started by a double-click or by files dropped onto it, so that the window
+/// closes as the program ends.
+bool HasOwnConsoleWindow();
+
+/// In such a window, once anything was written, asks for Enter before the
+/// program ends, so that the text can be read.
+void HoldOwnConsoleWindow();
+
+/// The decision behind the two: the window is the program's own when it is
+/// the only process attached to the console and reads from it, and holding
+/// it is worth it only when there is something to read.
+bool ShouldHoldWindow(unsigned console_processes, bool input_is_console, bool printed);
+
+#endif  // PARAINDENT_APP_CONSOLE_H_

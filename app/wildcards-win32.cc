@@ -1,0 +1,62 @@
+#include "app/wildcards.h"
+
+#include <algorithm>
+
+#include <windows.h>
+
+#include "textio/wide-win32.h"
+
+namespace {
+
+/// How many bytes of `name` name its folder: up to the last separator, or
+/// the drive of "C:*.txt".
+std::size_t FolderPartSize(const std::string& name) {
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string::npos) return separator + 1;
+  return name.size() >= 2 && name[1] == ':' ? 2 : 0;
+}
+
+/// The order Explorer's name column and NTFS folders show: letters without
+/// regard to case, ties broken by case.
+bool ComesBefore(const std::wstring& a, const std::wstring& b) {
+  const int order = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                         static_cast<int>(b.size()), TRUE);
+  return order != CSTR_EQUAL ? order == CSTR_LESS_THAN : a < b;
+}
+
+}  // namespace
+
+bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, std::string* err) {
+  const std::size_t folder_size = FolderPartSize(name);
+  if (name.find_first_of("*?", folder_size) == std::string::npos) {
+    names->push_back(name);
+    return true;
+  }
+  // The system's own matching, the one cmd.exe's "dir" and "for" use.
+  // FindExInfoBasic: the 8.3 names are not needed.
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(Wide(name).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+      *err = name + ": " + SystemMessage(code);
+      return false;
+    }
+  }
+  std::vector<std::wstring> matches;
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) matches.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  if (matches.empty()) {
+    *err = name + ": no file matches";
+    return false;
+  }
+  std::sort(matches.begin(), matches.end(), ComesBefore);
+  const std::string folder = name.substr(0, folder_size);
+  for (const std::wstring& match : matches) names->push_back(folder + Narrow(match.c_str()));
+  return true;
+}

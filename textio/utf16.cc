@@ -1,0 +1,101 @@
+#include "textio/utf16.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsLeadSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsTrailSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void AppendUtf8(char32_t code, std::string* out) {
+  if (code < 0x80) {
+    *out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *out += static_cast<char>(0xC0 | (code >> 6));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *out += static_cast<char>(0xE0 | (code >> 12));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (code >> 18));
+    *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+void AppendUtf16(char32_t code, std::u16string* out) {
+  if (code < 0x10000) {
+    *out += static_cast<char16_t>(code);
+  } else {
+    code -= 0x10000;
+    *out += static_cast<char16_t>(0xD800 | (code >> 10));
+    *out += static_cast<char16_t>(0xDC00 | (code & 0x3FF));
+  }
+}
+
+/// The code point of the sequence at `text[*at]`, moving `*at` past it; an
+/// invalid byte gives U+FFFD and is passed alone. Encoded surrogates are
+/// accepted: they are how a unpaired one travels.
+char32_t DecodeUtf8(std::string_view text, std::size_t* at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(*at);
+  std::size_t length;
+  char32_t code, least;
+  if (lead < 0x80) {
+    ++*at;
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07, least = 0x10000;
+  } else {
+    ++*at;
+    return kReplacement;
+  }
+  if (text.size() - *at < length) {
+    ++*at;
+    return kReplacement;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(*at + i) & 0xC0) != 0x80) {
+      ++*at;
+      return kReplacement;
+    }
+    code = (code << 6) | (byte(*at + i) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF) {
+    ++*at;
+    return kReplacement;
+  }
+  *at += length;
+  return code;
+}
+
+}  // namespace
+
+std::string Utf8FromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    char32_t unit = text[at];
+    if (IsLeadSurrogate(unit) && at + 1 < text.size() && IsTrailSurrogate(text[at + 1])) {
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+      ++at;
+    }
+    AppendUtf8(unit, &out);
+  }
+  return out;
+}
+
+std::u16string Utf16FromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) AppendUtf16(DecodeUtf8(text, &at), &out);
+  return out;
+}
