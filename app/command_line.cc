@@ -56,7 +56,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     } else if (argument == kEncodingShort || argument == kEncodingLong) {
       if (!ReadEncoding(argument, next, line, err)) return false;
       ++at;
-    } else if (argument.rfind(kEncodingLong + std::string("="), 0) == 0) {
+    } else if (argument.rfind(std::string(kEncodingLong) + "=", 0) == 0) {
       const std::string name = argument.substr(sizeof kEncodingLong);
       if (!ReadEncoding(kEncodingLong, &name, line, err)) return false;
     } else if (argument.rfind(kEncodingShort, 0) == 0) {

@@ -82,7 +82,8 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
   }
   bool ok = true;
   // An earlier output keeps its permissions: a private text stays private.
-  if (earlier.exists && !CopyAttributes(writer.file(), earlier, &reason)) {
+  // A link or a FIFO standing there has none of its own to give.
+  if (earlier.is_file && !CopyAttributes(writer.file(), earlier, &reason)) {
     *err = place.path + ": " + reason;
     ok = false;
   }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "textio/encoding.h"
-
 #include "textio/line_piece.h"
 
 /// Where the formatted copy goes: this, then the input name as given.

@@ -19,6 +19,8 @@ bool CheckPlatformName(const std::string& name, std::string* err) {
 
 bool IsAbsoluteName(const std::string& name) { return !name.empty() && name[0] == '/'; }
 
+bool IsNameSeparator(char byte) { return byte == '/'; }
+
 std::size_t DirectoryPartSize(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? 0 : slash;

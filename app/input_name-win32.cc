@@ -5,8 +5,6 @@
 
 namespace {
 
-bool IsSeparator(char byte) { return byte == '\\' || byte == '/'; }
-
 /// Where each part of the name starts and ends. Names are UTF-8, where the
 /// bytes of a separator or a colon are never part of another character.
 struct Part {
@@ -18,7 +16,7 @@ std::vector<Part> SplitParts(const std::string& name, std::size_t* last_separato
   std::size_t begin = 0;
   *last_separator = std::string::npos;
   for (std::size_t at = 0; at < name.size(); ++at) {
-    if (IsSeparator(name[at])) {
+    if (IsNameSeparator(name[at])) {
       parts.push_back({begin, at});
       begin = at + 1;
       *last_separator = at;
@@ -43,7 +41,14 @@ bool IsDeviceName(const std::string& part) {
 bool HasDriveRoot(const std::string& name) {
   const char letter = static_cast<char>(name.empty() ? 0 : (name[0] | 0x20));
   return name.size() >= 3 && letter >= 'a' && letter <= 'z' && name[1] == ':' &&
-         IsSeparator(name[2]);
+         IsNameSeparator(name[2]);
+}
+
+/// "\\.\" or "\\?\" (either separator): a path in the system's device
+/// namespace, where pipes and whole disks live, not a file name.
+bool IsDevicePath(const std::string& name) {
+  return name.size() >= 4 && IsNameSeparator(name[0]) && IsNameSeparator(name[1]) &&
+         (name[2] == '.' || name[2] == '?') && IsNameSeparator(name[3]);
 }
 
 /// Looks for a colon from byte `from` on.
@@ -57,6 +62,12 @@ bool CheckPlatformName(const std::string& name, std::string* err) {
   // An absolute name's output goes beside it, so its '..' parts lead nowhere
   // they would not lead the input.
   const bool absolute = IsAbsoluteName(name);
+  // Refused by name, before anything opens it: opening a pipe's name would
+  // connect to its server.
+  if (IsDevicePath(name)) {
+    *err = name + ": a device path, not a file";
+    return false;
+  }
   // C:a.txt (relative to a drive's current folder, which the output could not
   // follow), and a.txt:stream (an alternate data stream). The colon of a
   // drive's root is the one allowed.
@@ -87,8 +98,10 @@ std::size_t DirectoryPartSize(const std::string& path) {
 
 // A leading separator roots the name on the current drive (\a.txt), or begins
 // \\server\share\a.txt.
+bool IsNameSeparator(char byte) { return byte == '\\' || byte == '/'; }
+
 bool IsAbsoluteName(const std::string& name) {
-  return (!name.empty() && IsSeparator(name[0])) || HasDriveRoot(name);
+  return (!name.empty() && IsNameSeparator(name[0])) || HasDriveRoot(name);
 }
 
 // '?' can be in no Windows file name, so "/?" is never a file.

@@ -14,13 +14,34 @@ bool CheckInputName(const std::string& name, std::string* err) {
   return CheckPlatformName(name, err);
 }
 
+namespace {
+
+/// The name without its "." and empty parts, which name no folder: ./a.txt
+/// is a.txt, whose copy goes straight into OutData, created as for any other.
+std::string WithoutDotParts(const std::string& name) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !IsNameSeparator(name[end])) ++end;
+    if (end > start && name.compare(start, end - start, ".") != 0) {
+      kept.append(name, start, end - start);
+      if (end < name.size()) kept += name[end];
+    }
+    start = end + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
 OutputPlace PlaceOutput(const std::string& name) {
   // OutputDirectory without its slash.
   const std::string directory_name(OutputDirectory, sizeof OutputDirectory - 2);
   OutputPlace place;
   if (!IsAbsoluteName(name)) {
     place.directory = directory_name;
-    place.path = OutputDirectory + name;
+    place.path = OutputDirectory + WithoutDotParts(name);
   } else {
     // An absolute name always holds a separator; the one before the leaf is
     // used again, so that a Windows name keeps its backslashes.

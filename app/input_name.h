@@ -21,6 +21,9 @@ bool IsAbsoluteName(const std::string& name);
 /// output folder, as "name: reason".
 std::string ParentPartMessage(const std::string& name);
 
+/// True for a byte that separates the parts of a name on this platform.
+bool IsNameSeparator(char byte);
+
 /// How many bytes of `path` come before its last separator; 0 when it has none.
 std::size_t DirectoryPartSize(const std::string& path);
 

@@ -55,7 +55,11 @@ TEST(InputName, WhereTheOutputGoes) {
   } cases[] = {
       {"a.txt", "OutData", "OutData/a.txt"},
       {"texts/a.txt", "OutData", "OutData/texts/a.txt"},
-      {"./a.txt", "OutData", "OutData/./a.txt"},
+      {"./a.txt", "OutData", "OutData/a.txt"},
+      {".//./a.txt", "OutData", "OutData/a.txt"},
+      {"texts/./a.txt", "OutData", "OutData/texts/a.txt"},
+      {"texts//a.txt", "OutData", "OutData/texts/a.txt"},
+      {"./.a.txt", "OutData", "OutData/.a.txt"},
       {"/home/me/a.txt", "/home/me/OutData", "/home/me/OutData/a.txt"},
       {"/a.txt", "/OutData", "/OutData/a.txt"},
       {"/home/me/../a.txt", "/home/me/../OutData", "/home/me/../OutData/a.txt"},
@@ -65,6 +69,8 @@ TEST(InputName, WhereTheOutputGoes) {
     OutputPlace place = PlaceOutput(c.name);
     EXPECT_EQ(place.directory, c.directory) << c.name;
     EXPECT_EQ(place.path, c.path) << c.name;
+    // The folder and the name in it make up the path.
+    EXPECT_EQ(place.folder + "/" + place.name, place.path) << c.name;
   }
 }
 

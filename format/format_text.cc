@@ -16,10 +16,10 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<Encoding>& named
 
 namespace {
 
-/// Writes the piece as the rules decided, in units of one byte or two.
+/// Judges one piece and writes what it becomes, in units of one byte or two.
 template <bool kTwoByteUnits>
-void WriteDecided(const LineRules& rules, const LinePiece& piece, LineAction action,
-                  TextLineWriter* writer) {
+void FormatPiece(const LineRules& rules, const LinePiece& piece, TextLineWriter* writer) {
+  const LineAction action = DecidePiece(rules, piece);
   if (action == LineAction::kDrop) return;
   if (action == LineAction::kIndent) writer->WriteMark(rules.indent, rules.mark_size);
   if (kTwoByteUnits) {
@@ -40,22 +40,13 @@ bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter
     const ReadStatus status = kTwoByteUnits ? reader->ReadUnitPiece(&piece, err)
                                             : reader->ReadBytePiece(&piece, err);
     if (status != ReadStatus::kPiece) return status == ReadStatus::kEnd;
-    WriteDecided<kTwoByteUnits>(rules, piece, DecidePiece(rules, piece), writer);
+    FormatPiece<kTwoByteUnits>(rules, piece, writer);
     // A failed write makes the rest pointless; Close says why.
     if (!writer->ok()) return true;
   }
 }
 
 }  // namespace
-
-void FormatPiece(const LineRules& rules, const LinePiece& piece, TextLineWriter* writer) {
-  const LineAction action = DecidePiece(rules, piece);
-  if (rules.table->unit == 2) {
-    WriteDecided<true>(rules, piece, action, writer);
-  } else {
-    WriteDecided<false>(rules, piece, action, writer);
-  }
-}
 
 bool FormatText(TextLineReader* reader, const Detection& detection, TextLineWriter* writer,
                 std::string* err) {

@@ -23,7 +23,4 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<Encoding>& named
 bool FormatText(TextLineReader* reader, const Detection& detection, TextLineWriter* writer,
                 std::string* err);
 
-/// Judges one piece and writes what it becomes.
-void FormatPiece(const LineRules& rules, const LinePiece& piece, TextLineWriter* writer);
-
 #endif  // PARAINDENT_FORMAT_FORMAT_TEXT_H_

@@ -144,10 +144,12 @@ TEST_F(CommandLineRun, NamesThatLookLikeOptions) {
     std::string output;
   } cases[] = {
       {{"--", "-x.txt"}, "OutData/-x.txt"},
-      {{"./-h"}, "OutData/./-h"},
+      {{"./-h"}, "OutData/-h"},
       {{"--", "--"}, "OutData/--"},
   };
   for (const auto& c : cases) {
+    // Each in a folder with no OutData yet, which the run creates.
+    fs::remove_all(dir_.path() / "OutData");
     RunResult run = Run(c.arguments);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");

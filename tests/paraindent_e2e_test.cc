@@ -276,6 +276,16 @@ TEST_F(Paraindent, ALinkAtTheOutputIsReplacedNotFollowed) {
   EXPECT_EQ(Format("x\n"), kIndent + "x\r\n");
   EXPECT_EQ(Get("elsewhere.txt"), "keep\n");
   EXPECT_FALSE(fs::is_symlink(dir_.path() / "OutData/a.txt"));
+  // A link has no permissions of its own to pass on: the copy gets a new
+  // file's, and the next run replaces it as usual. So with a dangling link.
+  EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
+            fs::status(dir_.path() / "a.txt").permissions());
+  EXPECT_EQ(Format("y\n"), kIndent + "y\r\n");
+  fs::remove(dir_.path() / "OutData/a.txt");
+  fs::create_symlink("nowhere", dir_.path() / "OutData/a.txt");
+  EXPECT_EQ(Format("z\n"), kIndent + "z\r\n");
+  EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
+            fs::status(dir_.path() / "a.txt").permissions());
 }
 
 TEST_F(Paraindent, AnOutputThatIsAFolderIsLeftAlone) {

@@ -60,12 +60,9 @@ Plan Detect(const std::string& input, bool* refused) {
   if (StartsWith(input, "\xFF\xFE")) return {Encoding::kUtf16Le, 2};
   if (StartsWith(input, "\xFE\xFF")) return {Encoding::kUtf16Be, 2};
   if (StartsWith(input, "\xEF\xBB\xBF")) return {Encoding::kUtf8, 3};
-  std::string window = input.substr(0, 65536);
-  bool goes_on = input.size() > window.size();
-  if (window.find('\x1A') != std::string::npos) {
-    window.resize(window.find('\x1A'));
-    goes_on = false;
-  }
+  const std::string text = input.substr(0, input.find('\x1A'));
+  const std::string window = text.substr(0, 65536);
+  const bool goes_on = text.size() > window.size();
   bool wide;
   if (IsUtf8(window, goes_on, &wide) && wide) return {Encoding::kUtf8, 0};
   return {Encoding::kShiftJis, 0};

@@ -128,15 +128,18 @@ Detection DetectEncoding(const unsigned char* head, std::size_t size, bool whole
       return detection;
     }
   }
-  // The window: the head up to kDetectionWindow bytes, ended sooner by the
-  // end of the text. A sequence it cuts off is well-formed only if the text
-  // goes on past it.
-  std::size_t window = size < kDetectionWindow ? size : kDetectionWindow;
-  bool more_follows = size > window || !whole;
-  if (const void* end = std::memchr(head, kEndOfText, window)) {
-    window = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - head);
-    more_follows = false;
+  // The window: the text's first kDetectionWindow bytes, fewer when the
+  // text, which ends at the first end mark, is shorter. A sequence it cuts
+  // off is well-formed only if the text goes on past it. The head holds one
+  // byte more than the window, so an end mark right after it is seen.
+  std::size_t text = size;
+  bool whole_text = whole;
+  if (const void* end = std::memchr(head, kEndOfText, size)) {
+    text = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - head);
+    whole_text = true;
   }
+  const std::size_t window = text < kDetectionWindow ? text : kDetectionWindow;
+  const bool more_follows = text > window || !whole_text;
   if (LooksLikeUtf8(head, window, more_follows)) detection.encoding = Encoding::kUtf8;
   return detection;
 }

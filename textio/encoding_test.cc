@@ -79,6 +79,8 @@ TEST(Encoding, TheWindowIsTheFirst64KiB) {
       {kA + std::string(window - 4, 'a') + "\xE3\x81\x82", true},
       // Cut by the edge, and the end of the input right after.
       {kA + std::string(window - 5, 'a') + "\xE3\x81", false},
+      // Cut by the edge, and the end mark right after.
+      {kA + std::string(window - 5, 'a') + "\xE3\x80\x1A" + kA, false},
       // Ill-formed just inside the edge.
       {kA + std::string(window - 4, 'a') + "\xFF", false},
   };

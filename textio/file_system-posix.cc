@@ -176,6 +176,7 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, st
   }
   entry->exists = true;
   entry->is_directory = S_ISDIR(st.st_mode);
+  entry->is_file = S_ISREG(st.st_mode);
   // By the bits alone, whoever runs the program: even root should not
   // overwrite what its owner has marked as not to be written. A link has
   // no bits of its own that mean anything, and is simply replaced.

@@ -257,6 +257,7 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, st
   if (!ok) return false;
   entry->exists = true;
   entry->is_directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry->is_file = !entry->is_directory && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
   entry->read_only = !entry->is_directory && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
   entry->attributes = info.dwFileAttributes;
   return true;

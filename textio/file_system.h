@@ -74,6 +74,9 @@ void CloseFolder(Folder* folder);
 struct Entry {
   bool exists = false;
   bool is_directory = false;
+  /// A file of its own, whose permissions or attributes the new output takes;
+  /// not a link, a FIFO or a device, which the new output simply replaces.
+  bool is_file = false;
   /// No write permission for anyone (POSIX), or the read-only attribute (Windows).
   bool read_only = false;
   /// The permission bits (POSIX) or the attributes (Windows), to give the new file.
