@@ -17,16 +17,18 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<Encoding>& named
 namespace {
 
 /// Judges one piece and writes what it becomes, in units of one byte or two.
+/// False once a write has failed.
 template <bool kTwoByteUnits>
-void FormatPiece(const LineRules& rules, const LinePiece& piece, TextLineWriter* writer) {
+bool FormatPiece(const LineRules& rules, const LinePiece& piece, TextLineWriter* writer) {
   const LineAction action = DecidePiece(rules, piece);
-  if (action == LineAction::kDrop) return;
-  if (action == LineAction::kIndent) writer->WriteMark(rules.indent, rules.mark_size);
-  if (kTwoByteUnits) {
-    writer->WriteUnitPiece(piece, rules.table->encoding == Encoding::kUtf16Be);
-  } else {
-    writer->WritePiece(piece);
+  if (action == LineAction::kDrop) return true;
+  if (action == LineAction::kIndent && !writer->WriteMark(rules.indent, rules.mark_size)) {
+    return false;
   }
+  if (kTwoByteUnits) {
+    return writer->WriteUnitPiece(piece, rules.table->encoding == Encoding::kUtf16Be);
+  }
+  return writer->WritePiece(piece);
 }
 
 /// Every piece of the text through the rules into the writer. One loop for
@@ -40,9 +42,8 @@ bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter
     const ReadStatus status = kTwoByteUnits ? reader->ReadUnitPiece(&piece, err)
                                             : reader->ReadBytePiece(&piece, err);
     if (status != ReadStatus::kPiece) return status == ReadStatus::kEnd;
-    FormatPiece<kTwoByteUnits>(rules, piece, writer);
     // A failed write makes the rest pointless; Close says why.
-    if (!writer->ok()) return true;
+    if (!FormatPiece<kTwoByteUnits>(rules, piece, writer)) return true;
   }
 }
 

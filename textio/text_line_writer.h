@@ -43,22 +43,27 @@ class TextLineWriter {
     Append(bytes, size);
   }
 
+  // WriteMark, WritePiece and WriteUnitPiece say false once a write has
+  // failed. Only a flush to the file can fail, so when the bytes fit in the
+  // buffer they say true at once, and a caller's check of it costs nothing.
+
   /// WriteVerbatim for a mark of at most kMaxMarkSize bytes, such as the
   /// indent: the whole array is copied at once (the buffer has room to
   /// spare) and `size` bytes of it counted, with no library call.
-  void WriteMark(const unsigned char (&mark)[kMaxMarkSize], std::size_t size) {
+  bool WriteMark(const unsigned char (&mark)[kMaxMarkSize], std::size_t size) {
     if (capacity_ - used_ >= size) {
       std::memcpy(buffer_.get() + used_, mark, kMaxMarkSize);
       used_ += size;
-      return;
+      return true;
     }
     Append(mark, size);
+    return ok();
   }
 
   /// WriteBytes for a line piece as the reader hands it out: LF can only be
   /// its last byte, so only that byte is looked at. Every byte of a run
   /// passes here, so it must stay cheap.
-  void WritePiece(const LinePiece& piece) {
+  bool WritePiece(const LinePiece& piece) {
     const unsigned char* const bytes = piece.bytes;
     const std::size_t size = piece.size;
     // Locals, not members, across the stores: a store through unsigned char
@@ -77,14 +82,15 @@ class TextLineWriter {
         out[used + size] = 0x0A;
       }
       used_ = used + size + ends_line;
-      return;
+      return true;
     }
     WriteBytes(bytes, size);
+    return ok();
   }
 
   /// WritePiece for a piece of two-byte units: a LF unit at its end is
   /// stored as the units CR LF, in the byte order given.
-  void WriteUnitPiece(const LinePiece& piece, bool big_endian) {
+  bool WriteUnitPiece(const LinePiece& piece, bool big_endian) {
     const unsigned char* const bytes = piece.bytes;
     const std::size_t size = piece.size;
     // Where in a unit its low-order byte sits: first in little-endian order.
@@ -105,7 +111,7 @@ class TextLineWriter {
         out[used + size + 1 - low] = 0;
       }
       used_ = used + size + (ends_line ? 2 : 0);
-      return;
+      return true;
     }
     if (ends_line) {
       const unsigned char cr_lf[4] = {static_cast<unsigned char>(low ? 0 : 0x0D),
@@ -114,9 +120,10 @@ class TextLineWriter {
                                       static_cast<unsigned char>(low ? 0x0A : 0)};
       Append(bytes, size - 2);
       Append(cr_lf, sizeof cr_lf);
-      return;
+      return ok();
     }
     Append(bytes, size);
+    return ok();
   }
 
   /// False once a write has failed.
