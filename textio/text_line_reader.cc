@@ -169,6 +169,15 @@ void TextLineReader::StartText(std::size_t skip, std::size_t unit, bool big_endi
   ScanForEndMark();
 }
 
+ReadStatus TextLineReader::Refill(std::string* err) {
+  Fill(LineBufferSize);
+  if (!read_error_.empty()) {
+    *err = read_error_;
+    return ReadStatus::kError;
+  }
+  return end_ == begin_ ? ReadStatus::kEnd : ReadStatus::kPiece;
+}
+
 ReadStatus TextLineReader::ReadBytePiece(LinePiece* piece, std::string* err) {
   // Every byte of the input passes here, one line at a time, so the members
   // are read into locals first: a store through an unsigned char pointer may
@@ -179,14 +188,10 @@ ReadStatus TextLineReader::ReadBytePiece(LinePiece* piece, std::string* err) {
   // 1,023 bytes, or 1,022 and a CR LF pair that becomes one LF.
   if (available < LineBufferSize) {
     if (!started_) StartText(0, 1, false);
-    Fill(LineBufferSize);
-    if (!read_error_.empty()) {
-      *err = read_error_;
-      return ReadStatus::kError;
-    }
+    const ReadStatus status = Refill(err);
+    if (status != ReadStatus::kPiece) return status;
     begin = begin_;
     available = end_ - begin;
-    if (available == 0) return ReadStatus::kEnd;
   }
   unsigned char* raw = bytes_.get() + begin;
   const std::size_t window = std::min(available, LineBufferSize);
@@ -226,12 +231,8 @@ ReadStatus TextLineReader::ReadUnitPiece(LinePiece* piece, std::string* err) {
   // 0x0A byte in the unit's low-order place and 0x00 in the other.
   const std::size_t low_place = big_endian_ ? 1 : 0;
   if (end_ - begin_ < LineBufferSize) {
-    Fill(LineBufferSize);
-    if (!read_error_.empty()) {
-      *err = read_error_;
-      return ReadStatus::kError;
-    }
-    if (end_ == begin_) return ReadStatus::kEnd;
+    const ReadStatus status = Refill(err);
+    if (status != ReadStatus::kPiece) return status;
   }
   unsigned char* raw = bytes_.get() + begin_;
   const std::size_t available = end_ - begin_;

@@ -62,6 +62,9 @@ class TextLineReader {
  private:
   /// Reads until `want` raw bytes are at hand or the input ends.
   void Fill(std::size_t want);
+  /// Fill for the next piece: kPiece when bytes are at hand, kEnd when the
+  /// input has none left, kError (with `err` set) when it could not be read.
+  ReadStatus Refill(std::string* err);
   /// Looks for the end mark in what was read since the last look.
   void ScanForEndMark();
   std::size_t read_size_;
