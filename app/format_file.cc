@@ -16,6 +16,8 @@ struct InputIdentity {
   FileIdentity file;
   FileIdentity entry;
   bool has_entry = false;
+  /// The input's permission bits, which a first copy of it takes.
+  std::uint32_t permissions = 0;
 };
 
 /// Opens the folder the output goes into. Only its OutData is ever created: a
@@ -81,17 +83,20 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
     RemoveOnInterrupt(folder, writer.file(), temp_name);
   }
   bool ok = true;
-  // An earlier output keeps its permissions: a private text stays private.
-  // A link or a FIFO standing there has none of its own to give.
-  if (earlier.is_file && !CopyAttributes(writer.file(), earlier, &reason)) {
-    *err = place.path + ": " + reason;
-    ok = false;
-  }
-  if (ok && !FormatText(reader, detection, &writer, &reason)) {
+  if (!FormatText(reader, detection, &writer, &reason)) {
     *err = input_name + ": " + reason;
     ok = false;
   }
   if (ok && !writer.Commit(&reason)) {
+    *err = place.path + ": " + reason;
+    ok = false;
+  }
+  // The file is its owner's alone while it is written; only now, with the
+  // text complete, does it take the permissions it is to have. An earlier
+  // output keeps its own: a link or a FIFO standing there has none to give,
+  // and the copy then gets what a first copy of the input gets.
+  if (ok && !(earlier.is_file ? CopyAttributes(writer.file(), earlier, &reason)
+                              : GiveNewPermissions(writer.file(), input.permissions, &reason))) {
     *err = place.path + ": " + reason;
     ok = false;
   }
@@ -126,6 +131,7 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   }
   InputIdentity input;
   input.file = reader.identity();
+  input.permissions = reader.permissions();
   input.has_entry = EntryIdentity(input_name, &input.entry);
   // The encoding is settled, or the input refused, before anything is created.
   Detection detection;

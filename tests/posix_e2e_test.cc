@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +126,62 @@ TEST_F(Paraindent, AnEarlierOutputKeepsItsPermissionBits) {
     ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
     EXPECT_EQ(Get("OutData/a.txt"), kIndent + "x\r\n");
+  }
+}
+
+TEST_F(Paraindent, TheCopyIsPrivateUntilItIsComplete) {
+  // Another user watching OutData opens the temporary file the moment it
+  // appears: its mode must let nobody but the owner in, even when the copy
+  // will be readable by all at the end. (CI runs as root, whom no mode
+  // stops, so the mode itself is what is checked.)
+  fs::create_directory(dir_.path() / "OutData");
+  std::string text;
+  AppendManuscript(16 << 20, 7, &text);
+  Put("a.txt", text);
+  ASSERT_EQ(chmod((dir_ / "a.txt").c_str(), 0644), 0);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (dir_ / "OutData").c_str(), IN_CREATE), 0);
+  const mode_t mask_before = umask(022);
+  StartedRun* started = StartProgram(Options({"a.txt"}));
+  alignas(inotify_event) char events[4096];
+  pollfd ready{watch, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 10000), 1) << "no file was created";
+  const ssize_t got = read(watch, events, sizeof events);
+  ASSERT_GT(got, 0);
+  const auto* event = reinterpret_cast<const inotify_event*>(events);
+  struct stat st;
+  const int looked = stat((dir_.path() / "OutData" / event->name).c_str(), &st);
+  RunResult run = WaitProgram(started);
+  umask(mask_before);
+  close(watch);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_EQ(looked, 0) << event->name << " was gone before it could be looked at";
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << (st.st_mode & 0777);
+  ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "the complete copy takes the input's bits";
+}
+
+TEST_F(Paraindent, AFirstCopyTakesTheInputsPermissionBits) {
+  // As cp gives them, under the umask; the owner may always read and write
+  // it, so that a read-only input does not make a copy the next run refuses.
+  struct Case {
+    mode_t umask, input, copy;
+  } cases[] = {
+      {022, 0600, 0600}, {022, 0640, 0640}, {022, 0644, 0644}, {022, 0755, 0755},
+      {022, 0444, 0644}, {022, 0666, 0644}, {077, 0644, 0600}, {002, 0664, 0664},
+  };
+  Put("a.txt", "x\n");
+  for (const Case& c : cases) {
+    fs::remove_all(dir_.path() / "OutData");
+    ASSERT_EQ(chmod((dir_ / "a.txt").c_str(), c.input), 0);
+    const mode_t mask_before = umask(c.umask);
+    RunResult run = Run({"a.txt"});
+    umask(mask_before);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    struct stat st;
+    ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.copy) << std::oct << "umask " << c.umask << ", input " << c.input;
   }
 }
 

@@ -30,7 +30,7 @@ std::string FolderMessage(const std::string& path, int error_number) {
 }  // namespace
 
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
-                   std::string* err) {
+                   std::uint32_t* permissions, std::string* err) {
   struct stat named;
   if (stat(path.c_str(), &named) != 0) {
     *err = SystemMessage(errno);
@@ -59,6 +59,7 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
     return false;
   }
   *identity = IdentityOf(opened);
+  *permissions = opened.st_mode & 0777;
   *file = fd;
   return true;
 }
@@ -189,10 +190,11 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, st
 
 bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* file,
                    bool* name_taken, std::string* err) {
-  // O_EXCL: a name some other run holds is never shared. Mode 0666 lets the
-  // umask decide, as for any new file the user makes.
+  // O_EXCL: a name some other run holds is never shared. Mode 0600: until
+  // the last byte is written, nobody but the owner may open it, whatever
+  // the text's own permissions will be.
   int fd = openat(static_cast<int>(folder.handle), name.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     *name_taken = errno == EEXIST;
     *err = SystemMessage(errno);
@@ -212,6 +214,18 @@ std::uint64_t TempNameSeed() {
 
 bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err) {
   if (fchmod(static_cast<int>(file), static_cast<mode_t>(earlier.attributes)) != 0) {
+    *err = SystemMessage(errno);
+    return false;
+  }
+  return true;
+}
+
+bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, std::string* err) {
+  // The umask can only be read by setting it; nothing else runs meanwhile.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t mode = static_cast<mode_t>((input_permissions | S_IRUSR | S_IWUSR) & 0777 & ~mask);
+  if (fchmod(static_cast<int>(file), mode) != 0) {
     *err = SystemMessage(errno);
     return false;
   }

@@ -84,7 +84,8 @@ bool IsPassingLock(DWORD code) {
 }  // namespace
 
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
-                   std::string* err) {
+                   std::uint32_t* permissions, std::string* err) {
+  *permissions = 0;
   if (IsDirectory(path)) {
     *err = "Is a directory";
     return false;
@@ -309,6 +310,8 @@ bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err) {
   }
   return true;
 }
+
+bool GiveNewPermissions(FileHandle, std::uint32_t, std::string*) { return true; }
 
 namespace {
 

@@ -24,8 +24,9 @@ struct FileIdentity {
 /// Opens an existing regular file for reading. The name is looked at first,
 /// so a directory, pipe or device is refused without being opened (a FIFO's
 /// writer is not released); what is opened must then be that same file.
+/// `permissions` are its permission bits (POSIX), which a new copy of it takes.
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
-                   std::string* err);
+                   std::uint32_t* permissions, std::string* err);
 
 /// The directory entry `path` itself, not following a link there. False when
 /// there is none.
@@ -86,12 +87,19 @@ struct Entry {
 bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, std::string* err);
 
 /// Creates a new file under a name of its own in `folder`, never one that
-/// already exists, with the permissions any new file of the user gets.
+/// already exists, readable and writable by its owner alone until it is
+/// given its final permissions.
 bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
                     std::string* err);
 
 /// Gives the open file the permissions or attributes of `earlier`.
 bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err);
+
+/// Gives the open file the permissions of a first copy of an input whose
+/// permission bits are `input_permissions`: those bits with the owner's
+/// read and write added, under the umask, so that a private manuscript's
+/// copy is private too (POSIX). On Windows a new file takes its folder's.
+bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, std::string* err);
 
 /// Moves the file `temp_name` (open as `temp_file`) over `name`, both in
 /// `folder`, in one step: `name` is the old file or the new one, never a mix.

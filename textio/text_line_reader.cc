@@ -79,7 +79,7 @@ TextLineReader::~TextLineReader() { Close(); }
 bool TextLineReader::Open(const std::string& path, std::string* err) {
   Close();
   FileHandle file;
-  if (!OpenInputFile(path, &file, &identity_, err)) return false;
+  if (!OpenInputFile(path, &file, &identity_, &permissions_, err)) return false;
   Attach(file);
   owns_file_ = true;
   return true;

@@ -56,6 +56,8 @@ class TextLineReader {
   ReadStatus ReadUnitPiece(LinePiece* piece, std::string* err);
 
   const FileIdentity& identity() const { return identity_; }
+  /// The opened file's permission bits (POSIX).
+  std::uint32_t permissions() const { return permissions_; }
 
   void Close();
 
@@ -82,6 +84,7 @@ class TextLineReader {
   FileHandle file_ = kNoFile;
   bool owns_file_ = false;
   FileIdentity identity_;
+  std::uint32_t permissions_ = 0;
 };
 
 #endif  // PARAINDENT_TEXTIO_TEXT_LINE_READER_H_

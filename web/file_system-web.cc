@@ -30,7 +30,8 @@ EM_JS(void, WritePageOutput, (const void* bytes, int size), {
 
 }  // namespace
 
-bool OpenInputFile(const std::string&, FileHandle*, FileIdentity*, std::string* err) {
+bool OpenInputFile(const std::string&, FileHandle*, FileIdentity*, std::uint32_t*,
+                   std::string* err) {
   *err = kNoFiles;
   return false;
 }
@@ -89,6 +90,11 @@ bool CreateTempFile(const Folder&, FileHandle*, std::string*, std::string* err) 
 }
 
 bool CopyAttributes(FileHandle, const Entry&, std::string* err) {
+  *err = kNoFiles;
+  return false;
+}
+
+bool GiveNewPermissions(FileHandle, std::uint32_t, std::string* err) {
   *err = kNoFiles;
   return false;
 }
