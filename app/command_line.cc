@@ -1,27 +1,25 @@
 #include "app/command_line.h"
 
-#include <cstdio>
-
 #include "app/input_name.h"
 
 namespace {
 
-constexpr char kSynopsis[] = "paraindent [-e encoding] [--] file ...";
+constexpr char Synopsis[] = "paraindent [-e encoding] [--] file ...";
 
-constexpr char kEncodingShort[] = "-e";
-constexpr char kEncodingLong[] = "--encoding";
+constexpr char EncodingShort[] = "-e";
+constexpr char EncodingLong[] = "--encoding";
 
 /// Takes the encoding name that follows an option ("-e", "--encoding") in the
 /// next argument. False, with `err` set, when there is none or it is unknown.
 bool ReadEncoding(const std::string& option, const std::string* name, CommandLine* line,
-                  std::string* err) {
+                  Error* err) {
   if (!name) {
-    *err = "option '" + option + "' needs an encoding name (" + kEncodingNames + ")";
+    *err = Error{Fault::kOptionNeedsEncoding, 0, option};
     return false;
   }
   Encoding encoding;
   if (!EncodingFromName(*name, &encoding)) {
-    *err = "unknown encoding '" + *name + "' (known: " + kEncodingNames + ")";
+    *err = Error{Fault::kUnknownEncoding, 0, *name};
     return false;
   }
   line->encoding = encoding;
@@ -30,10 +28,9 @@ bool ReadEncoding(const std::string& option, const std::string* name, CommandLin
 
 }  // namespace
 
-bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* line,
-                      std::string* err) {
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* line, Error* err) {
   *line = CommandLine{};
-  err->clear();
+  *err = Error{};
   bool options_end = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
@@ -53,17 +50,17 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     } else if (argument == "--version") {
       line->action = CommandLine::Action::kVersion;
       return true;
-    } else if (argument == kEncodingShort || argument == kEncodingLong) {
+    } else if (argument == EncodingShort || argument == EncodingLong) {
       if (!ReadEncoding(argument, next, line, err)) return false;
       ++at;
-    } else if (argument.rfind(std::string(kEncodingLong) + "=", 0) == 0) {
-      const std::string name = argument.substr(sizeof kEncodingLong);
-      if (!ReadEncoding(kEncodingLong, &name, line, err)) return false;
-    } else if (argument.rfind(kEncodingShort, 0) == 0) {
-      const std::string name = argument.substr(sizeof kEncodingShort - 1);
-      if (!ReadEncoding(kEncodingShort, &name, line, err)) return false;
+    } else if (argument.rfind(std::string(EncodingLong) + "=", 0) == 0) {
+      const std::string name = argument.substr(sizeof EncodingLong);
+      if (!ReadEncoding(EncodingLong, &name, line, err)) return false;
+    } else if (argument.rfind(EncodingShort, 0) == 0) {
+      const std::string name = argument.substr(sizeof EncodingShort - 1);
+      if (!ReadEncoding(EncodingShort, &name, line, err)) return false;
     } else {
-      *err = "unknown option '" + argument + "'";
+      *err = Error{Fault::kUnknownOption, 0, argument};
       return false;
     }
   }
@@ -71,11 +68,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
 }
 
 std::string UsageLine() {
-  return std::string("usage: ") + kSynopsis + "  (paraindent --help tells more)\n";
+  return std::string("usage: ") + Synopsis + "  (paraindent --help tells more)\n";
 }
 
 std::string HelpText() {
-  return std::string("usage: ") + kSynopsis +
+  return std::string("usage: ") + Synopsis +
          "\n"
          "\n"
          "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
@@ -86,7 +83,7 @@ std::string HelpText() {
          "options:\n"
          "  -e, --encoding=NAME  the encoding of every input, instead of detecting it:\n"
          "                       " +
-         kEncodingNames +
+         EncodingNames +
          "\n"
          "                       (shift_jis is also sjis or cp932; euc-jp is never detected)\n"
          "  -h, --help           show this help and end\n"
@@ -96,26 +93,4 @@ std::string HelpText() {
          "exit status: 0 when every file was written, 1 when a file could not be read\n"
          "or written (the others still are), 2 when the command line cannot be used\n"
          "(then nothing is touched).\n";
-}
-
-std::string EscapeControlBytes(const std::string& text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      shown += c;
-    } else if (byte == '\n') {
-      shown += "\\n";
-    } else if (byte == '\t') {
-      shown += "\\t";
-    } else if (byte == '\r') {
-      shown += "\\r";
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      shown += escape;
-    }
-  }
-  return shown;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/messages.h"
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -38,17 +40,18 @@ TEST(CommandLine, UsableLines) {
   };
   for (const auto& c : cases) {
     CommandLine line;
-    std::string err;
-    ASSERT_TRUE(ParseCommandLine(c.arguments, &line, &err)) << c.arguments.size() << ": " << err;
+    Error err;
+    ASSERT_TRUE(ParseCommandLine(c.arguments, &line, &err)) << c.arguments.size() << ": "
+                                                            << Describe(err);
     EXPECT_EQ(line.action, c.action) << c.arguments[0];
     EXPECT_EQ(line.encoding, c.encoding) << c.arguments[0];
     EXPECT_EQ(line.files, c.files) << c.arguments[0];
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(err.fault, Fault::kNone);
   }
 }
 
 TEST(CommandLine, LinesThatCannotBeUsed) {
-  const std::string known = std::string(" (known: ") + kEncodingNames + ")";
+  const std::string known = std::string(" (known: ") + EncodingNames + ")";
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -62,15 +65,15 @@ TEST(CommandLine, LinesThatCannotBeUsed) {
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
       {{"-e", "latin-1", "a"}, "unknown encoding 'latin-1'" + known},
       {{"--encoding=", "a"}, "unknown encoding ''" + known},
-      {{"a", "-e"}, std::string("option '-e' needs an encoding name (") + kEncodingNames + ")"},
+      {{"a", "-e"}, std::string("option '-e' needs an encoding name (") + EncodingNames + ")"},
       {{"a", "--encoding"},
-       std::string("option '--encoding' needs an encoding name (") + kEncodingNames + ")"},
+       std::string("option '--encoding' needs an encoding name (") + EncodingNames + ")"},
   };
   for (const auto& c : cases) {
     CommandLine line;
-    std::string err;
+    Error err;
     EXPECT_FALSE(ParseCommandLine(c.arguments, &line, &err)) << c.err;
-    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(err.fault == Fault::kNone ? "" : Describe(err), c.err);
   }
 }
 
@@ -81,7 +84,7 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
   const Action expected = Action::kFormat;  // a file in the root
 #endif
   CommandLine line;
-  std::string err;
+  Error err;
   ASSERT_TRUE(ParseCommandLine({"/?"}, &line, &err));
   EXPECT_EQ(line.action, expected);
   ASSERT_TRUE(ParseCommandLine({"--", "/?"}, &line, &err));
@@ -95,28 +98,10 @@ TEST(CommandLine, UsageAndHelpTellTheSameSynopsis) {
   EXPECT_EQ(UsageLine().find('\n'), UsageLine().size() - 1);
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("usage: " + synopsis + "\n", 0), 0u);
-  for (const char* part : {"-e, --encoding=NAME", "-h, --help", "--version", kEncodingNames,
+  for (const char* part : {"-e, --encoding=NAME", "-h, --help", "--version", EncodingNames,
                            "exit status: 0"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
-}
-
-TEST(CommandLine, ControlBytesAreShownEscaped) {
-  struct Case {
-    std::string text, shown;
-  } cases[] = {
-      {"a.txt", "a.txt"},
-      {"a\nb.txt", "a\\nb.txt"},
-      {"\ta\r", "\\ta\\r"},
-      {"\x1b[2Jx", "\\x1b[2Jx"},
-      {std::string("a\0b", 3), "a\\x00b"},
-      {"\x7f\x1f ", "\\x7f\\x1f "},
-      // Bytes of names in the user's encoding stay: 表 in Shift_JIS, あ in UTF-8.
-      {"\x95\x5C.txt", "\x95\x5C.txt"},
-      {"\xE3\x81\x82\xFF", "\xE3\x81\x82\xFF"},
-      {"C:\\a\\b", "C:\\a\\b"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -1,18 +1,11 @@
 #ifndef PARAINDENT_APP_FORMAT_FILE_H_
 #define PARAINDENT_APP_FORMAT_FILE_H_
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "textio/encoding.h"
-#include "textio/line_piece.h"
-
-/// Where the formatted copy goes: this, then the input name as given.
-inline constexpr char OutputDirectory[] = "OutData/";
-
-/// The longest input name whose output path, with its NUL, fits LineBufferSize.
-constexpr std::size_t kMaxInputNameSize = LineBufferSize - (sizeof OutputDirectory - 1) - 1;
+#include "textio/error.h"
 
 enum class FormatResult {
   kWritten,       // the output is in place
@@ -29,11 +22,10 @@ struct FormatOptions {
 /// Formats the file `input_name` into the place PlaceOutput gives it; the
 /// copy there is only replaced once the new content is completely written
 /// and on the disk. The name must have passed CheckInputName. On failure
-/// `err` holds the message, without the program's name.
-FormatResult FormatFile(const std::string& input_name, const FormatOptions& options,
-                        std::string* err);
+/// `err` says why, and what about.
+FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err);
 
 /// Formats standard input to standard output; nothing goes under OutData.
-FormatResult FormatStandardInput(const FormatOptions& options, std::string* err);
+FormatResult FormatStandardInput(const FormatOptions& options, Error* err);
 
 #endif  // PARAINDENT_APP_FORMAT_FILE_H_

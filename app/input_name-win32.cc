@@ -1,35 +1,14 @@
 #include "app/input_name.h"
 
 #include <cctype>
-#include <vector>
+#include <string>
 
 namespace {
 
-/// Where each part of the name starts and ends. Names are UTF-8, where the
-/// bytes of a separator or a colon are never part of another character.
-struct Part {
-  std::size_t begin, end;
-};
-
-std::vector<Part> SplitParts(const std::string& name, std::size_t* last_separator) {
-  std::vector<Part> parts;
-  std::size_t begin = 0;
-  *last_separator = std::string::npos;
-  for (std::size_t at = 0; at < name.size(); ++at) {
-    if (IsNameSeparator(name[at])) {
-      parts.push_back({begin, at});
-      begin = at + 1;
-      *last_separator = at;
-    }
-  }
-  parts.push_back({begin, name.size()});
-  return parts;
-}
-
 /// True for the names Windows keeps for devices, in any folder and with any
 /// extension: CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9.
-bool IsDeviceName(const std::string& part) {
-  std::string base = part.substr(0, part.find('.'));
+bool IsDeviceName(std::string_view part) {
+  std::string base(part.substr(0, part.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   for (char& byte : base) byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
@@ -58,48 +37,41 @@ bool HasColon(const std::string& name, std::size_t from) {
 
 }  // namespace
 
-bool CheckPlatformName(const std::string& name, std::string* err) {
+bool CheckPlatformName(const std::string& name, Error* err) {
+  err->subject = name;
   // An absolute name's output goes beside it, so its '..' parts lead nowhere
   // they would not lead the input.
   const bool absolute = IsAbsoluteName(name);
   // Refused by name, before anything opens it: opening a pipe's name would
   // connect to its server.
   if (IsDevicePath(name)) {
-    *err = name + ": a device path, not a file";
+    err->fault = Fault::kDevicePath;
     return false;
   }
   // C:a.txt (relative to a drive's current folder, which the output could not
   // follow), and a.txt:stream (an alternate data stream). The colon of a
   // drive's root is the one allowed.
   if (HasColon(name, HasDriveRoot(name) ? 2 : 0)) {
-    *err = name + ": a name with a drive or a ':' cannot be placed under OutData";
+    err->fault = Fault::kDriveOrStream;
     return false;
   }
-  std::size_t last_separator;
-  for (const Part& part : SplitParts(name, &last_separator)) {
-    std::string text = name.substr(part.begin, part.end - part.begin);
-    if (text == ".." && !absolute) {
-      *err = ParentPartMessage(name);
+  for (std::string_view part : NameParts(name)) {
+    if (part == ".." && !absolute) {
+      err->fault = Fault::kParentPart;
       return false;
     }
-    if (IsDeviceName(text)) {
-      *err = name + ": " + text + " is a device name, not a file";
+    if (IsDeviceName(part)) {
+      err->fault = Fault::kDeviceName;
+      err->text = std::string(part);
       return false;
     }
   }
+  err->subject.clear();
   return true;
-}
-
-std::size_t DirectoryPartSize(const std::string& path) {
-  std::size_t last_separator;
-  SplitParts(path, &last_separator);
-  return last_separator == std::string::npos ? 0 : last_separator;
 }
 
 // A leading separator roots the name on the current drive (\a.txt), or begins
 // \\server\share\a.txt.
-bool IsNameSeparator(char byte) { return byte == '\\' || byte == '/'; }
-
 bool IsAbsoluteName(const std::string& name) {
   return (!name.empty() && IsNameSeparator(name[0])) || HasDriveRoot(name);
 }

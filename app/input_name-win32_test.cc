@@ -12,16 +12,16 @@ TEST(WindowsInputName, NamesThatCannotGoUnderOutData) {
         "\\\\.\\pipe\\x", "//./PhysicalDrive0", "\\\\?\\UNC\\srv\\a",
         "\\\\.\\COM1", "..\\a.txt", "sub\\..\\..\\a.txt", "sub/..\\a.txt", "a.txt:stream", "CON",
         "con.txt", "sub\\NUL.txt", "LPT1", "COM9.log", "aux ", "Prn.x.y", "sub\\com1\\a.txt"}) {
-    std::string err;
+    Error err;
     EXPECT_FALSE(CheckInputName(name, &err)) << name;
-    EXPECT_EQ(err.rfind(name + ": ", 0), 0u) << err;
+    EXPECT_EQ(err.subject, name);
   }
   for (std::string name :
        {"texts\\a.txt", "texts/a.txt", "CONSOLE.txt", "COM10", "LPT0.txt", "a..b.txt", "...a",
         "C:\\a.txt", "c:/a.txt", "\\a.txt", "/a.txt", "\\\\server\\share\\a.txt",
         "C:\\x\\..\\a.txt"}) {
-    std::string err;
-    EXPECT_TRUE(CheckInputName(name, &err)) << name << ": " << err;
+    Error err;
+    EXPECT_TRUE(CheckInputName(name, &err)) << name;
   }
   EXPECT_EQ(DirectoryPartSize("OutData/texts\\a.txt"), 13u);
   EXPECT_EQ(DirectoryPartSize("OutData/a.txt"), 7u);
@@ -51,11 +51,11 @@ TEST(WindowsInputName, NamesAreUtf8) {
   // 恋 (E6 81 8B) ends in a byte that the Japanese code page reads as the
   // first half of a character: the separator after it stays one.
   const std::string koi = "\xE6\x81\x8B", so = "\xE3\x82\xBD";
-  std::string err;
+  Error err;
   EXPECT_FALSE(CheckInputName(koi + "\\..\\a.txt", &err));
   EXPECT_FALSE(CheckInputName(koi + "\\CON", &err));
   EXPECT_FALSE(CheckInputName(so + ":stream", &err));
-  EXPECT_TRUE(CheckInputName(koi + "\\" + so + ".txt", &err)) << err;
+  EXPECT_TRUE(CheckInputName(koi + "\\" + so + ".txt", &err));
   EXPECT_EQ(DirectoryPartSize("OutData/" + koi + "\\a.txt"), 11u);
   EXPECT_EQ(DirectoryPartSize("OutData/" + so + ".txt"), 7u);
   EXPECT_EQ(PlaceOutput("C:\\" + koi + "\\a.txt").path, "C:\\" + koi + "\\OutData\\a.txt");

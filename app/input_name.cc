@@ -1,14 +1,13 @@
 #include "app/input_name.h"
 
-#include "app/format_file.h"
-
-bool CheckInputName(const std::string& name, std::string* err) {
+bool CheckInputName(const std::string& name, Error* err) {
   if (name.empty()) {
-    *err = "the file name is empty";
+    *err = Error{Fault::kEmptyName};
     return false;
   }
-  if (name.size() > kMaxInputNameSize) {
-    *err = name + ": name longer than " + std::to_string(kMaxInputNameSize) + " bytes";
+  if (name.size() > MaxInputNameSize) {
+    *err = Error{Fault::kNameTooLong};
+    err->subject = name;
     return false;
   }
   return CheckPlatformName(name, err);
@@ -20,15 +19,13 @@ namespace {
 /// is a.txt, whose copy goes straight into OutData, created as for any other.
 std::string WithoutDotParts(const std::string& name) {
   std::string kept;
-  std::size_t start = 0;
-  while (start < name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !IsNameSeparator(name[end])) ++end;
-    if (end > start && name.compare(start, end - start, ".") != 0) {
-      kept.append(name, start, end - start);
-      if (end < name.size()) kept += name[end];
+  for (std::string_view part : NameParts(name)) {
+    if (part.empty() || part == ".") continue;
+    if (!kept.empty()) {
+      // The separator that followed the last part kept.
+      kept += *(part.data() - 1);
     }
-    start = end + 1;
+    kept += part;
   }
   return kept;
 }
@@ -53,8 +50,4 @@ OutputPlace PlaceOutput(const std::string& name) {
   place.folder = place.path.substr(0, folder_size);
   place.name = place.path.substr(folder_size + 1);
   return place;
-}
-
-std::string ParentPartMessage(const std::string& name) {
-  return name + ": a name with a '..' part would lead out of OutData";
 }

@@ -4,28 +4,30 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/names.h"
+#include "textio/error.h"
+
+/// Where the formatted copy goes: this, then the input name as given.
+inline constexpr char OutputDirectory[] = "OutData/";
+
+/// The longest input name taken, in bytes. It was first the room an output
+/// path had in the one buffer of 1,024 bytes, less OutputDirectory and a NUL;
+/// paths are no longer kept there, but the limit stays, so that a name that
+/// worked once works still and one refused once is refused still.
+constexpr std::size_t MaxInputNameSize = 1015;
+
 /// Checks that the input name can be given an output place: not empty, short
-/// enough for the output path, and, when relative, free of '..' parts. When
-/// it cannot, `err` says why, as "name: reason".
-bool CheckInputName(const std::string& name, std::string* err);
+/// enough, and, when relative, free of '..' parts. When it cannot, `err` says
+/// why, with the name as its subject.
+bool CheckInputName(const std::string& name, Error* err);
 
 /// The same check for what only this platform refuses (drives, device names,
 /// '..' as this platform splits a name); called by CheckInputName.
-bool CheckPlatformName(const std::string& name, std::string* err);
+bool CheckPlatformName(const std::string& name, Error* err);
 
 /// True for a name that starts at a root (on Windows also a drive's root or a
 /// server's share): one that cannot be placed under ./OutData.
 bool IsAbsoluteName(const std::string& name);
-
-/// The reason both platforms give for a relative name that would leave the
-/// output folder, as "name: reason".
-std::string ParentPartMessage(const std::string& name);
-
-/// True for a byte that separates the parts of a name on this platform.
-bool IsNameSeparator(char byte);
-
-/// How many bytes of `path` come before its last separator; 0 when it has none.
-std::size_t DirectoryPartSize(const std::string& path);
 
 /// True for the argument this platform's users type for help ("/?" on
 /// Windows, where it can name no file; elsewhere it is a file in the root).

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/format_file.h"
 
 namespace {
 
@@ -28,19 +27,14 @@ TEST(InputName, PortableRules) {
       {"texts/../a.txt", false},
       {"texts/..", false},
       {"texts/../../a.txt", false},
-      {std::string(kMaxInputNameSize, 'a'), true},
-      {std::string(kMaxInputNameSize + 1, 'a'), false},
+      {std::string(MaxInputNameSize, 'a'), true},
+      {std::string(MaxInputNameSize + 1, 'a'), false},
   };
   for (const auto& c : cases) {
-    std::string err;
-    EXPECT_EQ(CheckInputName(c.name, &err), c.usable) << "'" << c.name << "': " << err;
-    EXPECT_EQ(err.empty(), c.usable) << "'" << c.name << "'";
+    Error err;
+    EXPECT_EQ(CheckInputName(c.name, &err), c.usable) << "'" << c.name << "'";
+    EXPECT_EQ(err.fault == Fault::kNone, c.usable) << "'" << c.name << "'";
   }
-}
-
-TEST(InputName, OutputPathOfTheLongestNameFitsTheLineBuffer) {
-  EXPECT_EQ(kMaxInputNameSize, 1015u);
-  EXPECT_EQ(std::string(OutputDirectory).size() + kMaxInputNameSize + 1, LineBufferSize);
 }
 
 TEST(InputName, DirectoryPart) {
@@ -72,11 +66,6 @@ TEST(InputName, WhereTheOutputGoes) {
     // The folder and the name in it make up the path.
     EXPECT_EQ(place.folder + "/" + place.name, place.path) << c.name;
   }
-}
-
-TEST(InputName, TheLongestAbsoluteNameFitsTheLineBufferToo) {
-  const std::string name = "/" + std::string(kMaxInputNameSize - 1, 'a');
-  EXPECT_EQ(PlaceOutput(name).path.size() + 1, LineBufferSize);
 }
 
 }  // namespace

@@ -6,21 +6,18 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/console.h"
 #include "app/format_file.h"
 #include "app/input_name.h"
-#include "app/interrupt.h"
-#include "app/standard_streams.h"
-#include "app/wildcards.h"
+#include "app/messages.h"
+#include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/wildcards.h"
 
 namespace {
 
-constexpr char kProgram[] = "paraindent";
+constexpr char Program[] = "paraindent";
 
-// The one place a message is printed: always one line, whatever the name holds.
-void Report(const std::string& message) {
-  WriteError(std::string(kProgram) + ": " + EscapeControlBytes(message) + "\n");
-}
+void Report(const Error& error) { WriteError(MessageLine(error)); }
 
 int Usage() {
   WriteError(UsageLine());
@@ -29,10 +26,13 @@ int Usage() {
 
 /// Prints help or version text on standard output, which must take it.
 int Print(const std::string& text) {
-  std::string reason;
-  if (WriteOutput(text, &reason)) return 0;
+  Error err;
+  if (WriteOutput(text, &err)) return 0;
   // Nobody is left to read it, so nothing to tell.
-  if (!IsBrokenPipe(reason)) Report("standard output: " + reason);
+  if (err.fault != Fault::kBrokenPipe) {
+    err.subject = "standard output";
+    Report(err);
+  }
   return 1;
 }
 
@@ -46,16 +46,16 @@ int Run(const std::vector<std::string>& arguments) {
   // what the program is for instead of the usage line.
   if (arguments.empty() && HasOwnConsoleWindow()) return Help();
   CommandLine line;
-  std::string err;
+  Error err;
   if (!ParseCommandLine(arguments, &line, &err)) {
-    if (!err.empty()) Report(err);
+    if (err.fault != Fault::kNone) Report(err);
     return Usage();
   }
   switch (line.action) {
     case CommandLine::Action::kHelp:
       return Help();
     case CommandLine::Action::kVersion:
-      return Print(std::string(kProgram) + " " PARAINDENT_VERSION "\n");
+      return Print(std::string(Program) + " " PARAINDENT_VERSION "\n");
     case CommandLine::Action::kFormat:
       break;
   }
@@ -65,7 +65,7 @@ int Run(const std::vector<std::string>& arguments) {
   int status = 0;
   std::vector<std::string> files;
   for (const std::string& name : line.files) {
-    if (name == kStandardStreamName) {
+    if (name == StandardStreamName) {
       files.push_back(name);
     } else if (!ExpandWildcards(name, &files, &err)) {
       Report(err);
@@ -77,7 +77,7 @@ int Run(const std::vector<std::string>& arguments) {
   // command line that cannot be used touches nothing.
   bool names_usable = true;
   for (const std::string& name : files) {
-    if (name != kStandardStreamName && !CheckInputName(name, &err)) {
+    if (name != StandardStreamName && !CheckInputName(name, &err)) {
       Report(err);
       names_usable = false;
     }
@@ -86,8 +86,8 @@ int Run(const std::vector<std::string>& arguments) {
 
   const FormatOptions options{line.encoding};
   for (const std::string& name : files) {
-    FormatResult result = name == kStandardStreamName ? FormatStandardInput(options, &err)
-                                                      : FormatFile(name, options, &err);
+    FormatResult result = name == StandardStreamName ? FormatStandardInput(options, &err)
+                                                     : FormatFile(name, options, &err);
     if (result == FormatResult::kOutputClosed) return 1;
     if (result == FormatResult::kFileError) {
       // One bad file does not end the run: the others are still written.

@@ -1,14 +1,17 @@
 #include "format/format_text.h"
 
+#include "format/paragraph_rules.h"
+#include "textio/units.h"
+
 bool ChooseEncoding(TextLineReader* reader, const std::optional<Encoding>& named,
-                    Detection* detection, std::string* err) {
+                    Detection* detection, Error* err) {
   const unsigned char* head;
   std::size_t size;
   bool whole;
-  if (!reader->Head(kDetectionWindow + 1, &head, &size, &whole, err)) return false;
+  if (!reader->Head(DetectionWindow + 1, &head, &size, &whole, err)) return false;
   *detection = named ? NamedEncoding(*named, head, size) : DetectEncoding(head, size, whole);
   if (!detection->usable) {
-    *err = "this is UTF-32 text; save it as UTF-8 or UTF-16 first";
+    *err = Error{Fault::kUtf32};
     return false;
   }
   return true;
@@ -16,50 +19,57 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<Encoding>& named
 
 namespace {
 
-/// Judges one piece and writes what it becomes, in units of one byte or two.
-/// False once a write has failed.
-template <bool kTwoByteUnits>
-bool FormatPiece(const LineRules& rules, const LinePiece& piece, TextLineWriter* writer) {
-  const LineAction action = DecidePiece(rules, piece);
-  if (action == LineAction::kDrop) return true;
-  if (action == LineAction::kIndent && !writer->WriteMark(rules.indent, rules.mark_size)) {
-    return false;
-  }
-  if (kTwoByteUnits) {
-    return writer->WriteUnitPiece(piece, rules.table->encoding == Encoding::kUtf16Be);
-  }
-  return writer->WritePiece(piece);
+/// Every piece of the text through the rules into the writer: the loop every
+/// byte of a run passes through, made once for each kind of unit (and with
+/// and without the tally), so that it decides nothing on the way. Its cost
+/// per byte is measured in bench/README.md.
+template <class Units, bool Tally>
+bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                  LineTally* tally, Error* err) {
+  const auto format_piece = [&](const LinePiece& piece) {
+    const LineAction action = DecidePiece(rules, piece);
+    if constexpr (Tally) {
+      if (!piece.continues_line) {
+        ++tally->lines_in;
+        if (action == LineAction::kDrop) ++tally->dropped;
+        if (action == LineAction::kKeep) ++tally->kept;
+        if (action == LineAction::kIndent) ++tally->indented;
+      }
+    }
+    if (action == LineAction::kDrop) return true;
+    // A failed write makes the rest pointless; Flush says why.
+    return writer->WritePiece<Units>(piece, rules.indent,
+                                     action == LineAction::kIndent ? rules.mark_size : 0);
+  };
+  const ReadStatus status = reader->ForEachPiece<Units>(format_piece, err);
+  return status != ReadStatus::kError;
 }
 
-/// Every piece of the text through the rules into the writer. One loop for
-/// each width of unit, so that the loop every byte passes through decides
-/// nothing about units.
-template <bool kTwoByteUnits>
-bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
-                  std::string* err) {
-  LinePiece piece;
-  for (;;) {
-    const ReadStatus status = kTwoByteUnits ? reader->ReadUnitPiece(&piece, err)
-                                            : reader->ReadBytePiece(&piece, err);
-    if (status != ReadStatus::kPiece) return status == ReadStatus::kEnd;
-    // A failed write makes the rest pointless; Close says why.
-    if (!FormatPiece<kTwoByteUnits>(rules, piece, writer)) return true;
-  }
+template <class Units>
+bool FormatUnits(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                 LineTally* tally, Error* err) {
+  if (tally) return FormatPieces<Units, true>(reader, rules, writer, tally, err);
+  return FormatPieces<Units, false>(reader, rules, writer, nullptr, err);
 }
 
 }  // namespace
 
 bool FormatText(TextLineReader* reader, const Detection& detection, TextLineWriter* writer,
-                std::string* err) {
-  const EncodingTable& table = TableOf(detection.encoding);
+                LineTally* tally, Error* err) {
   const unsigned char* head;
   std::size_t size;
   bool whole;
   if (!reader->Head(detection.bom_size, &head, &size, &whole, err)) return false;
   // The byte-order mark goes first, as it is; the first line's indent follows it.
   writer->WriteVerbatim(head, detection.bom_size);
-  reader->StartText(detection.bom_size, table.unit, detection.encoding == Encoding::kUtf16Be);
-  const LineRules rules(table);
-  if (table.unit == 2) return FormatPieces<true>(reader, rules, writer, err);
-  return FormatPieces<false>(reader, rules, writer, err);
+  reader->StartText(detection.bom_size, detection.encoding);
+  const LineRules rules(detection.encoding);
+  switch (detection.encoding) {
+    case Encoding::kUtf16Le:
+      return FormatUnits<Utf16LeUnits>(reader, rules, writer, tally, err);
+    case Encoding::kUtf16Be:
+      return FormatUnits<Utf16BeUnits>(reader, rules, writer, tally, err);
+    default:
+      return FormatUnits<ByteUnits>(reader, rules, writer, tally, err);
+  }
 }

@@ -1,26 +1,36 @@
 #ifndef PARAINDENT_FORMAT_FORMAT_TEXT_H_
 #define PARAINDENT_FORMAT_FORMAT_TEXT_H_
 
+#include <cstdint>
 #include <optional>
-#include <string>
 
-#include "format/paragraph_rules.h"
 #include "textio/encoding.h"
+#include "textio/error.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
-/// Decides the encoding of the input that `reader` is open on, from its head,
-/// or takes the one the user named. Reads only the head; nothing is written.
-/// False, with `err` set, for an input that is refused (UTF-32) or cannot be
-/// read.
+/// Decides the encoding of the input that `reader` is attached to, from its
+/// head, or takes the one the user named. Reads only the head; nothing is
+/// written. False, with `err` set, for an input that is refused (UTF-32) or
+/// cannot be read.
 bool ChooseEncoding(TextLineReader* reader, const std::optional<Encoding>& named,
-                    Detection* detection, std::string* err);
+                    Detection* detection, Error* err);
+
+/// What a run did to the lines of a text, for those who show it.
+struct LineTally {
+  std::uint64_t lines_in = 0;  // lines of the input, the last one's end or not
+  std::uint64_t kept = 0;      // written as they were
+  std::uint64_t indented = 0;  // written after the indent
+  std::uint64_t dropped = 0;   // empty lines, removed
+  std::uint64_t lines_out() const { return kept + indented; }
+};
 
 /// Formats the whole text, in the encoding chosen, into `writer`: the
 /// byte-order mark first, as it is, then every line piece as the rules
-/// decide. False, with `err` set, when the input could not be read; a failed
-/// write sticks in the writer, whose Close reports it.
+/// decide; counts the lines into `tally` when one is given. False, with
+/// `err` set, when the input could not be read; a failed write sticks in the
+/// writer, whose Flush reports it.
 bool FormatText(TextLineReader* reader, const Detection& detection, TextLineWriter* writer,
-                std::string* err);
+                LineTally* tally, Error* err);
 
 #endif  // PARAINDENT_FORMAT_FORMAT_TEXT_H_

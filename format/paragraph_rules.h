@@ -9,18 +9,28 @@
 #include "textio/encoding.h"
 #include "textio/line_piece.h"
 
+/// The paragraph indent: IDEOGRAPHIC SPACE. Its bytes are the encoding's.
+constexpr char32_t IndentMark = 0x3000;
+
+/// Lines that open with one of these keep their place: an existing indent,
+/// and the opening brackets of dialogue and asides. The closing brackets
+/// are no marks.
+constexpr char32_t OpeningMarks[4] = {
+    0x3000,  // IDEOGRAPHIC SPACE: a line is never indented twice
+    0x300C,  // LEFT CORNER BRACKET
+    0xFF08,  // FULLWIDTH LEFT PARENTHESIS
+    0x300E,  // LEFT WHITE CORNER BRACKET
+};
+
 /// The rules of one encoding, made ready for judging a line on its head.
 struct LineRules {
-  explicit LineRules(const EncodingTable& table);
+  explicit LineRules(Encoding encoding);
 
-  const EncodingTable* table;
-  /// Copied from the table, so that judging a line reads one object.
+  /// Bytes in the indent and in each opening mark (all of one size: two, or
+  /// three in UTF-8).
   std::size_t mark_size;
   /// The indent, with room to be copied as one word.
-  unsigned char indent[kMaxMarkSize] = {};
-  /// The empty line: the LF unit alone.
-  unsigned char blank[2];
-  std::size_t blank_size;
+  unsigned char indent[MaxCharacterSize] = {};
   /// For each byte value, whether some mark starts with it. Most lines open
   /// with a byte that starts none, and are told apart by that one look.
   std::array<bool, 256> starts_mark{};
@@ -31,9 +41,9 @@ struct LineRules {
   std::uint32_t key_mask;
 };
 
-/// The first four bytes of a piece as one number, in memory order. Four
-/// bytes can always be read from a piece, whatever its size.
+/// The first four bytes of a piece as one number, in memory order.
 inline std::uint32_t HeadKey(const unsigned char* piece) {
+  static_assert(sizeof(std::uint32_t) <= ReadSlack, "a short piece is read past its end");
   std::uint32_t key;
   std::memcpy(&key, piece, sizeof key);
   return key;
@@ -46,17 +56,14 @@ enum class LineAction {
   kIndent,  // the indent, then the piece as it is
 };
 
-/// True when the piece is an empty line: the LF alone.
-inline bool IsBlankLine(const LineRules& rules, const unsigned char* piece, std::size_t size) {
-  return size == rules.blank_size && piece[0] == rules.blank[0] &&
-         (size == 1 || piece[1] == rules.blank[1]);
-}
+/// True when the piece is an empty line: a line end alone.
+inline bool IsBlankLine(const LinePiece& piece) { return piece.ends_line && piece.size == 0; }
 
-/// True when the piece opens with one of the encoding's opening marks.
-inline bool HasOpeningMark(const LineRules& rules, const unsigned char* piece,
-                           std::size_t size) {
-  if (size < rules.mark_size) return false;
-  const std::uint32_t key = HeadKey(piece) & rules.key_mask;
+/// True when the piece opens with one of the opening marks. The marks are
+/// compared all at once.
+inline bool HasOpeningMark(const LineRules& rules, const LinePiece& piece) {
+  if (piece.size < rules.mark_size) return false;
+  const std::uint32_t key = HeadKey(piece.bytes) & rules.key_mask;
   return key == rules.mark_keys[0] || key == rules.mark_keys[1] || key == rules.mark_keys[2] ||
          key == rules.mark_keys[3];
 }
@@ -67,10 +74,10 @@ inline bool HasOpeningMark(const LineRules& rules, const unsigned char* piece,
 /// for an empty line.
 inline LineAction DecidePiece(const LineRules& rules, const LinePiece& piece) {
   if (piece.continues_line) return LineAction::kKeep;
-  if (IsBlankLine(rules, piece.bytes, piece.size)) return LineAction::kDrop;
+  if (IsBlankLine(piece)) return LineAction::kDrop;
   // Most lines open with a byte that starts no mark.
   if (!rules.starts_mark[piece.bytes[0]]) return LineAction::kIndent;
-  return HasOpeningMark(rules, piece.bytes, piece.size) ? LineAction::kKeep : LineAction::kIndent;
+  return HasOpeningMark(rules, piece) ? LineAction::kKeep : LineAction::kIndent;
 }
 
 #endif  // PARAINDENT_FORMAT_PARAGRAPH_RULES_H_

@@ -17,11 +17,11 @@ namespace {
 using Arguments = std::vector<std::string>;
 
 /// A Shift_JIS paragraph and a line of dialogue, and what they become.
-const std::string kText = "\x82\xA0\n\x81\x75\x82\xA0\x81\x76\n";
-const std::string kFormatted = kIndent + "\x82\xA0\r\n\x81\x75\x82\xA0\x81\x76\r\n";
+const std::string Text = "\x82\xA0\n\x81\x75\x82\xA0\x81\x76\n";
+const std::string Formatted = IndentBytes + "\x82\xA0\r\n\x81\x75\x82\xA0\x81\x76\r\n";
 // How Tree() shows a file of each.
-const std::string kTextSize = " (" + std::to_string(kText.size()) + ")\n";
-const std::string kFormattedSize = " (" + std::to_string(kFormatted.size()) + ")\n";
+const std::string TextSize = " (" + std::to_string(Text.size()) + ")\n";
+const std::string FormattedSize = " (" + std::to_string(Formatted.size()) + ")\n";
 
 class CommandLineRun : public Paraindent {
  protected:
@@ -47,7 +47,7 @@ TEST_F(CommandLineRun, EveryFileIsFormattedAndEachFailureIsOneLine) {
   struct Case {
     Arguments arguments;
     int status;
-    std::vector<std::string> written;  // outputs under OutData, each kFormatted
+    std::vector<std::string> written;  // outputs under OutData, each Formatted
     std::vector<std::string> failed;   // the names that have a message, in order
   } cases[] = {
       {{"a.txt", "b.txt", "c.txt"}, 0, {"a.txt", "b.txt", "c.txt"}, {}},
@@ -58,7 +58,7 @@ TEST_F(CommandLineRun, EveryFileIsFormattedAndEachFailureIsOneLine) {
   };
   for (const auto& c : cases) {
     fs::remove_all(dir_.path() / "OutData");
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) Put(name, kText);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) Put(name, Text);
     fs::create_directory(dir_.path() / "folder");
     RunResult run = Run(c.arguments);
     const std::string label = c.arguments[0] + " " + c.arguments[1];
@@ -71,16 +71,16 @@ TEST_F(CommandLineRun, EveryFileIsFormattedAndEachFailureIsOneLine) {
     }
     std::string tree = "OutData/\n";
     for (const auto& name : c.written) {
-      EXPECT_EQ(Get("OutData/" + name), kFormatted) << name;
-      tree += "OutData/" + name + kFormattedSize;
+      EXPECT_EQ(Get("OutData/" + name), Formatted) << name;
+      tree += "OutData/" + name + FormattedSize;
     }
-    tree += "a.txt" + kTextSize + "b.txt" + kTextSize + "c.txt" + kTextSize + "folder/\n";
+    tree += "a.txt" + TextSize + "b.txt" + TextSize + "c.txt" + TextSize + "folder/\n";
     EXPECT_EQ(Tree(), tree) << label;
   }
 }
 
 TEST_F(CommandLineRun, ACommandLineThatCannotBeUsedTouchesNothing) {
-  Put("a.txt", kText);
+  Put("a.txt", Text);
   const std::string before = Tree();
   const std::string unknown_encoding =
       "paraindent: unknown encoding 'latin-1' (known: shift_jis, utf-8, utf-16le, utf-16be, "
@@ -89,17 +89,17 @@ TEST_F(CommandLineRun, ACommandLineThatCannotBeUsedTouchesNothing) {
     Arguments arguments;
     std::string err;
   } cases[] = {
-      {{}, kUsage},
-      {{"--"}, kUsage},
-      {{"-e", "utf-8"}, kUsage},
+      {{}, UsageLineText},
+      {{"--"}, UsageLineText},
+      {{"-e", "utf-8"}, UsageLineText},
       // Checked before the first file is opened, wherever they stand.
-      {{"a.txt", "-x"}, "paraindent: unknown option '-x'\n" + std::string(kUsage)},
-      {{"a.txt", "--helpme"}, "paraindent: unknown option '--helpme'\n" + std::string(kUsage)},
-      {{"a.txt", "-e", "latin-1"}, unknown_encoding + kUsage},
-      {{"a.txt", "--encoding=latin-1"}, unknown_encoding + kUsage},
+      {{"a.txt", "-x"}, "paraindent: unknown option '-x'\n" + std::string(UsageLineText)},
+      {{"a.txt", "--helpme"}, "paraindent: unknown option '--helpme'\n" + std::string(UsageLineText)},
+      {{"a.txt", "-e", "latin-1"}, unknown_encoding + UsageLineText},
+      {{"a.txt", "--encoding=latin-1"}, unknown_encoding + UsageLineText},
       {{"a.txt", "-e"},
        "paraindent: option '-e' needs an encoding name (shift_jis, utf-8, utf-16le, utf-16be, "
-       "euc-jp)\n" + std::string(kUsage)},
+       "euc-jp)\n" + std::string(UsageLineText)},
       // Every refused name is told, and none of the good ones is written.
       {{"a.txt", "../a.txt", ""},
        "paraindent: ../a.txt: a name with a '..' part would lead out of OutData\n"
@@ -112,7 +112,7 @@ TEST_F(CommandLineRun, ACommandLineThatCannotBeUsedTouchesNothing) {
 }
 
 TEST_F(CommandLineRun, HelpAndVersion) {
-  Put("a.txt", kText);
+  Put("a.txt", Text);
   const std::string before = Tree();
   std::vector<Arguments> help = {{"-h"}, {"--help"}, {"a.txt", "--help", "-x"}};
 #ifdef _WIN32
@@ -138,7 +138,7 @@ TEST_F(CommandLineRun, HelpAndVersion) {
 }
 
 TEST_F(CommandLineRun, NamesThatLookLikeOptions) {
-  for (const char* name : {"-x.txt", "-h", "--"}) Put(name, kText);
+  for (const char* name : {"-x.txt", "-h", "--"}) Put(name, Text);
   struct Case {
     Arguments arguments;
     std::string output;
@@ -153,7 +153,7 @@ TEST_F(CommandLineRun, NamesThatLookLikeOptions) {
     RunResult run = Run(c.arguments);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(Get(c.output), kFormatted);
+    EXPECT_EQ(Get(c.output), Formatted);
   }
 }
 
@@ -166,10 +166,10 @@ TEST_F(CommandLineRun, NamedEncodings) {
       {{"-e", "euc-jp"}, Encode(u"あ\n\n「あ」\n（あ）\n『あ』\n　あ\n", Encoding::kEucJp),
        Encode(u"　あ\r\n「あ」\r\n（あ）\r\n『あ』\r\n　あ\r\n", Encoding::kEucJp)},
       {{}, Encode(u"あ\n「あ」\n", Encoding::kEucJp),
-       kIndent + Encode(u"あ\r\n", Encoding::kEucJp) + kIndent +
+       IndentBytes + Encode(u"あ\r\n", Encoding::kEucJp) + IndentBytes +
            Encode(u"「あ」\r\n", Encoding::kEucJp)},
-      {{"--encoding=sjis"}, kText, kFormatted},
-      {{"-ecp932"}, kText, kFormatted},
+      {{"--encoding=sjis"}, Text, Formatted},
+      {{"-ecp932"}, Text, Formatted},
       // A mark of the very encoding named stays at the head.
       {{"--encoding=utf-8"}, "\xEF\xBB\xBF" + Encode(u"あ\n", Encoding::kUtf8),
        "\xEF\xBB\xBF" + Encode(u"　あ\r\n", Encoding::kUtf8)},
@@ -198,15 +198,15 @@ TEST_F(CommandLineRun, NamedEncodings) {
 TEST_F(CommandLineRun, AbsoluteNamesAreWrittenBesideTheInput) {
   fs::create_directories(dir_.path() / "drafts");
   fs::create_directories(dir_.path() / "elsewhere/OutData");
-  Put("drafts/a.txt", kText);
-  Put("drafts/b.txt", kText);
+  Put("drafts/a.txt", Text);
+  Put("drafts/b.txt", Text);
   const std::string a = dir_ / "drafts/a.txt";
   RunOptions options = Options({a, "../drafts/b.txt"});
   options.directory = dir_ / "elsewhere";
   // A relative name with a '..' part is still refused, and the whole line with it.
   ExpectFailure(RunProgram(options), 2,
                 "paraindent: ../drafts/b.txt: a name with a '..' part would lead out of OutData\n");
-  EXPECT_EQ(Tree(), "drafts/\ndrafts/a.txt" + kTextSize + "drafts/b.txt" + kTextSize +
+  EXPECT_EQ(Tree(), "drafts/\ndrafts/a.txt" + TextSize + "drafts/b.txt" + TextSize +
                         "elsewhere/\nelsewhere/OutData/\n");
 
   // OutData beside the input is created (one level), the current folder's is not used.
@@ -214,16 +214,16 @@ TEST_F(CommandLineRun, AbsoluteNamesAreWrittenBesideTheInput) {
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("drafts/OutData/a.txt"), kFormatted);
-  EXPECT_EQ(Get("drafts/OutData/b.txt"), kFormatted);
-  EXPECT_EQ(Tree(), "drafts/\ndrafts/OutData/\ndrafts/OutData/a.txt" + kFormattedSize +
-                        "drafts/OutData/b.txt" + kFormattedSize + "drafts/a.txt" + kTextSize +
-                        "drafts/b.txt" + kTextSize + "elsewhere/\nelsewhere/OutData/\n");
+  EXPECT_EQ(Get("drafts/OutData/a.txt"), Formatted);
+  EXPECT_EQ(Get("drafts/OutData/b.txt"), Formatted);
+  EXPECT_EQ(Tree(), "drafts/\ndrafts/OutData/\ndrafts/OutData/a.txt" + FormattedSize +
+                        "drafts/OutData/b.txt" + FormattedSize + "drafts/a.txt" + TextSize +
+                        "drafts/b.txt" + TextSize + "elsewhere/\nelsewhere/OutData/\n");
 }
 
 TEST_F(CommandLineRun, AbsoluteNamesKeepEveryGuarantee) {
   fs::create_directories(dir_.path() / "drafts");
-  Put("drafts/a.txt", kText);
+  Put("drafts/a.txt", Text);
   const std::string a = dir_ / "drafts/a.txt";
   // A missing input creates nothing.
   ExpectFailureStartingWith(Run({dir_ / "drafts/missing.txt"}), 1,
@@ -239,21 +239,21 @@ TEST_F(CommandLineRun, AbsoluteNamesKeepEveryGuarantee) {
   ExpectFailure(Run({a}), 1,
                 "paraindent: " + (dir_ / "drafts/OutData/a.txt") +
                     ": this is the input file itself; it is left as it is\n");
-  EXPECT_EQ(Get("drafts/a.txt"), kText);
-  EXPECT_EQ(Tree(), "drafts/\ndrafts/OutData@\ndrafts/a.txt" + kTextSize);
+  EXPECT_EQ(Get("drafts/a.txt"), Text);
+  EXPECT_EQ(Tree(), "drafts/\ndrafts/OutData@\ndrafts/a.txt" + TextSize);
 }
 
 TEST_F(CommandLineRun, StandardInputToStandardOutput) {
   std::string large;
   AppendManuscript(1 << 20, 3, &large);  // more than a pipe holds, and than detection reads
-  Put("a.txt", kText);
+  Put("a.txt", Text);
   struct Case {
     Arguments arguments;
     std::string input, output;
   } cases[] = {
-      {{"-"}, kText, kFormatted},
+      {{"-"}, Text, Formatted},
       // CR LF stays CR LF, and a lone CR stays what it is, on every platform.
-      {{"-"}, "x\r\n\r\ny\rz\r\n", kIndent + "x\r\n" + kIndent + "y\rz\r\n"},
+      {{"-"}, "x\r\n\r\ny\rz\r\n", IndentBytes + "x\r\n" + IndentBytes + "y\rz\r\n"},
       {{"-"}, "", ""},
       {{"-"}, large, ReferenceFormat(large)},
       // Detected on the stream as on a file: UTF-8 without a mark, UTF-16 by its mark.
@@ -264,7 +264,7 @@ TEST_F(CommandLineRun, StandardInputToStandardOutput) {
       {{"-e", "euc-jp", "-"}, Encode(u"あ\n", Encoding::kEucJp),
        Encode(u"　あ\r\n", Encoding::kEucJp)},
       // Among files: they go under OutData, the stream to standard output.
-      {{"a.txt", "-"}, kText, kFormatted},
+      {{"a.txt", "-"}, Text, Formatted},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir_.path() / "OutData");
@@ -280,7 +280,7 @@ TEST_F(CommandLineRun, StandardInputToStandardOutput) {
 TEST_F(CommandLineRun, StandardOutputThatFails) {
   std::string large;
   AppendManuscript(1 << 20, 5, &large);
-  Put("a.txt", kText);
+  Put("a.txt", Text);
   struct Case {
     Arguments arguments;
     StandardOutput output;
@@ -319,7 +319,7 @@ TEST_F(CommandLineRun, StandardOutputThatIsTheInputFile) {
   std::string large;
   AppendManuscript(1 << 20, 5, &large);
   Put("s.txt", large);
-  Put("a.txt", kText);
+  Put("a.txt", Text);
   RunOptions options = Options({"-", "a.txt"});
   options.wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < s.txt >> s.txt"};
   RunResult run = RunProgram(options);
@@ -348,7 +348,7 @@ TEST_F(CommandLineRun, NamesAreShownSafely) {
   for (const auto& c : cases) {
     ExpectFailureStartingWith(Run({c.name}), 1, "paraindent: " + c.shown + ": ");
     ExpectFailure(Run({"-" + c.name}), 2,
-                  "paraindent: unknown option '-" + c.shown + "'\n" + std::string(kUsage));
+                  "paraindent: unknown option '-" + c.shown + "'\n" + std::string(UsageLineText));
   }
 }
 

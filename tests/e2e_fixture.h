@@ -14,8 +14,8 @@
 
 namespace fs = std::filesystem;
 
-inline const std::string kIndent = "\x81\x40";
-inline constexpr char kUsage[] =
+inline const std::string IndentBytes = "\x81\x40";
+inline constexpr char UsageLineText[] =
     "usage: paraindent [-e encoding] [--] file ...  (paraindent --help tells more)\n";
 
 /// Each test runs the program in a fresh directory of its own.

@@ -11,7 +11,7 @@ struct Character {
 };
 
 // Looked up in the JIS X 0208 tables.
-constexpr Character kCharacters[] = {
+constexpr Character Characters[] = {
     {u'\u3000', "\x81\x40", "\xA1\xA1"},  // IDEOGRAPHIC SPACE
     {u'\u300C', "\x81\x75", "\xA1\xD6"},  // LEFT CORNER BRACKET
     {u'\u300D', "\x81\x76", "\xA1\xD7"},  // RIGHT CORNER BRACKET
@@ -60,7 +60,7 @@ std::string Encode(const std::u16string& text, Encoding encoding) {
           break;
         }
         bool found = false;
-        for (const Character& c : kCharacters) {
+        for (const Character& c : Characters) {
           if (c.code != code) continue;
           out += encoding == Encoding::kShiftJis ? c.shift_jis : c.euc_jp;
           found = true;

@@ -11,7 +11,7 @@
 std::string Encode(const std::u16string& text, Encoding encoding);
 
 /// Every encoding, for tables run in each.
-inline constexpr Encoding kAllEncodings[] = {Encoding::kShiftJis, Encoding::kUtf8,
+inline constexpr Encoding AllEncodings[] = {Encoding::kShiftJis, Encoding::kUtf8,
                                              Encoding::kUtf16Le, Encoding::kUtf16Be,
                                              Encoding::kEucJp};
 

@@ -17,11 +17,11 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
+constexpr bool Sanitized = true;
 #elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
+constexpr bool Sanitized = __has_feature(address_sanitizer);
 #else
-constexpr bool kSanitized = false;
+constexpr bool Sanitized = false;
 #endif
 
 TEST_F(Paraindent, DiskFullKeepsTheEarlierOutput) {
@@ -45,14 +45,14 @@ TEST_F(Paraindent, DiskFullKeepsTheEarlierOutput) {
 }
 
 TEST_F(Paraindent, ManyRunsAtOnce) {
-  constexpr int kFiles = 60;
-  std::vector<std::string> inputs(kFiles);
-  for (int i = 0; i < kFiles; ++i) {
+  constexpr int FileCount = 60;
+  std::vector<std::string> inputs(FileCount);
+  for (int i = 0; i < FileCount; ++i) {
     AppendManuscript(20000 + i * 997, i + 1, &inputs[i]);
     Put("f" + std::to_string(i) + ".txt", inputs[i]);
   }
   std::vector<StartedRun*> runs;
-  for (int i = 0; i < kFiles; ++i) runs.push_back(StartProgram(Options({"f" + std::to_string(i) + ".txt"})));
+  for (int i = 0; i < FileCount; ++i) runs.push_back(StartProgram(Options({"f" + std::to_string(i) + ".txt"})));
   // A dozen runs on one same name: each moves a complete file into place.
   for (int i = 0; i < 12; ++i) runs.push_back(StartProgram(Options({"f0.txt"})));
   for (StartedRun* started : runs) {
@@ -60,7 +60,7 @@ TEST_F(Paraindent, ManyRunsAtOnce) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
-  for (int i = 0; i < kFiles; ++i) {
+  for (int i = 0; i < FileCount; ++i) {
     EXPECT_EQ(Get("OutData/f" + std::to_string(i) + ".txt"), ReferenceFormat(inputs[i])) << i;
   }
   EXPECT_EQ(TempFiles(), std::vector<std::string>{});
@@ -82,15 +82,15 @@ TEST_F(Paraindent, ALineOf64MiBInLittleMemory) {
   RunOptions options = Options({"a.txt"});
   // The sanitizer's own memory makes the peak meaningless, and its leak
   // checker cannot run under the tracing that measures it.
-  options.measure_memory = !kSanitized;
+  options.measure_memory = !Sanitized;
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   std::string output = Get("OutData/a.txt");
   std::string original = Get("a.txt");
   EXPECT_EQ(output.size(), original.size() + 2);
-  EXPECT_TRUE(output.compare(0, 2, kIndent) == 0);
+  EXPECT_TRUE(output.compare(0, 2, IndentBytes) == 0);
   EXPECT_TRUE(output.compare(2, std::string::npos, original) == 0) << "the line changed";
-  if (kSanitized) GTEST_SKIP() << "the peak memory is not checked in a sanitizer build";
+  if (Sanitized) GTEST_SKIP() << "the peak memory is not checked in a sanitizer build";
   // Measured above what the program holds doing nothing (printing its usage):
   // the runtime alone weighs differently from one platform to another (an
   // empty 32-bit program peaks near 13 MB under WoW64).
@@ -145,7 +145,7 @@ TEST_F(Paraindent, AReadOnlyEarlierOutputIsLeftAsItIs) {
   EXPECT_EQ(TempFiles(), std::vector<std::string>{});
   // Writable again, it is replaced as usual.
   fs::permissions(dir_.path() / "OutData/a.txt", fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(Format("x\n"), kIndent + "x\r\n");
+  EXPECT_EQ(Format("x\n"), IndentBytes + "x\r\n");
 }
 
 TEST_F(Paraindent, ParallelRunsShareOneNewOutData) {
@@ -165,7 +165,7 @@ TEST_F(Paraindent, ParallelRunsShareOneNewOutData) {
     ASSERT_EQ(written.exit_status, 0) << "pair " << pairs << ": " << written.err;
     ASSERT_EQ(failed.exit_status, 1) << failed.err;
     ASSERT_EQ(failed.err.rfind("paraindent: OutData/texts: ", 0), 0u) << failed.err;
-    ASSERT_EQ(Get("OutData/a.txt"), kIndent + "x\r\n");
+    ASSERT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 TEST_F(Paraindent, FormatsTheRoadOfOneFile) {
   // A dialogue line, an empty line and a narrative line, CR LF.
   EXPECT_EQ(Format("\x81\x75\x82\xA0\x81\x76\r\n\r\n\x82\xA0\x82\xA2\r\n"),
-            "\x81\x75\x82\xA0\x81\x76\r\n" + kIndent + "\x82\xA0\x82\xA2\r\n");
+            "\x81\x75\x82\xA0\x81\x76\r\n" + IndentBytes + "\x82\xA0\x82\xA2\r\n");
   EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (16)\na.txt (16)\n");
   // The output gets the permissions any new file of the user gets.
   EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
@@ -30,15 +30,15 @@ TEST_F(Paraindent, WholeFiles) {
   } cases[] = {
       {"", ""},
       {"\r\n\n\r\n\n", ""},
-      {"one\n\n\ntwo\n", kIndent + "one\r\n" + kIndent + "two\r\n"},
-      {"one\r\ntwo", kIndent + "one\r\n" + kIndent + "two"},
-      {"a\n\x1A" "b\n", kIndent + "a\r\n"},
+      {"one\n\n\ntwo\n", IndentBytes + "one\r\n" + IndentBytes + "two\r\n"},
+      {"one\r\ntwo", IndentBytes + "one\r\n" + IndentBytes + "two"},
+      {"a\n\x1A" "b\n", IndentBytes + "a\r\n"},
       {"\x1A" "a\n", ""},
-      {"a\r\r\n", kIndent + "a\r\r\n"},
-      {"a\rb\n", kIndent + "a\rb\r\n"},
+      {"a\r\r\n", IndentBytes + "a\r\r\n"},
+      {"a\rb\n", IndentBytes + "a\rb\r\n"},
       {"\xEF\xBB\xBF" "a\n", "\xEF\xBB\xBF\xE3\x80\x80" "a\r\n"},  // the mark says UTF-8
-      {"\x81\x40\x81\x40x\n  \n", "\x81\x40\x81\x40x\r\n" + kIndent + "  \r\n"},
-      {std::string("\0a\nb\0\0c\n", 8), kIndent + std::string("\0a\r\n", 4) + kIndent +
+      {"\x81\x40\x81\x40x\n  \n", "\x81\x40\x81\x40x\r\n" + IndentBytes + "  \r\n"},
+      {std::string("\0a\nb\0\0c\n", 8), IndentBytes + std::string("\0a\r\n", 4) + IndentBytes +
                                             std::string("b\0\0c\r\n", 6)},
   };
   for (const auto& c : cases) {
@@ -56,10 +56,10 @@ TEST_F(Paraindent, LongLinesAreOneParagraphEach) {
     std::string input = line + "\r\n" + line + "\n\x81\x75" + line + "\r\n" + "z";
     std::string output = Format(input);
     EXPECT_EQ(output, ReferenceFormat(input)) << "line of " << length << " bytes";
-    EXPECT_EQ(output.substr(0, 2 + length + 2), kIndent + line + "\r\n");
+    EXPECT_EQ(output.substr(0, 2 + length + 2), IndentBytes + line + "\r\n");
   }
   std::string tricky = std::string(1023, 'x') + "\x81\x75" + std::string(1021, 'y') + "\n\n";
-  EXPECT_EQ(Format(tricky), kIndent + tricky.substr(0, tricky.size() - 2) + "\r\n");
+  EXPECT_EQ(Format(tricky), IndentBytes + tricky.substr(0, tricky.size() - 2) + "\r\n");
 }
 
 TEST_F(Paraindent, AManuscriptOfMoreThanAMegabyte) {
@@ -157,7 +157,7 @@ TEST_F(Paraindent, ReplacesAnEarlierOutputAndLeavesOtherFilesAlone) {
   fs::create_directory(dir_.path() / "OutData");
   Put("OutData/a.txt", "old content that is longer than the new\r\n");
   Put("OutData/other.txt", "other\r\n");
-  EXPECT_EQ(Format("new\n"), kIndent + "new\r\n");
+  EXPECT_EQ(Format("new\n"), IndentBytes + "new\r\n");
   EXPECT_EQ(Get("OutData/other.txt"), "other\r\n");
   EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (7)\nOutData/other.txt (7)\na.txt (4)\n");
 }
@@ -176,7 +176,7 @@ TEST_F(Paraindent, NamesWithAFolder) {
   run = Run({"texts/a.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("OutData/texts/a.txt"), kIndent + "x\r\n");
+  EXPECT_EQ(Get("OutData/texts/a.txt"), IndentBytes + "x\r\n");
 }
 
 TEST_F(Paraindent, RefusedNamesTouchNothing) {
@@ -215,7 +215,7 @@ TEST_F(Paraindent, ANameOfExactly1015BytesWorks) {
   RunResult run = Run({name});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("OutData/" + name), kIndent + "x\r\n");
+  EXPECT_EQ(Get("OutData/" + name), IndentBytes + "x\r\n");
 }
 
 TEST_F(Paraindent, InputsThatCannotBeReadCreateNothing) {
@@ -273,17 +273,17 @@ TEST_F(Paraindent, ALinkAtTheOutputIsReplacedNotFollowed) {
   std::error_code error;
   fs::create_symlink("../elsewhere.txt", dir_.path() / "OutData/a.txt", error);
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-  EXPECT_EQ(Format("x\n"), kIndent + "x\r\n");
+  EXPECT_EQ(Format("x\n"), IndentBytes + "x\r\n");
   EXPECT_EQ(Get("elsewhere.txt"), "keep\n");
   EXPECT_FALSE(fs::is_symlink(dir_.path() / "OutData/a.txt"));
   // A link has no permissions of its own to pass on: the copy gets a new
   // file's, and the next run replaces it as usual. So with a dangling link.
   EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
             fs::status(dir_.path() / "a.txt").permissions());
-  EXPECT_EQ(Format("y\n"), kIndent + "y\r\n");
+  EXPECT_EQ(Format("y\n"), IndentBytes + "y\r\n");
   fs::remove(dir_.path() / "OutData/a.txt");
   fs::create_symlink("nowhere", dir_.path() / "OutData/a.txt");
-  EXPECT_EQ(Format("z\n"), kIndent + "z\r\n");
+  EXPECT_EQ(Format("z\n"), IndentBytes + "z\r\n");
   EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
             fs::status(dir_.path() / "a.txt").permissions());
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr char kItself[] = "paraindent: OutData/a.txt: this is the input file itself; it is left as it is\n";
+constexpr char ItselfMessage[] = "paraindent: OutData/a.txt: this is the input file itself; it is left as it is\n";
 
 TEST_F(Paraindent, ASwappedOutDataLinkNeverRedirectsTheOutput) {
   // OutData flips between a folder of its own and a link to the input's
@@ -66,7 +66,7 @@ TEST_F(Paraindent, ASwappedOutDataLinkNeverRedirectsTheOutput) {
       ++written;
     } else {
       ++refused;
-      ASSERT_EQ(run.err, kItself) << "run " << runs;
+      ASSERT_EQ(run.err, ItselfMessage) << "run " << runs;
     }
     ASSERT_EQ(ReadBytesFromFile(here / "a.txt"), "x\n") << "the input was replaced in run " << runs;
   }
@@ -74,7 +74,7 @@ TEST_F(Paraindent, ASwappedOutDataLinkNeverRedirectsTheOutput) {
     for (const auto& entry : fs::directory_iterator(here.path() / folder))
       EXPECT_NE(entry.path().filename().string().rfind(".paraindent-", 0), 0u) << entry.path();
   }
-  EXPECT_EQ(ReadBytesFromFile(here / "real/a.txt"), kIndent + "x\r\n");
+  EXPECT_EQ(ReadBytesFromFile(here / "real/a.txt"), IndentBytes + "x\r\n");
   // Both ways were taken, or the race was not run at all.
   EXPECT_GT(written, 0) << runs << " runs";
   EXPECT_GT(refused, 0) << runs << " runs";
@@ -103,7 +103,7 @@ TEST_F(Paraindent, TheDataIsOnTheDiskBeforeTheMove) {
   if (run.exit_status != 0 && run.err.find("ptrace") != std::string::npos)
     GTEST_SKIP() << "strace cannot trace here: " << run.err;
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(Get("OutData/a.txt"), kIndent + "x\r\n");
+  EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
   std::ifstream in(log);
   std::vector<std::string> calls;
   for (std::string line; std::getline(in, line);) {
@@ -125,7 +125,7 @@ TEST_F(Paraindent, AnEarlierOutputKeepsItsPermissionBits) {
     struct stat st;
     ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
-    EXPECT_EQ(Get("OutData/a.txt"), kIndent + "x\r\n");
+    EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
   }
 }
 

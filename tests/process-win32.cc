@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/wide-win32.h"
+#include "platform/wide-win32.h"
 
 struct StartedRun {
   PROCESS_INFORMATION process{};

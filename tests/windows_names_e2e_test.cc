@@ -37,8 +37,8 @@ TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("my drafts/OutData/a.txt"), kIndent + "a\r\n");
-  EXPECT_EQ(Get("my drafts/OutData/b.txt"), kIndent + "b\r\n");
+  EXPECT_EQ(Get("my drafts/OutData/a.txt"), IndentBytes + "a\r\n");
+  EXPECT_EQ(Get("my drafts/OutData/b.txt"), IndentBytes + "b\r\n");
   EXPECT_EQ(Tree(),
             "my drafts/\nmy drafts/OutData/\nmy drafts/OutData/a.txt (5)\n"
             "my drafts/OutData/b.txt (5)\nmy drafts/a.txt (3)\nmy drafts/b.txt (3)\nprogram/\n");
@@ -61,8 +61,8 @@ TEST_F(Paraindent, BackslashesAndSlashesBothWork) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
-  EXPECT_EQ(Get("OutData/texts/a.txt"), kIndent + "a\r\n");
-  EXPECT_EQ(Get("OutData/texts/b.txt"), kIndent + "b\r\n");
+  EXPECT_EQ(Get("OutData/texts/a.txt"), IndentBytes + "a\r\n");
+  EXPECT_EQ(Get("OutData/texts/b.txt"), IndentBytes + "b\r\n");
   EXPECT_EQ(Tree(),
             "OutData/\nOutData/texts/\nOutData/texts/a.txt (5)\nOutData/texts/b.txt (5)\n"
             "texts/\ntexts/a.txt (2)\ntexts/b.txt (2)\n");

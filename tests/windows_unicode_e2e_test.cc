@@ -54,7 +54,7 @@ TEST_F(UnicodeNames, TheFileNamedIsTheFileFormatted) {
   RunResult run = Run({U8(u8"café.txt")});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(GetU8(U8(u8"OutData/café.txt")), kIndent + "caf\x82\xA0\r\n");
+  EXPECT_EQ(GetU8(U8(u8"OutData/café.txt")), IndentBytes + "caf\x82\xA0\r\n");
   EXPECT_FALSE(ExistsU8("OutData/cafe.txt"));
 }
 
@@ -67,7 +67,7 @@ TEST_F(UnicodeNames, NamesNoCodePageHolds) {
     RunResult run = Run({name});
     EXPECT_EQ(run.exit_status, 0) << name << ": " << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(GetU8("OutData/" + name), kIndent + "\x82\xA0\r\n") << name;
+    EXPECT_EQ(GetU8("OutData/" + name), IndentBytes + "\x82\xA0\r\n") << name;
   }
 }
 
@@ -84,7 +84,7 @@ TEST_F(UnicodeNames, AWildcardStandsForEveryMatchingFile) {
   EXPECT_EQ(run.err, "");
   for (std::string name :
        std::initializer_list<std::string>{"a.txt", "B.TXT", U8(u8"恋♡.txt"), "texts/x.txt"}) {
-    EXPECT_EQ(GetU8("OutData/" + name), kIndent + "\x82\xA0\r\n") << name;
+    EXPECT_EQ(GetU8("OutData/" + name), IndentBytes + "\x82\xA0\r\n") << name;
   }
   EXPECT_FALSE(ExistsU8("OutData/notes.md"));
   EXPECT_FALSE(ExistsU8("OutData/texts/xy.txt"));
@@ -129,8 +129,8 @@ TEST_F(UnicodeNames, ADrivePathIsFormattedBesideItsFile) {
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/恋♡.txt")), kIndent + "\x82\xA0\r\n");
-  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/b.txt")), kIndent + "b\r\n");
+  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/恋♡.txt")), IndentBytes + "\x82\xA0\r\n");
+  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/b.txt")), IndentBytes + "b\r\n");
   EXPECT_TRUE(fs::is_empty(PathOf("work")));
 }
 
@@ -171,7 +171,7 @@ TEST_F(UnicodeNames, ShiftJisNamesReachTheProgramAsUnicode) {
     RunResult run = Run({name});
     EXPECT_EQ(run.exit_status, 0) << name << ": " << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(GetU8("OutData/" + name), kIndent + "\x82\xA0\r\n") << name;
+    EXPECT_EQ(GetU8("OutData/" + name), IndentBytes + "\x82\xA0\r\n") << name;
   }
 }
 

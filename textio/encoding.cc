@@ -4,29 +4,27 @@
 
 namespace {
 
-// Each encoding's indent and marks, as bytes in the file. Tested in the order
-// U+3000 IDEOGRAPHIC SPACE, U+300C LEFT CORNER BRACKET, U+FF08 FULLWIDTH LEFT
-// PARENTHESIS, U+300E LEFT WHITE CORNER BRACKET.
-constexpr EncodingTable kTables[] = {
-    {Encoding::kShiftJis, "shift_jis", 1, 2, {IndentMark[0], IndentMark[1]},
-     {{OpeningMarks[0][0], OpeningMarks[0][1]},
-      {OpeningMarks[1][0], OpeningMarks[1][1]},
-      {OpeningMarks[2][0], OpeningMarks[2][1]},
-      {OpeningMarks[3][0], OpeningMarks[3][1]}},
-     {}, 0},
-    {Encoding::kUtf8, "utf-8", 1, 3, {0xE3, 0x80, 0x80},
-     {{0xE3, 0x80, 0x80}, {0xE3, 0x80, 0x8C}, {0xEF, 0xBC, 0x88}, {0xE3, 0x80, 0x8E}},
-     {0xEF, 0xBB, 0xBF}, 3},
-    {Encoding::kUtf16Le, "utf-16le", 2, 2, {0x00, 0x30},
-     {{0x00, 0x30}, {0x0C, 0x30}, {0x08, 0xFF}, {0x0E, 0x30}}, {0xFF, 0xFE}, 2},
-    {Encoding::kUtf16Be, "utf-16be", 2, 2, {0x30, 0x00},
-     {{0x30, 0x00}, {0x30, 0x0C}, {0xFF, 0x08}, {0x30, 0x0E}}, {0xFE, 0xFF}, 2},
-    {Encoding::kEucJp, "euc-jp", 1, 2, {0xA1, 0xA1},
-     {{0xA1, 0xA1}, {0xA1, 0xD6}, {0xA1, 0xCA}, {0xA1, 0xD8}}, {}, 0},
+constexpr EncodingTable Tables[] = {
+    {Encoding::kShiftJis, "shift_jis", 1, false, {}, 0},
+    {Encoding::kUtf8, "utf-8", 1, false, {0xEF, 0xBB, 0xBF}, 3},
+    {Encoding::kUtf16Le, "utf-16le", 2, false, {0xFF, 0xFE}, 2},
+    {Encoding::kUtf16Be, "utf-16be", 2, true, {0xFE, 0xFF}, 2},
+    {Encoding::kEucJp, "euc-jp", 1, false, {}, 0},
 };
 
-// The end of old text files: nothing after it is text.
-constexpr unsigned char kEndOfText = 0x1A;
+/// The two-byte forms of the characters the rules look for, in the two
+/// encodings whose forms are looked up rather than computed (JIS X 0208).
+struct JisForm {
+  char32_t code;
+  unsigned char shift_jis[2];
+  unsigned char euc_jp[2];
+};
+constexpr JisForm JisForms[] = {
+    {0x3000, {0x81, 0x40}, {0xA1, 0xA1}},  // IDEOGRAPHIC SPACE
+    {0x300C, {0x81, 0x75}, {0xA1, 0xD6}},  // LEFT CORNER BRACKET
+    {0x300E, {0x81, 0x77}, {0xA1, 0xD8}},  // LEFT WHITE CORNER BRACKET
+    {0xFF08, {0x81, 0x69}, {0xA1, 0xCA}},  // FULLWIDTH LEFT PARENTHESIS
+};
 
 bool StartsWith(const unsigned char* head, std::size_t size, const unsigned char* mark,
                 std::size_t mark_size) {
@@ -66,7 +64,67 @@ int SequenceSize(const unsigned char* bytes, std::size_t size) {
 }  // namespace
 
 const EncodingTable& TableOf(Encoding encoding) {
-  return kTables[static_cast<int>(encoding)];
+  return Tables[static_cast<int>(encoding)];
+}
+
+std::size_t EncodeCharacter(char32_t code, Encoding encoding,
+                            unsigned char (&bytes)[MaxCharacterSize]) {
+  switch (encoding) {
+    case Encoding::kUtf8:
+      if (code < 0x80) {
+        bytes[0] = static_cast<unsigned char>(code);
+        return 1;
+      }
+      if (code < 0x800) {
+        bytes[0] = static_cast<unsigned char>(0xC0 | code >> 6);
+        bytes[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        return 2;
+      }
+      if (code < 0x10000) {
+        bytes[0] = static_cast<unsigned char>(0xE0 | code >> 12);
+        bytes[1] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+        bytes[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        return 3;
+      }
+      bytes[0] = static_cast<unsigned char>(0xF0 | code >> 18);
+      bytes[1] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+      bytes[2] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+      bytes[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+      return 4;
+    case Encoding::kUtf16Le:
+    case Encoding::kUtf16Be: {
+      const bool big = encoding == Encoding::kUtf16Be;
+      char16_t units[2];
+      std::size_t count = 1;
+      if (code < 0x10000) {
+        units[0] = static_cast<char16_t>(code);
+      } else {
+        units[0] = static_cast<char16_t>(0xD800 | (code - 0x10000) >> 10);
+        units[1] = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
+        count = 2;
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        bytes[2 * i + (big ? 0 : 1)] = static_cast<unsigned char>(units[i] >> 8);
+        bytes[2 * i + (big ? 1 : 0)] = static_cast<unsigned char>(units[i] & 0xFF);
+      }
+      return 2 * count;
+    }
+    case Encoding::kShiftJis:
+    case Encoding::kEucJp:
+      if (code < 0x80) {
+        bytes[0] = static_cast<unsigned char>(code);
+        return 1;
+      }
+      for (const JisForm& form : JisForms) {
+        if (form.code != code) continue;
+        const unsigned char* two = encoding == Encoding::kShiftJis ? form.shift_jis : form.euc_jp;
+        bytes[0] = two[0];
+        bytes[1] = two[1];
+        return 2;
+      }
+      return 0;
+  }
+  return 0;
 }
 
 bool EncodingFromName(const std::string& name, Encoding* encoding) {
@@ -75,13 +133,13 @@ bool EncodingFromName(const std::string& name, Encoding* encoding) {
   static constexpr struct {
     const char* name;
     Encoding encoding;
-  } kNames[] = {
+  } Names[] = {
       {"shift_jis", Encoding::kShiftJis}, {"sjis", Encoding::kShiftJis},
       {"cp932", Encoding::kShiftJis},     {"utf-8", Encoding::kUtf8},
       {"utf-16le", Encoding::kUtf16Le},   {"utf-16be", Encoding::kUtf16Be},
       {"euc-jp", Encoding::kEucJp},
   };
-  for (const auto& entry : kNames) {
+  for (const auto& entry : Names) {
     if (lower == entry.name) {
       *encoding = entry.encoding;
       return true;
@@ -113,10 +171,10 @@ bool LooksLikeUtf8(const unsigned char* bytes, std::size_t size, bool more_follo
 }
 
 Detection DetectEncoding(const unsigned char* head, std::size_t size, bool whole) {
-  static constexpr unsigned char kUtf32Le[] = {0xFF, 0xFE, 0x00, 0x00};
-  static constexpr unsigned char kUtf32Be[] = {0x00, 0x00, 0xFE, 0xFF};
+  static constexpr unsigned char Utf32LeMark[] = {0xFF, 0xFE, 0x00, 0x00};
+  static constexpr unsigned char Utf32BeMark[] = {0x00, 0x00, 0xFE, 0xFF};
   Detection detection;
-  if (StartsWith(head, size, kUtf32Le, 4) || StartsWith(head, size, kUtf32Be, 4)) {
+  if (StartsWith(head, size, Utf32LeMark, 4) || StartsWith(head, size, Utf32BeMark, 4)) {
     detection.usable = false;
     return detection;
   }
@@ -128,17 +186,17 @@ Detection DetectEncoding(const unsigned char* head, std::size_t size, bool whole
       return detection;
     }
   }
-  // The window: the text's first kDetectionWindow bytes, fewer when the
+  // The window: the text's first DetectionWindow bytes, fewer when the
   // text, which ends at the first end mark, is shorter. A sequence it cuts
   // off is well-formed only if the text goes on past it. The head holds one
   // byte more than the window, so an end mark right after it is seen.
   std::size_t text = size;
   bool whole_text = whole;
-  if (const void* end = std::memchr(head, kEndOfText, size)) {
+  if (const void* end = std::memchr(head, EndOfText, size)) {
     text = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - head);
     whole_text = true;
   }
-  const std::size_t window = text < kDetectionWindow ? text : kDetectionWindow;
+  const std::size_t window = text < DetectionWindow ? text : DetectionWindow;
   const bool more_follows = text > window || !whole_text;
   if (LooksLikeUtf8(head, window, more_follows)) detection.encoding = Encoding::kUtf8;
   return detection;

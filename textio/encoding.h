@@ -8,24 +8,14 @@
 /// input's own encoding: nothing is ever transcoded.
 enum class Encoding { kShiftJis, kUtf8, kUtf16Le, kUtf16Be, kEucJp };
 
-/// The paragraph indent in Shift_JIS: IDEOGRAPHIC SPACE (U+3000). The other
-/// encodings' indents are in their EncodingTable.
-inline constexpr unsigned char IndentMark[2] = {0x81, 0x40};
+/// The end-of-file mark of old text files: nothing after it is text. A byte,
+/// or a 16-bit unit in UTF-16.
+constexpr unsigned char EndOfText = 0x1A;
 
-/// The Shift_JIS opening marks: lines that open with one of these keep their
-/// place. Tested in this order.
-inline constexpr unsigned char OpeningMarks[4][2] = {
-    {0x81, 0x40},  // IDEOGRAPHIC SPACE, U+3000
-    {0x81, 0x75},  // LEFT CORNER BRACKET, U+300C
-    {0x81, 0x69},  // FULLWIDTH LEFT PARENTHESIS, U+FF08
-    {0x81, 0x77},  // LEFT WHITE CORNER BRACKET, U+300E
-};
+/// The most bytes one character takes in any of the encodings.
+constexpr std::size_t MaxCharacterSize = 4;
 
-/// Room for the longest mark of any encoding (three bytes, in UTF-8), and a
-/// byte to spare so that a mark can be copied as one four-byte word.
-constexpr std::size_t kMaxMarkSize = 4;
-
-/// What the paragraph rules and the line files need to know of an encoding.
+/// What the reader, the writer and the rules need to know of an encoding.
 struct EncodingTable {
   Encoding encoding;
   /// The name --encoding takes and messages show.
@@ -33,14 +23,8 @@ struct EncodingTable {
   /// Bytes in one code unit: 1, or 2 for UTF-16. Line ends, the end mark and
   /// the piece boundaries are found in whole units.
   std::size_t unit;
-  /// Bytes in the indent and in each opening mark (all of one size).
-  std::size_t mark_size;
-  /// The paragraph indent: IDEOGRAPHIC SPACE, U+3000.
-  unsigned char indent[3];
-  /// Lines that open with one of these keep their place: an existing indent,
-  /// and the opening brackets of dialogue and asides. Tested in this order:
-  /// U+3000, U+300C, U+FF08, U+300E.
-  unsigned char marks[4][3];
+  /// For units of two bytes: most significant byte first.
+  bool big_endian;
   /// The byte-order mark that may head a file; bom_size 0 when there is none.
   unsigned char bom[3];
   std::size_t bom_size;
@@ -48,15 +32,20 @@ struct EncodingTable {
 
 const EncodingTable& TableOf(Encoding encoding);
 
+/// The bytes of the character `code` in `encoding`, in `bytes`; their count,
+/// or 0 when the encoding cannot hold it (or this table does not know it).
+std::size_t EncodeCharacter(char32_t code, Encoding encoding,
+                            unsigned char (&bytes)[MaxCharacterSize]);
+
 /// Reads an --encoding name: "shift_jis" (or "sjis", "cp932"), "utf-8",
 /// "utf-16le", "utf-16be", "euc-jp", in any case. False for any other name.
 bool EncodingFromName(const std::string& name, Encoding* encoding);
 
 /// The names EncodingFromName takes, for usage and help texts.
-inline constexpr char kEncodingNames[] = "shift_jis, utf-8, utf-16le, utf-16be, euc-jp";
+inline constexpr char EncodingNames[] = "shift_jis, utf-8, utf-16le, utf-16be, euc-jp";
 
 /// How much of an input's head decides between UTF-8 and Shift_JIS.
-constexpr std::size_t kDetectionWindow = 65536;
+constexpr std::size_t DetectionWindow = 65536;
 
 /// What the head of an input says.
 struct Detection {
@@ -69,7 +58,7 @@ struct Detection {
 };
 
 /// Decides the encoding from the first bytes of an input. `head` holds the
-/// first `size` bytes: at least kDetectionWindow + 1 of them, or the whole
+/// first `size` bytes: at least DetectionWindow + 1 of them, or the whole
 /// input when `whole` says it is shorter. Only the bytes decide; nothing else.
 Detection DetectEncoding(const unsigned char* head, std::size_t size, bool whole);
 

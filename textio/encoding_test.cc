@@ -10,12 +10,12 @@ namespace {
 
 /// The detection of a whole input, given whole or, when longer, by its head.
 Detection Detect(const std::string& input) {
-  const std::size_t head = std::min(input.size(), kDetectionWindow + 1);
+  const std::size_t head = std::min(input.size(), DetectionWindow + 1);
   return DetectEncoding(reinterpret_cast<const unsigned char*>(input.data()), head,
                         head == input.size());
 }
 
-const std::string kA = "\xE3\x81\x82";  // あ in UTF-8: three bytes
+const std::string HiraganaA = "\xE3\x81\x82";  // あ in UTF-8: three bytes
 
 TEST(Encoding, DetectionFromTheFirstBytes) {
   struct Case {
@@ -32,7 +32,7 @@ TEST(Encoding, DetectionFromTheFirstBytes) {
       {"\xEF\xBB\xBF\x81\x40", Encoding::kUtf8, 3},  // and whatever follows
       {"", Encoding::kShiftJis, 0},
       {"plain ASCII\r\n", Encoding::kShiftJis, 0},
-      {kA + "\r\n", Encoding::kUtf8, 0},
+      {HiraganaA + "\r\n", Encoding::kUtf8, 0},
       {"\xF0\x9F\x98\x80", Encoding::kUtf8, 0},  // four bytes
       // Two halfwidth katakana in Shift_JIS (ｱﾝ) pair up as valid two-byte UTF-8.
       {"\xC2\xA1\xDD\x9D\r\n", Encoding::kShiftJis, 0},
@@ -40,11 +40,11 @@ TEST(Encoding, DetectionFromTheFirstBytes) {
       {"\xE0\x80\x80", Encoding::kShiftJis, 0},      // overlong
       {"\xED\xA0\x80", Encoding::kShiftJis, 0},      // a surrogate
       {"\xF4\x90\x80\x80", Encoding::kShiftJis, 0},  // past U+10FFFF
-      {"\xC0\xAF" + kA, Encoding::kShiftJis, 0},
-      {kA + "\xE3\x81", Encoding::kShiftJis, 0},  // cut off by the end of the input
-      {kA + "\xE3\x81\x1A", Encoding::kShiftJis, 0},  // or by the end mark
-      {kA + "\x1A\xFF", Encoding::kUtf8, 0},  // what follows the end mark is not text
-      {"\x1A" + kA, Encoding::kShiftJis, 0},
+      {"\xC0\xAF" + HiraganaA, Encoding::kShiftJis, 0},
+      {HiraganaA + "\xE3\x81", Encoding::kShiftJis, 0},  // cut off by the end of the input
+      {HiraganaA + "\xE3\x81\x1A", Encoding::kShiftJis, 0},  // or by the end mark
+      {HiraganaA + "\x1A\xFF", Encoding::kUtf8, 0},  // what follows the end mark is not text
+      {"\x1A" + HiraganaA, Encoding::kShiftJis, 0},
       {"\xFE\xFE", Encoding::kShiftJis, 0},
       {"\xFF", Encoding::kShiftJis, 0},
   };
@@ -65,24 +65,24 @@ TEST(Encoding, Utf32IsRefused) {
 }
 
 TEST(Encoding, TheWindowIsTheFirst64KiB) {
-  const std::size_t window = kDetectionWindow;
+  const std::size_t window = DetectionWindow;
   struct Case {
     std::string input;
     bool utf8;
   } cases[] = {
       // The only wide character lies past the window.
-      {std::string(window, 'a') + kA, false},
+      {std::string(window, 'a') + HiraganaA, false},
       // Ill-formed bytes past a well-formed window stay UTF-8.
-      {kA + std::string(window, 'a') + "\xFF\xFE\x81", true},
+      {HiraganaA + std::string(window, 'a') + "\xFF\xFE\x81", true},
       // A character cut by the window's edge is well-formed, as the input goes on.
-      {std::string(window - 1, 'a') + kA, true},
-      {kA + std::string(window - 4, 'a') + "\xE3\x81\x82", true},
+      {std::string(window - 1, 'a') + HiraganaA, true},
+      {HiraganaA + std::string(window - 4, 'a') + "\xE3\x81\x82", true},
       // Cut by the edge, and the end of the input right after.
-      {kA + std::string(window - 5, 'a') + "\xE3\x81", false},
+      {HiraganaA + std::string(window - 5, 'a') + "\xE3\x81", false},
       // Cut by the edge, and the end mark right after.
-      {kA + std::string(window - 5, 'a') + "\xE3\x80\x1A" + kA, false},
+      {HiraganaA + std::string(window - 5, 'a') + "\xE3\x80\x1A" + HiraganaA, false},
       // Ill-formed just inside the edge.
-      {kA + std::string(window - 4, 'a') + "\xFF", false},
+      {HiraganaA + std::string(window - 4, 'a') + "\xFF", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Detect(c.input).encoding == Encoding::kUtf8, c.utf8)

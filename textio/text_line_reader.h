@@ -2,89 +2,176 @@
 #define PARAINDENT_TEXTIO_TEXT_LINE_READER_H_
 
 #include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <string>
 
-#include "textio/file_system.h"
+#include "textio/byte_stream.h"
+#include "textio/encoding.h"
+#include "textio/error.h"
 #include "textio/line_piece.h"
+#include "textio/units.h"
 
 /// What ReadPiece has to say.
 enum class ReadStatus { kPiece, kEnd, kError };
 
-/// Reads a text file as line pieces, the way a text-mode stream would: a CR LF
+/// Reads a text as line pieces, the way a text-mode stream would: a CR LF
 /// pair becomes one LF, and the first end mark (0x1A) ends the text for good.
 /// It works on code units of one byte, or of two in either byte order for
 /// UTF-16, where CR, LF and the end mark are units too. Nothing is decoded
-/// further, and how the file is cut into reads never shows in the pieces.
+/// further, and how the source is cut into reads never shows in the pieces.
 class TextLineReader {
  public:
-  /// The size of each read from the file. Tests make it tiny so that CR LF
+  /// The size of each read from the source. Tests make it tiny so that CR LF
   /// pairs and end marks fall across reads.
-  static constexpr std::size_t kDefaultReadSize = 256 * 1024;
+  static constexpr std::size_t DefaultReadSize = 256 * 1024;
 
-  explicit TextLineReader(std::size_t read_size = kDefaultReadSize);
-  ~TextLineReader();
+  explicit TextLineReader(std::size_t read_size = DefaultReadSize);
   TextLineReader(const TextLineReader&) = delete;
   TextLineReader& operator=(const TextLineReader&) = delete;
 
-  bool Open(const std::string& path, std::string* err);
-  /// Reads from a file that is already open, such as standard input. The
-  /// reader does not close it.
-  void Attach(FileHandle file);
+  /// Reads `source` from its start, which it must outlive, as a new text.
+  void Attach(ByteSource* source);
 
   /// Before the first piece: the first bytes of the input exactly as they are
-  /// in the file, at least `want` of them unless `whole` says that is all the
-  /// input has. False, with `err` set, when the file could not be read.
+  /// in the source, at least `want` of them unless `whole` says that is all
+  /// the input has. False, with `err` set, when the source could not be read.
   bool Head(std::size_t want, const unsigned char** bytes, std::size_t* size, bool* whole,
-            std::string* err);
+            Error* err);
 
-  /// Before the first piece: passes over `size` bytes of the head (a
-  /// byte-order mark) and says how the text is cut into units from there on.
-  /// Until this is called the text is read in units of one byte.
-  void StartText(std::size_t skip, std::size_t unit, bool big_endian);
+  /// Before the first piece, and after any Head: passes over `skip` bytes of
+  /// the head (a byte-order mark) and says which encoding's units the text is
+  /// cut into from there on. Without it the text is read in single bytes.
+  void StartText(std::size_t skip, Encoding encoding);
 
-  /// Hands out the next piece: a whole line with its LF when it fits, else
-  /// the next kMaxPieceSize bytes of it (whole units). kEnd when no byte is
-  /// left; kError, with `err` set, when the file could not be read.
-  ReadStatus ReadPiece(LinePiece* piece, std::string* err) {
-    if (unit_ == 2) return ReadUnitPiece(piece, err);
-    return ReadBytePiece(piece, err);
+  /// Hands out the next piece: a whole line when it fits, else the next
+  /// MaxPieceSize bytes of it (whole units). kEnd when no byte is left;
+  /// kError, with `err` set, when the source could not be read.
+  ReadStatus ReadPiece(LinePiece* piece, Error* err);
+
+  /// Hands every piece left to `visit`, in order, in the units of
+  /// textio/units.h that StartText was told (ByteUnits, Utf16LeUnits or
+  /// Utf16BeUnits), until `visit` says false. kEnd once every piece was
+  /// handed out, kPiece when `visit` stopped it, kError with `err` set.
+  ///
+  /// This is the loop every byte of a run passes through. The reader's place
+  /// is kept in locals for as long as whole pieces lie in its buffer, and
+  /// written back only to read more: `visit` writes through unsigned char,
+  /// which may alias anything, and members would be read again for every
+  /// line (bench/README.md has the figures).
+  template <class Units, class Visit>
+  ReadStatus ForEachPiece(Visit&& visit, Error* err) {
+    Place place = Save();
+    for (;;) {
+      if (end_ - place.begin < LineBufferSize) {
+        // Too little for a whole piece: read more, unless the input is done.
+        Restore(place);
+        const ReadStatus status = Refill(err);
+        if (status != ReadStatus::kPiece) return status;
+        place = Save();
+      }
+      const std::size_t end = end_;
+      unsigned char* const bytes = bytes_.get();
+      // Whole pieces while a window of LineBufferSize bytes is at hand, or
+      // to the end once the input is done.
+      const std::size_t stop = input_ended_ ? end : end - (LineBufferSize - 1);
+      while (place.begin < stop) {
+        LinePiece piece;
+        Cut<Units>(bytes, end, &place, &piece);
+        if (!visit(piece)) {
+          Restore(place);
+          return ReadStatus::kPiece;
+        }
+      }
+      if (input_ended_) {
+        Restore(place);
+        return ReadStatus::kEnd;
+      }
+    }
   }
 
-  /// ReadPiece for each kind of unit, for a caller that knows which.
-  ReadStatus ReadBytePiece(LinePiece* piece, std::string* err);
-  ReadStatus ReadUnitPiece(LinePiece* piece, std::string* err);
-
-  const FileIdentity& identity() const { return identity_; }
-  /// The opened file's permission bits (POSIX).
-  std::uint32_t permissions() const { return permissions_; }
-
-  void Close();
-
  private:
+  /// The reader's place, as the loop above keeps it in locals.
+  struct Place {
+    std::size_t begin;   // first byte not yet handed out; always on a unit's start
+    bool at_line_start;  // the next piece begins a line
+  };
+  Place Save() const { return Place{begin_, at_line_start_}; }
+  void Restore(const Place& place) {
+    begin_ = place.begin;
+    at_line_start_ = place.at_line_start;
+  }
+
+  /// Cuts the piece that starts at `place->begin` out of `bytes`, which hold
+  /// text up to `end`: at least LineBufferSize bytes of it, or all that is
+  /// left of the input.
+  template <class Units>
+  static void Cut(unsigned char* bytes, std::size_t end, Place* place, LinePiece* piece) {
+    constexpr std::size_t unit = Units::Size;
+    // The most a piece holds, a line end counted as a unit: whole units only.
+    constexpr std::size_t max_piece = MaxPieceSize / unit * unit;
+    constexpr unsigned char lf = 0x0A, cr = 0x0D;
+    const std::size_t begin = place->begin;
+    const unsigned char* const raw = bytes + begin;
+    const std::size_t available = end - begin;
+    // A window of LineBufferSize raw bytes always holds a whole piece: at
+    // most max_piece units, or fewer and a CR LF pair that counts as one.
+    const std::size_t window = std::min(available, LineBufferSize) / unit * unit;
+    if (unit > 1 && window == 0) {
+      // Half a unit is all that is left of the input: it goes out as it is,
+      // like the rest of a line, so it is never indented nor taken for a line.
+      *piece = LinePiece{raw, available, false, true};
+      place->begin = end;
+      return;
+    }
+    const std::size_t at = FindUnit<Units>(raw, window, lf);
+    std::size_t size;  // bytes of text in the piece
+    std::size_t take;  // raw bytes consumed, the line end's included
+    bool ends_line;
+    if (at < window && (at + unit <= max_piece || (at >= unit && Units::Is(raw + at - unit, cr)))) {
+      // The LF, and the CR before it, end the line: handed out as one line
+      // end, which counts as one unit of the piece.
+      size = at >= unit && Units::Is(raw + at - unit, cr) ? at - unit : at;
+      take = at + unit;
+      ends_line = true;
+    } else {
+      // No line end within reach, or no room for it: the line goes on in
+      // the next piece. A CR that ends this piece is a lone CR, since the
+      // unit after it is no LF.
+      size = take = std::min(window, max_piece);
+      ends_line = false;
+    }
+    *piece = LinePiece{raw, size, ends_line, !place->at_line_start};
+    place->begin = begin + take;
+    place->at_line_start = ends_line;
+  }
+
   /// Reads until `want` raw bytes are at hand or the input ends.
   void Fill(std::size_t want);
   /// Fill for the next piece: kPiece when bytes are at hand, kEnd when the
   /// input has none left, kError (with `err` set) when it could not be read.
-  ReadStatus Refill(std::string* err);
+  ReadStatus Refill(Error* err);
   /// Looks for the end mark in what was read since the last look.
   void ScanForEndMark();
+
   std::size_t read_size_;
-  std::unique_ptr<unsigned char[]> bytes_;
-  std::size_t capacity_;
+  /// What was read and not yet handed out, and ReadSlack bytes to spare.
+  struct Free {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+  };
+  /// From calloc: fresh pages come zeroed from the system, at no cost.
+  std::unique_ptr<unsigned char[], Free> bytes_;
+  std::size_t capacity_;     // bytes_ without the slack
   std::size_t begin_ = 0;    // first byte not yet handed out; always on a unit's start
   std::size_t end_ = 0;      // one past the last byte of text read
   std::size_t scanned_ = 0;  // bytes before this were looked at for the end mark
-  std::size_t unit_ = 1;     // bytes per code unit
-  bool big_endian_ = false;  // for units of two bytes
+  Encoding encoding_ = Encoding::kShiftJis;  // whose units the text is cut into
   bool started_ = false;     // StartText was called, or the first piece read
   bool input_ended_ = false;
   bool at_line_start_ = true;
-  std::string read_error_;
-  FileHandle file_ = kNoFile;
-  bool owns_file_ = false;
-  FileIdentity identity_;
-  std::uint32_t permissions_ = 0;
+  Error read_error_;
+  ByteSource* source_ = nullptr;
 };
 
 #endif  // PARAINDENT_TEXTIO_TEXT_LINE_READER_H_

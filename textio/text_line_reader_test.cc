@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/scratch_dir.h"
+#include "textio/byte_stream.h"
 
 namespace {
 
@@ -21,113 +21,11 @@ std::ostream& operator<<(std::ostream& out, const Piece& piece) {
   return out << piece.bytes.size() << " bytes" << (piece.continues_line ? " (continued)" : "");
 }
 
-/// Every piece the reader makes of `file_bytes`, reading `read_size` bytes at
-/// a time, in units of `unit` bytes after the first `skip` bytes.
-std::vector<Piece> Pieces(const std::string& file_bytes, std::size_t read_size,
-                          std::size_t unit = 1, bool big_endian = false, std::size_t skip = 0) {
-  ScratchDir dir;
-  WriteBytesToFile(dir / "in", file_bytes);
-  TextLineReader reader(read_size);
-  std::string err;
-  EXPECT_TRUE(reader.Open(dir / "in", &err)) << err;
-  if (unit != 1 || skip != 0) {
-    // As a run does: look at the head, then start the text after the mark.
-    const unsigned char* head;
-    std::size_t size;
-    bool whole;
-    EXPECT_TRUE(reader.Head(skip + 1, &head, &size, &whole, &err)) << err;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), size), file_bytes.substr(0, size));
-    reader.StartText(skip, unit, big_endian);
-  }
-  std::vector<Piece> pieces;
-  LinePiece piece;
-  ReadStatus status;
-  while ((status = reader.ReadPiece(&piece, &err)) == ReadStatus::kPiece) {
-    EXPECT_GE(piece.size, 1u);
-    EXPECT_LE(piece.size, kMaxPieceSize);
-    EXPECT_TRUE(piece.size % unit == 0 || piece.size == 1) << "a piece cuts a unit";
-    pieces.push_back({std::string(reinterpret_cast<const char*>(piece.bytes), piece.size),
-                      piece.continues_line});
-  }
-  EXPECT_EQ(status, ReadStatus::kEnd) << err;
-  // Once ended, it stays ended.
-  EXPECT_EQ(reader.ReadPiece(&piece, &err), ReadStatus::kEnd);
-  return pieces;
-}
-
-// Read sizes that put a read boundary at every offset of the short cases, and
-// on either side of the piece size.
-const std::size_t kReadSizes[] = {1, 2, 3, 5, 1023, 1024, 1025, TextLineReader::kDefaultReadSize};
-
-TEST(TextLineReader, LineEndsAndEndMark) {
-  struct Case {
-    std::string file;
-    std::vector<std::string> pieces;
-  } cases[] = {
-      {"A\r\nB\r\n", {"A\n", "B\n"}},
-      {"A\nB\n", {"A\n", "B\n"}},
-      {"A\rB\n", {"A\rB\n"}},
-      {"A\r\r\n", {"A\r\n"}},
-      {"A\r", {"A\r"}},
-      {"A\n\x1A" "B\n", {"A\n"}},
-      {"\x1A" "A\n", {}},
-      {"AB", {"AB"}},
-      {"\r\n\r\n", {"\n", "\n"}},
-      {"", {}},
-      {"A\r\x1A\n", {"A\r"}},               // the CR before the end mark stays a CR
-      {"\r\r\r\n\n", {"\r\r\n", "\n"}},
-      {std::string("a\0b\r\n", 5), {std::string("a\0b\n", 4)}},
-      {"\xFF\xFE" "A\n", {"\xFF\xFE" "A\n"}},  // no byte is special but LF, CR, 0x1A
-      {"\x81\r\n\x82\x0A", {"\x81\n", "\x82\n"}},
-  };
-  for (std::size_t read_size : kReadSizes) {
-    for (const auto& c : cases) {
-      std::vector<Piece> expected;
-      for (const auto& bytes : c.pieces) expected.push_back({bytes, false});
-      EXPECT_EQ(Pieces(c.file, read_size), expected)
-          << "file of " << c.file.size() << " bytes, read size " << read_size;
-    }
-  }
-}
-
-TEST(TextLineReader, LongLinesComeInPiecesOfAtMost1023Bytes) {
-  const std::string x1022(1022, 'x'), x1023(1023, 'x');
-  struct Case {
-    std::string file;
-    std::vector<Piece> pieces;
-  } cases[] = {
-      {x1022 + "\n", {{x1022 + "\n", false}}},
-      {x1022 + "\r\n", {{x1022 + "\n", false}}},
-      {x1023 + "\n", {{x1023, false}, {"\n", true}}},
-      {x1023 + "\r\n", {{x1023, false}, {"\n", true}}},
-      {x1022 + "\r\r\n", {{x1022 + "\r", false}, {"\n", true}}},
-      {x1023, {{x1023, false}}},
-      {x1023 + "y", {{x1023, false}, {"y", true}}},
-      {std::string(2500, 'x') + "\nz\n",
-       {{x1023, false}, {x1023, true}, {std::string(454, 'x') + "\n", true}, {"z\n", false}}},
-      {x1023 + x1023 + "\n" + "z\n", {{x1023, false}, {x1023, true}, {"\n", true}, {"z\n", false}}},
-  };
-  for (std::size_t read_size : kReadSizes) {
-    for (const auto& c : cases) {
-      EXPECT_EQ(Pieces(c.file, read_size), c.pieces)
-          << "file of " << c.file.size() << " bytes, read size " << read_size;
-    }
-  }
-}
-
-TEST(TextLineReader, EndMarkInALongLine) {
-  std::string file = std::string(3000, 'x');
-  file[1500] = 0x1A;
-  for (std::size_t read_size : kReadSizes) {
-    EXPECT_EQ(Pieces(file, read_size),
-              (std::vector<Piece>{{std::string(1023, 'x'), false}, {std::string(477, 'x'), true}}))
-        << "read size " << read_size;
-  }
-}
-
-/// The same text in UTF-16 of either byte order: each byte of `text` becomes
-/// one unit.
-std::string Units(const std::string& text, bool big_endian) {
+/// `text`, one byte a unit, in the units of `encoding`: as it is for single
+/// bytes, each byte widened to a 16-bit unit in UTF-16.
+std::string Widened(const std::string& text, Encoding encoding) {
+  if (TableOf(encoding).unit == 1) return text;
+  const bool big_endian = TableOf(encoding).big_endian;
   std::string out;
   for (char byte : text) {
     out += big_endian ? '\0' : byte;
@@ -136,36 +34,109 @@ std::string Units(const std::string& text, bool big_endian) {
   return out;
 }
 
-TEST(TextLineReader, Utf16LineEndsAndEndMarkAreUnits) {
-  struct Case {
-    std::string file;  // one byte per unit, widened for each byte order
-    std::vector<Piece> pieces;
-  } cases[] = {
-      {"A\r\nB\r\n", {{"A\n", false}, {"B\n", false}}},
-      {"A\nB", {{"A\n", false}, {"B", false}}},
-      {"A\rB\n", {{"A\rB\n", false}}},
-      {"A\r\r\n", {{"A\r\n", false}}},
-      {"A\r", {{"A\r", false}}},
-      {"A\n\x1A" "B\n", {{"A\n", false}}},
-      {"\x1A" "A\n", {}},
-      {"\r\n\r\n", {{"\n", false}, {"\n", false}}},
-      {"", {}},
-      {std::string(510, 'x') + "\r\n", {{std::string(510, 'x') + "\n", false}}},
-      {std::string(511, 'x') + "\n", {{std::string(511, 'x'), false}, {"\n", true}}},
-      {std::string(1200, 'x') + "\nz",
-       {{std::string(511, 'x'), false}, {std::string(511, 'x'), true},
-        {std::string(178, 'x') + "\n", true}, {"z", false}}},
-  };
-  for (bool big_endian : {false, true}) {
-    for (std::size_t read_size : kReadSizes) {
+/// Every piece the reader makes of `file_bytes`, read `read_size` bytes at a
+/// time, in the units of `encoding` after the first `skip` bytes.
+std::vector<Piece> Pieces(const std::string& file_bytes, std::size_t read_size,
+                          Encoding encoding = Encoding::kShiftJis, std::size_t skip = 0) {
+  MemorySource source(file_bytes, read_size);
+  TextLineReader reader(read_size);
+  reader.Attach(&source);
+  Error err;
+  // As a run does: look at the head, then start the text after the mark.
+  const unsigned char* head;
+  std::size_t size;
+  bool whole;
+  EXPECT_TRUE(reader.Head(skip + 1, &head, &size, &whole, &err));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), size), file_bytes.substr(0, size));
+  reader.StartText(skip, encoding);
+  const std::size_t unit = TableOf(encoding).unit;
+  std::vector<Piece> pieces;
+  LinePiece piece;
+  ReadStatus status;
+  while ((status = reader.ReadPiece(&piece, &err)) == ReadStatus::kPiece) {
+    // The line end, written here as the LF unit it is handed out as, counts
+    // as a unit of the piece.
+    std::string bytes(reinterpret_cast<const char*>(piece.bytes), piece.size);
+    if (piece.ends_line) bytes += Widened("\n", encoding);
+    EXPECT_GE(bytes.size(), 1u);
+    EXPECT_LE(bytes.size(), MaxPieceSize);
+    EXPECT_TRUE(bytes.size() % unit == 0 || bytes.size() == 1) << "a piece cuts a unit";
+    pieces.push_back({bytes, piece.continues_line});
+  }
+  EXPECT_EQ(status, ReadStatus::kEnd);
+  // Once ended, it stays ended.
+  EXPECT_EQ(reader.ReadPiece(&piece, &err), ReadStatus::kEnd);
+  return pieces;
+}
+
+// Read sizes that put a read boundary at every offset of the short cases, and
+// on either side of the piece size.
+const std::size_t ReadSizes[] = {1, 2, 3, 5, 1023, 1024, 1025, TextLineReader::DefaultReadSize};
+
+TEST(TextLineReader, OneCutterForEveryWidthOfUnit) {
+  // Each case in units (one byte each here), read in single bytes and in
+  // UTF-16 of either order; `max` is the most units a piece holds: 1,023
+  // bytes, or 511 units of two bytes.
+  for (Encoding encoding : {Encoding::kShiftJis, Encoding::kUtf16Le, Encoding::kUtf16Be}) {
+    const std::size_t max = MaxPieceSize / TableOf(encoding).unit;
+    const std::string x(max - 1, 'x'), full(max, 'x');
+    struct Case {
+      std::string file;
+      std::vector<Piece> pieces;
+    } cases[] = {
+        {"A\r\nB\r\n", {{"A\n", false}, {"B\n", false}}},
+        {"A\nB\n", {{"A\n", false}, {"B\n", false}}},
+        {"A\nB", {{"A\n", false}, {"B", false}}},
+        {"A\rB\n", {{"A\rB\n", false}}},
+        {"A\r\r\n", {{"A\r\n", false}}},
+        {"A\r", {{"A\r", false}}},
+        {"A\n\x1A" "B\n", {{"A\n", false}}},
+        {"\x1A" "A\n", {}},
+        {"\r\n\r\n", {{"\n", false}, {"\n", false}}},
+        {"", {}},
+        {"A\r\x1A\n", {{"A\r", false}}},  // the CR before the end mark stays a CR
+        {"\r\r\r\n\n", {{"\r\r\n", false}, {"\n", false}}},
+        // Long lines come in pieces of at most `max` units.
+        {x + "\n", {{x + "\n", false}}},
+        {x + "\r\n", {{x + "\n", false}}},
+        {full + "\n", {{full, false}, {"\n", true}}},
+        {full + "\r\n", {{full, false}, {"\n", true}}},
+        {x + "\r\r\n", {{x + "\r", false}, {"\n", true}}},
+        {full, {{full, false}}},
+        {full + "y", {{full, false}, {"y", true}}},
+        {full + full + "xy\nz\n",
+         {{full, false}, {full, true}, {"xy\n", true}, {"z\n", false}}},
+        {full + full + "\n" + "z\n", {{full, false}, {full, true}, {"\n", true}, {"z\n", false}}},
+        {full + "xy\x1A" + "z\n", {{full, false}, {"xy", true}}},
+    };
+    for (std::size_t read_size : ReadSizes) {
       for (const auto& c : cases) {
         std::vector<Piece> expected;
         for (const auto& piece : c.pieces)
-          expected.push_back({Units(piece.bytes, big_endian), piece.continues_line});
-        EXPECT_EQ(Pieces(Units(c.file, big_endian), read_size, 2, big_endian), expected)
-            << (big_endian ? "BE" : "LE") << ", file of " << c.file.size()
-            << " units, read size " << read_size;
+          expected.push_back({Widened(piece.bytes, encoding), piece.continues_line});
+        EXPECT_EQ(Pieces(Widened(c.file, encoding), read_size, encoding), expected)
+            << TableOf(encoding).name << ", file of " << c.file.size() << " units, read size "
+            << read_size;
       }
+    }
+  }
+}
+
+TEST(TextLineReader, SingleBytesAreNotLookedAtButLfCrAndTheEndMark) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {std::string("a\0b\r\n", 5), {std::string("a\0b\n", 4)}},
+      {"\xFF\xFE" "A\n", {"\xFF\xFE" "A\n"}},
+      {"\x81\r\n\x82\x0A", {"\x81\n", "\x82\n"}},
+  };
+  for (std::size_t read_size : ReadSizes) {
+    for (const auto& c : cases) {
+      std::vector<Piece> expected;
+      for (const auto& bytes : c.pieces) expected.push_back({bytes, false});
+      EXPECT_EQ(Pieces(c.file, read_size), expected)
+          << "file of " << c.file.size() << " bytes, read size " << read_size;
     }
   }
 }
@@ -186,9 +157,9 @@ TEST(TextLineReader, Utf16BytesThatOnlyLookLikeLineEnds) {
       {std::string("a\0\x1A\0z", 5), {{std::string("a\0", 2), false}}},
       {std::string("\x1A", 1), {{"\x1A", true}}},
   };
-  for (std::size_t read_size : kReadSizes) {
+  for (std::size_t read_size : ReadSizes) {
     for (const auto& c : cases) {
-      EXPECT_EQ(Pieces(c.file, read_size, 2, false), c.pieces)
+      EXPECT_EQ(Pieces(c.file, read_size, Encoding::kUtf16Le), c.pieces)
           << "file of " << c.file.size() << " bytes, read size " << read_size;
     }
   }
@@ -197,23 +168,47 @@ TEST(TextLineReader, Utf16BytesThatOnlyLookLikeLineEnds) {
 TEST(TextLineReader, TheHeadIsRawAndTheMarkIsPassedOver) {
   // An end-mark byte in the head is no end before the encoding is known.
   const std::string file = std::string("\xFF\xFE\x1A\x30\n\0", 6);
-  for (std::size_t read_size : kReadSizes) {
-    EXPECT_EQ(Pieces(file, read_size, 2, false, 2),
+  for (std::size_t read_size : ReadSizes) {
+    EXPECT_EQ(Pieces(file, read_size, Encoding::kUtf16Le, 2),
               (std::vector<Piece>{{std::string("\x1A\x30\n\0", 4), false}}));
-    EXPECT_EQ(Pieces("\xEF\xBB\xBF" "a\r\n\x1A", read_size, 1, false, 3),
+    EXPECT_EQ(Pieces("\xEF\xBB\xBF" "a\r\n\x1A", read_size, Encoding::kUtf8, 3),
               (std::vector<Piece>{{"a\n", false}}));
   }
 }
 
-TEST(TextLineReader, RefusesWhatIsNotARegularFile) {
-  ScratchDir dir;
-  TextLineReader reader;
-  std::string err;
-  EXPECT_FALSE(reader.Open(dir / "missing", &err));
-  EXPECT_FALSE(err.empty());
-  err.clear();
-  EXPECT_FALSE(reader.Open(dir.path().string(), &err));
-  EXPECT_FALSE(err.empty());
+/// A source whose reads fail after `good` bytes.
+class FailingSource : public ByteSource {
+ public:
+  explicit FailingSource(std::size_t good) : good_(good) {}
+  std::int64_t Read(unsigned char* bytes, std::size_t size, Error* err) override {
+    if (given_ == good_) {
+      *err = Error{Fault::kSystem, 5, "Input/output error"};
+      return -1;
+    }
+    const std::size_t count = std::min(size, good_ - given_);
+    std::memset(bytes, 'x', count);
+    given_ += count;
+    return static_cast<std::int64_t>(count);
+  }
+
+ private:
+  std::size_t good_, given_ = 0;
+};
+
+TEST(TextLineReader, AFailedReadIsAnErrorNotAnEnd) {
+  for (std::size_t good : {0, 10, 300000}) {
+    FailingSource source(good);
+    TextLineReader reader;
+    reader.Attach(&source);
+    reader.StartText(0, Encoding::kShiftJis);
+    LinePiece piece;
+    Error err;
+    ReadStatus status;
+    while ((status = reader.ReadPiece(&piece, &err)) == ReadStatus::kPiece) {
+    }
+    EXPECT_EQ(status, ReadStatus::kError) << good;
+    EXPECT_EQ(err.text, "Input/output error");
+  }
 }
 
 }  // namespace

@@ -5,55 +5,32 @@
 
 namespace {
 
-constexpr unsigned char kLf = 0x0A;
-constexpr unsigned char kCrLf[2] = {0x0D, 0x0A};
+constexpr unsigned char Lf = 0x0A;
+constexpr unsigned char CrLf[2] = {0x0D, 0x0A};
 
 }  // namespace
 
 TextLineWriter::TextLineWriter(std::size_t buffer_size)
-    : capacity_(std::max<std::size_t>(buffer_size, sizeof kCrLf)) {
-  // Room to spare past the end for WritePiece's whole-block copies.
-  buffer_.reset(new unsigned char[capacity_ + kShortLine]);
+    : capacity_(std::max<std::size_t>(buffer_size, sizeof CrLf)) {
+  buffer_.reset(new unsigned char[capacity_ + ReadSlack]);
 }
 
-TextLineWriter::~TextLineWriter() {
-  if (file_ != kNoFile && owns_file_) {
-    std::string ignored;
-    CloseFile(file_, &ignored);
-  }
-}
-
-bool TextLineWriter::Open(const std::string& path, std::string* err) {
+void TextLineWriter::Attach(ByteSink* sink) {
+  sink_ = sink;
   used_ = 0;
-  error_.clear();
-  owns_file_ = true;
-  return CreateOutputFile(path, &file_, err);
-}
-
-bool TextLineWriter::OpenTemp(const Folder& folder, std::string* temp_name, std::string* err) {
-  used_ = 0;
-  error_.clear();
-  owns_file_ = true;
-  return CreateTempFile(folder, &file_, temp_name, err);
-}
-
-void TextLineWriter::Attach(FileHandle file) {
-  used_ = 0;
-  error_.clear();
-  file_ = file;
-  owns_file_ = false;
+  error_ = Error{};
 }
 
 void TextLineWriter::WriteBytes(const unsigned char* bytes, std::size_t size) {
   while (size > 0) {
-    const void* lf = std::memchr(bytes, kLf, size);
+    const void* lf = std::memchr(bytes, Lf, size);
     if (!lf) {
       Append(bytes, size);
       return;
     }
-    std::size_t run = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes);
+    const std::size_t run = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes);
     Append(bytes, run);
-    Append(kCrLf, sizeof kCrLf);
+    Append(CrLf, sizeof CrLf);
     bytes += run + 1;
     size -= run + 1;
   }
@@ -61,11 +38,10 @@ void TextLineWriter::WriteBytes(const unsigned char* bytes, std::size_t size) {
 
 void TextLineWriter::Append(const unsigned char* bytes, std::size_t size) {
   if (capacity_ - used_ < size) {
-    Flush();
+    WriteOut();
     if (size > capacity_) {
-      // Too big to buffer: straight to the file.
-      if (ok() && !WriteFileBytes(file_, bytes, size, &error_) && error_.empty())
-        error_ = "write failed";
+      // Too big to buffer: straight to the sink.
+      if (ok()) Send(bytes, size);
       return;
     }
   }
@@ -73,42 +49,20 @@ void TextLineWriter::Append(const unsigned char* bytes, std::size_t size) {
   used_ += size;
 }
 
-void TextLineWriter::Flush() {
-  if (used_ > 0 && ok() && !WriteFileBytes(file_, buffer_.get(), used_, &error_) &&
-      error_.empty())
-    error_ = "write failed";
+void TextLineWriter::Send(const unsigned char* bytes, std::size_t size) {
+  if (!sink_->Write(bytes, size, &error_) && error_.fault == Fault::kNone)
+    error_.fault = Fault::kWriteFailed;
+}
+
+void TextLineWriter::WriteOut() {
+  if (used_ > 0 && ok()) Send(buffer_.get(), used_);
   used_ = 0;
 }
 
-bool TextLineWriter::Commit(std::string* err) {
-  if (file_ == kNoFile) {
-    *err = "not open";
-    return false;
-  }
-  Flush();
-  if (ok()) SyncFile(file_, &error_);
+bool TextLineWriter::Flush(Error* err) {
+  WriteOut();
   if (!ok()) {
     *err = error_;
-    return false;
-  }
-  return true;
-}
-
-bool TextLineWriter::Close(std::string* err) {
-  if (file_ == kNoFile) {
-    *err = "not open";
-    return false;
-  }
-  Flush();
-  std::string close_error;
-  bool closed = !owns_file_ || CloseFile(file_, &close_error);
-  file_ = kNoFile;
-  if (!ok()) {
-    *err = error_;
-    return false;
-  }
-  if (!closed) {
-    *err = close_error;
     return false;
   }
   return true;

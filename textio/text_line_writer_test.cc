@@ -2,22 +2,24 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/scratch_dir.h"
+#include "textio/byte_stream.h"
+#include "textio/units.h"
 
 namespace {
 
 std::string Written(const std::vector<std::string>& writes, std::size_t buffer_size) {
-  ScratchDir dir;
+  StringSink sink;
   TextLineWriter writer(buffer_size);
-  std::string err;
-  EXPECT_TRUE(writer.Open(dir / "out", &err)) << err;
+  writer.Attach(&sink);
   for (const auto& bytes : writes)
     writer.WriteBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  EXPECT_TRUE(writer.Close(&err)) << err;
-  return ReadBytesFromFile(dir / "out");
+  Error err;
+  EXPECT_TRUE(writer.Flush(&err));
+  return sink.bytes();
 }
 
 TEST(TextLineWriter, EveryLfBecomesCrLf) {
@@ -37,125 +39,96 @@ TEST(TextLineWriter, EveryLfBecomesCrLf) {
   // Small buffers make every write cross a flush, and the largest write bypass the buffer.
   for (std::size_t buffer_size : {1, 2, 3, 64, 4096, 1 << 20}) {
     for (const auto& c : cases) {
-      EXPECT_EQ(Written(c.writes, static_cast<std::size_t>(buffer_size)), c.file)
-          << "buffer of " << buffer_size;
+      EXPECT_EQ(Written(c.writes, buffer_size), c.file) << "buffer of " << buffer_size;
     }
   }
 }
 
-TEST(TextLineWriter, TempFilesAreNewAndDistinct) {
-  ScratchDir dir;
-  Folder folder;
-  std::string err;
-  ASSERT_TRUE(OpenFolder(dir.path().string(), &folder, &err)) << err;
-  TextLineWriter first, second;
-  std::string first_name, second_name;
-  ASSERT_TRUE(first.OpenTemp(folder, &first_name, &err)) << err;
-  ASSERT_TRUE(second.OpenTemp(folder, &second_name, &err)) << err;
-  EXPECT_NE(first_name, second_name);
-  EXPECT_EQ(first_name.rfind(".paraindent-", 0), 0u) << first_name;
-  first.WriteBytes(reinterpret_cast<const unsigned char*>("a\n"), 2);
-  EXPECT_TRUE(first.Commit(&err)) << err;
-  EXPECT_TRUE(first.Close(&err)) << err;
-  EXPECT_TRUE(second.Close(&err)) << err;
-  CloseFolder(&folder);
-  EXPECT_EQ(ReadBytesFromFile(dir / first_name), "a\r\n");
-  EXPECT_EQ(ReadBytesFromFile(dir / second_name), "");
-}
-
-TEST(TextLineWriter, OpenFailsInAMissingDirectory) {
-  ScratchDir dir;
-  Folder folder;
-  std::string err;
-  EXPECT_FALSE(OpenFolder(dir / "missing", &folder, &err));
-  EXPECT_FALSE(err.empty());
-  err.clear();
-  TextLineWriter writer;
-  EXPECT_FALSE(writer.Open(dir / "missing/out", &err));
-  EXPECT_FALSE(err.empty());
-}
+/// A sink whose every write fails, as a full disk's.
+class FullSink : public ByteSink {
+ public:
+  bool Write(const unsigned char*, std::size_t, Error* err) override {
+    ++writes;
+    *err = Error{Fault::kSystem, 28, "No space left on device"};
+    return false;
+  }
+  int writes = 0;
+};
 
 TEST(TextLineWriter, TheFirstFailedWriteSticks) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs /dev/full, a file whose every write fails";
-#else
-  // Small buffers: the first write fails at once, the later ones must not
-  // be tried or hide it; large: the failure only shows when the buffer goes out.
+  // Small buffers: the first write fails at once, and the later ones are not
+  // tried and do not hide it; large: the failure only shows when the buffer
+  // goes out.
   for (std::size_t buffer_size : {4, 1 << 20}) {
+    FullSink sink;
     TextLineWriter writer(buffer_size);
-    std::string err;
-    ASSERT_TRUE(writer.Open("/dev/full", &err)) << err;
-    for (int i = 0; i < 3; ++i) writer.WriteBytes(reinterpret_cast<const unsigned char*>("abcdef\n"), 7);
+    writer.Attach(&sink);
+    for (int i = 0; i < 3; ++i)
+      writer.WriteBytes(reinterpret_cast<const unsigned char*>("abcdef\n"), 7);
     EXPECT_EQ(writer.ok(), buffer_size > 7) << "buffer of " << buffer_size;
-    EXPECT_FALSE(writer.Commit(&err)) << "buffer of " << buffer_size;
-    EXPECT_EQ(err, "No space left on device");
+    Error err;
+    EXPECT_FALSE(writer.Flush(&err)) << "buffer of " << buffer_size;
+    EXPECT_EQ(err.text, "No space left on device");
     EXPECT_FALSE(writer.ok());
-    err.clear();
-    EXPECT_FALSE(writer.Close(&err));
-    EXPECT_EQ(err, "No space left on device");
+    EXPECT_EQ(sink.writes, 1);
   }
-#endif
 }
 
-}  // namespace
-
-namespace {
-
-TEST(TextLineWriter, PiecesAndTextComeOutAsWriteBytesWouldHaveIt) {
-  const std::string pieces[] = {"a\n", "\n", std::string(64, 'x') + "\n", std::string(63, 'y') + "\n",
-                                std::string(65, 'z'), "tail", std::string(1022, 'w') + "\n"};
-  std::string expected;
-  for (const auto& piece : pieces) expected += "\x81\x40" + piece;
-  std::size_t at = 0;
-  while ((at = expected.find('\n', at)) != std::string::npos) {
-    expected.insert(at, "\r");
-    at += 2;
+/// Pieces through WritePiece in the given units, each after the indent; a
+/// LF unit at a piece's end is its line end.
+template <class Units>
+std::string WrittenPieces(const std::vector<std::string>& pieces, const std::string& indent,
+                          std::size_t buffer_size) {
+  StringSink sink;
+  TextLineWriter writer(buffer_size);
+  writer.Attach(&sink);
+  for (const auto& piece : pieces) {
+    // A piece may be read past its end, as in the reader's buffer.
+    unsigned char buffer[LineBufferSize + ReadSlack] = {};
+    std::memcpy(buffer, piece.data(), piece.size());
+    unsigned char mark[MaxCharacterSize] = {};
+    std::memcpy(mark, indent.data(), indent.size());
+    const std::size_t unit = Units::Size;
+    const bool ends_line = piece.size() >= unit && Units::Is(buffer + piece.size() - unit, 0x0A);
+    writer.WritePiece<Units>(LinePiece{buffer, piece.size() - (ends_line ? unit : 0), ends_line},
+                             mark, indent.size());
   }
+  Error err;
+  EXPECT_TRUE(writer.Flush(&err));
+  return sink.bytes();
+}
+
+TEST(TextLineWriter, PiecesComeOutAsWriteBytesWouldHaveIt) {
+  const std::vector<std::string> pieces = {
+      "a\n", "\n", std::string(64, 'x') + "\n", std::string(63, 'y') + "\n",
+      std::string(65, 'z'), "tail", std::string(1022, 'w') + "\n"};
+  std::string joined;
+  for (const auto& piece : pieces) joined += "\x81\x40" + piece;
   for (std::size_t buffer_size : {1, 2, 3, 65, 66, 1024, 1 << 20}) {
-    ScratchDir dir;
-    TextLineWriter writer(buffer_size);
-    std::string err;
-    ASSERT_TRUE(writer.Open(dir / "out", &err)) << err;
-    for (const auto& piece : pieces) {
-      unsigned char buffer[LineBufferSize] = {};
-      std::memcpy(buffer, piece.data(), piece.size());
-      writer.WriteVerbatim(reinterpret_cast<const unsigned char*>("\x81\x40"), 2);
-      writer.WritePiece(LinePiece{buffer, piece.size(), false});
-    }
-    ASSERT_TRUE(writer.Close(&err)) << err;
-    EXPECT_EQ(ReadBytesFromFile(dir / "out"), expected) << "buffer of " << buffer_size;
+    EXPECT_EQ(WrittenPieces<ByteUnits>(pieces, "\x81\x40", buffer_size),
+              Written({joined}, 1 << 20))
+        << "buffer of " << buffer_size;
   }
 }
-
-}  // namespace
-
-namespace {
 
 TEST(TextLineWriter, UnitPiecesEndWithTheUnitsCrLf) {
   struct Case {
     std::string piece;
-    bool big_endian;
     std::string file;
-  } cases[] = {
-      {std::string("a\0\n\0", 4), false, std::string("a\0\r\0\n\0", 6)},
-      {std::string("\0a\0\n", 4), true, std::string("\0a\0\r\0\n", 6)},
-      {std::string("\0\n", 2), false, std::string("\0\n", 2)},  // U+0A00 is no line end
-      {std::string("\n\0", 2), true, std::string("\n\0", 2)},
-      {std::string("a\0\r\0", 4), false, std::string("a\0\r\0", 4)},
-      {"z", false, "z"},  // the odd byte at the end of an input
+  } little[] = {
+      {std::string("a\0\n\0", 4), std::string("a\0\r\0\n\0", 6)},
+      {std::string("\0\n", 2), std::string("\0\n", 2)},  // U+0A00 is no line end
+      {std::string("a\0\r\0", 4), std::string("a\0\r\0", 4)},
+      {"z", "z"},  // the odd byte at the end of an input
+  }, big[] = {
+      {std::string("\0a\0\n", 4), std::string("\0a\0\r\0\n", 6)},
+      {std::string("\n\0", 2), std::string("\n\0", 2)},
   };
   for (std::size_t buffer_size : {1, 3, 4096}) {
-    for (const auto& c : cases) {
-      ScratchDir dir;
-      TextLineWriter writer(buffer_size);
-      std::string err;
-      ASSERT_TRUE(writer.Open(dir / "out", &err)) << err;
-      unsigned char buffer[LineBufferSize] = {};
-      std::memcpy(buffer, c.piece.data(), c.piece.size());
-      writer.WriteUnitPiece(LinePiece{buffer, c.piece.size(), false}, c.big_endian);
-      ASSERT_TRUE(writer.Close(&err)) << err;
-      EXPECT_EQ(ReadBytesFromFile(dir / "out"), c.file) << "buffer of " << buffer_size;
-    }
+    for (const auto& c : little)
+      EXPECT_EQ(WrittenPieces<Utf16LeUnits>({c.piece}, "", buffer_size), c.file);
+    for (const auto& c : big)
+      EXPECT_EQ(WrittenPieces<Utf16BeUnits>({c.piece}, "", buffer_size), c.file);
   }
 }
 

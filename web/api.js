@@ -54,7 +54,7 @@
         error.code = errorCodes[status];
         throw error;
       }
-      return {output: join(run.output), encoding: run.encoding};
+      return {output: join(run.output), encoding: run.encoding, lines: run.lines};
     });
   }
 

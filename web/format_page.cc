@@ -1,16 +1,19 @@
 // The page's entry into the formatter: one run over the bytes that
 // paraindent.format was given, the same run the program makes over a file.
+// The input stays in JavaScript and passes through the WebAssembly memory a
+// block at a time, both ways, so a manuscript of any size fits its few MiB.
 
 #include <emscripten.h>
 
 #include <optional>
 #include <string>
 
+#include "app/messages.h"
 #include "format/format_text.h"
+#include "textio/byte_stream.h"
 #include "textio/encoding.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
-#include "web/page_io.h"
 
 namespace {
 
@@ -25,16 +28,51 @@ enum RunStatus {
   kFailed = 3,
 };
 
-EM_JS(void, ReportEncoding, (const char* name), {
-  Module.paraindentRun.encoding = UTF8ToString(name);
+// Copies up to `size` bytes of the run's input, from where the last read
+// stopped, into the memory at `bytes`; the count copied, 0 at the end.
+EM_JS(int, ReadPageInput, (void* bytes, int size), {
+  const run = Module.paraindentRun;
+  const count = Math.min(size, run.input.length - run.position);
+  HEAPU8.set(run.input.subarray(run.position, run.position + count), bytes);
+  run.position += count;
+  return count;
+});
+
+// Keeps a copy of `size` bytes of output: the memory at `bytes` is the
+// writer's buffer and is used again for the next block.
+EM_JS(void, WritePageOutput, (const void* bytes, int size), {
+  Module.paraindentRun.output.push(HEAPU8.slice(bytes, bytes + size));
+});
+
+EM_JS(void, ReportResult, (const char* encoding, double lines_in, double lines_out), {
+  const run = Module.paraindentRun;
+  run.encoding = UTF8ToString(encoding);
+  run.lines = {in: lines_in, out: lines_out};
 });
 
 EM_JS(void, ReportError, (const char* message), {
   Module.paraindentRun.message = UTF8ToString(message);
 });
 
-int Fail(RunStatus status, const std::string& message) {
-  ReportError(message.c_str());
+/// The input of the run in progress.
+class PageSource : public ByteSource {
+ public:
+  std::int64_t Read(unsigned char* bytes, std::size_t size, Error*) override {
+    return ReadPageInput(bytes, static_cast<int>(size));
+  }
+};
+
+/// The output of the run in progress, gathered in JavaScript.
+class PageSink : public ByteSink {
+ public:
+  bool Write(const unsigned char* bytes, std::size_t size, Error*) override {
+    WritePageOutput(bytes, static_cast<int>(size));
+    return true;
+  }
+};
+
+int Fail(RunStatus status, const Error& error) {
+  ReportError(Describe(error).c_str());
   return status;
 }
 
@@ -48,8 +86,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
   if (*encoding_name != '\0') {
     Encoding encoding;
     if (!EncodingFromName(encoding_name, &encoding)) {
-      return Fail(kUnknownEncoding, std::string("unknown encoding '") + encoding_name +
-                                        "'; the names are " + kEncodingNames);
+      return Fail(kUnknownEncoding, Error{Fault::kUnknownEncoding, 0, encoding_name});
     }
     named = encoding;
   }
@@ -58,23 +95,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
   // sized for, and are set up once rather than for every file.
   static TextLineReader reader;
   static TextLineWriter writer;
-  reader.Attach(kPageInput);
-  writer.Attach(kPageOutput);
+  PageSource source;
+  PageSink sink;
+  reader.Attach(&source);
+  writer.Attach(&sink);
 
-  std::string err;
+  Error err;
   Detection detection;
-  if (!ChooseEncoding(&reader, named, &detection, &err)) {
-    reader.Close();
-    std::string ignored;  // nothing was written
-    writer.Close(&ignored);
-    return Fail(kRefused, err);
-  }
-  ReportEncoding(TableOf(detection.encoding).name);
-  const bool read = FormatText(&reader, detection, &writer, &err);
-  reader.Close();
-  std::string write_err;
-  const bool written = writer.Close(&write_err);
-  if (!read) return Fail(kFailed, err);
-  if (!written) return Fail(kFailed, write_err);
+  if (!ChooseEncoding(&reader, named, &detection, &err)) return Fail(kRefused, err);
+  LineTally tally;
+  if (!FormatText(&reader, detection, &writer, &tally, &err)) return Fail(kFailed, err);
+  if (!writer.Flush(&err)) return Fail(kFailed, err);
+  ReportResult(TableOf(detection.encoding).name, static_cast<double>(tally.lines_in),
+               static_cast<double>(tally.lines_out()));
   return kFormatted;
 }

@@ -1,4 +1,4 @@
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,6 @@
 
 namespace {
 
-std::string SystemMessage(int error_number) { return std::strerror(error_number); }
 
 FileIdentity IdentityOf(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -19,42 +18,42 @@ FileIdentity IdentityOf(const struct stat& st) {
 /// Why `path` cannot be reached as a folder, told plainly where a link is to
 /// blame: the system's own words for it ("No such file or directory", "Too
 /// many levels of symbolic links") send the user looking for the wrong thing.
-std::string FolderMessage(const std::string& path, int error_number) {
+Error FolderError(const std::string& path, int error_number) {
   struct stat st;
   if (error_number == ENOENT && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-    return "a link to something that does not exist";
-  if (error_number == ELOOP) return "a link that leads round in a loop";
-  return SystemMessage(error_number);
+    return Error{Fault::kLinkLeadsNowhere};
+  if (error_number == ELOOP) return Error{Fault::kLinkLoops};
+  return SystemError(error_number);
 }
 
 }  // namespace
 
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
-                   std::uint32_t* permissions, std::string* err) {
+                   std::uint32_t* permissions, Error* err) {
   struct stat named;
   if (stat(path.c_str(), &named) != 0) {
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   if (!S_ISREG(named.st_mode)) {
-    *err = S_ISDIR(named.st_mode) ? SystemMessage(EISDIR) : "not a regular file";
+    *err = S_ISDIR(named.st_mode) ? SystemError(EISDIR) : Error{Fault::kNotRegularFile};
     return false;
   }
   // O_NONBLOCK: should the name become a FIFO after the look above, open()
   // still does not wait for a writer. On a regular file the flag does nothing.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   struct stat opened;
   if (fstat(fd, &opened) != 0) {
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     close(fd);
     return false;
   }
   if (!S_ISREG(opened.st_mode) || !(IdentityOf(opened) == IdentityOf(named))) {
-    *err = "the file was replaced while it was being opened";
+    *err = Error{Fault::kReplacedWhileOpening};
     close(fd);
     return false;
   }
@@ -78,35 +77,25 @@ bool OpenFileIdentity(FileHandle file, FileIdentity* identity) {
   return true;
 }
 
-bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *err = SystemMessage(errno);
-    return false;
-  }
-  *file = fd;
-  return true;
-}
-
-std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, std::string* err) {
+std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, Error* err) {
   for (;;) {
     ssize_t got = read(static_cast<int>(file), bytes, size);
     if (got >= 0) return got;
     if (errno != EINTR) {
-      *err = SystemMessage(errno);
+      *err = SystemError(errno);
       return -1;
     }
   }
 }
 
-bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::string* err) {
+bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, Error* err) {
   // SIGPIPE is ignored for the whole run, so a reader gone away shows here as EPIPE.
   const char* at = static_cast<const char*>(bytes);
   while (size > 0) {
     ssize_t done = write(static_cast<int>(file), at, size);
     if (done < 0) {
       if (errno == EINTR) continue;
-      *err = SystemMessage(errno);
+      *err = SystemError(errno);
       return false;
     }
     at += done;
@@ -115,25 +104,54 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::s
   return true;
 }
 
-bool SyncFile(FileHandle file, std::string* err) {
+bool FilePosition(FileHandle file, std::uint64_t* position) {
+  const off_t at = lseek(static_cast<int>(file), 0, SEEK_CUR);
+  if (at < 0) return false;
+  *position = static_cast<std::uint64_t>(at);
+  return true;
+}
+
+bool SeekFile(FileHandle file, std::uint64_t position) {
+  return lseek(static_cast<int>(file), static_cast<off_t>(position), SEEK_SET) >= 0;
+}
+
+void StartWriteBack(FileHandle file, std::uint64_t offset, std::uint64_t size) {
+#if defined(__linux__)
+  // Only a hint: should the system refuse, the flush at the end does it all.
+  sync_file_range(static_cast<int>(file), static_cast<off64_t>(offset),
+                  static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file, (void)offset, (void)size;
+#endif
+}
+
+bool SyncFile(FileHandle file, Error* err) {
   // The data, and the size that says how much of it there is; the times can wait.
   while (fdatasync(static_cast<int>(file)) != 0) {
     if (errno == EINTR) continue;
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   return true;
 }
 
-bool CloseFile(FileHandle file, std::string* err) {
+Error SystemError(int code) {
+  Error error{Fault::kSystem, code, std::strerror(code)};
+  if (code == EPIPE) error.fault = Fault::kBrokenPipe;
+  if (code == EISDIR) error.fault = Fault::kIsDirectory;
+  if (code == ENOTDIR) error.fault = Fault::kNotDirectory;
+  return error;
+}
+
+bool CloseFile(FileHandle file, Error* err) {
   if (close(static_cast<int>(file)) != 0) {
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   return true;
 }
 
-bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
+bool MakeDirectory(const std::string& path, bool* created, Error* err) {
   *created = mkdir(path.c_str(), 0777) == 0;
   if (*created) return true;
   int error_number = errno;
@@ -141,20 +159,20 @@ bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
   if (error_number == EEXIST) {
     // Something stands there: a folder, a link to one, or neither.
     if (stat(path.c_str(), &st) != 0) {
-      *err = FolderMessage(path, errno);
+      *err = FolderError(path, errno);
       return false;
     }
     if (S_ISDIR(st.st_mode)) return true;
     error_number = ENOTDIR;
   }
-  *err = SystemMessage(error_number);
+  *err = SystemError(error_number);
   return false;
 }
 
-bool OpenFolder(const std::string& path, Folder* folder, std::string* err) {
+bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    *err = FolderMessage(path, errno);
+    *err = FolderError(path, errno);
     return false;
   }
   folder->path = path;
@@ -163,16 +181,16 @@ bool OpenFolder(const std::string& path, Folder* folder, std::string* err) {
 }
 
 void CloseFolder(Folder* folder) {
-  if (folder->handle != kNoFile) close(static_cast<int>(folder->handle));
-  folder->handle = kNoFile;
+  if (folder->handle != NoFile) close(static_cast<int>(folder->handle));
+  folder->handle = NoFile;
 }
 
-bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, std::string* err) {
+bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Error* err) {
   *entry = Entry{};
   struct stat st;
   if (fstatat(static_cast<int>(folder.handle), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return true;
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   entry->exists = true;
@@ -189,7 +207,7 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, st
 }
 
 bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* file,
-                   bool* name_taken, std::string* err) {
+                   bool* name_taken, Error* err) {
   // O_EXCL: a name some other run holds is never shared. Mode 0600: until
   // the last byte is written, nobody but the owner may open it, whatever
   // the text's own permissions will be.
@@ -197,7 +215,7 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     *name_taken = errno == EEXIST;
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   *file = fd;
@@ -212,31 +230,31 @@ std::uint64_t TempNameSeed() {
   return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20);
 }
 
-bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err) {
+bool CopyAttributes(FileHandle file, const Entry& earlier, Error* err) {
   if (fchmod(static_cast<int>(file), static_cast<mode_t>(earlier.attributes)) != 0) {
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   return true;
 }
 
-bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, std::string* err) {
+bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, Error* err) {
   // The umask can only be read by setting it; nothing else runs meanwhile.
   const mode_t mask = umask(0);
   umask(mask);
   const mode_t mode = static_cast<mode_t>((input_permissions | S_IRUSR | S_IWUSR) & 0777 & ~mask);
   if (fchmod(static_cast<int>(file), mode) != 0) {
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   return true;
 }
 
 bool MoveTempOver(const Folder& folder, FileHandle, const std::string& temp_name,
-                  const std::string& name, std::string* err) {
+                  const std::string& name, Error* err) {
   const int at = static_cast<int>(folder.handle);
   if (renameat(at, temp_name.c_str(), at, name.c_str()) != 0) {
-    *err = SystemMessage(errno);
+    *err = SystemError(errno);
     return false;
   }
   return true;

@@ -1,4 +1,4 @@
-#include "app/console.h"
+#include "platform/console.h"
 
 // cmd.exe, PowerShell or a script share their console with the program and
 // stay open after it; a window made for the program alone closes with it.

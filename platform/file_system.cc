@@ -1,14 +1,14 @@
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 #include <cstdio>
 
 bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
-                    std::string* err) {
+                    Error* err) {
   // Later calls in the same process go on where the last one stopped.
   static std::uint64_t counter = 0;
   const std::uint64_t seed = TempNameSeed();
-  constexpr int kAttempts = 100;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  constexpr int Attempts = 100;
+  for (int attempt = 0; attempt < Attempts; ++attempt) {
     // A dot first, so that listings pass over it; the process number, so that
     // a leftover can be traced to its run; and a part that is hard to guess.
     char name[64];
@@ -22,6 +22,6 @@ bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_na
     }
     if (!taken) return false;
   }
-  *err = "cannot find a free temporary name";
+  *err = Error{Fault::kNoTemporaryName};
   return false;
 }

@@ -1,17 +1,17 @@
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 #include <cstring>
 
 #include <windows.h>
 
-#include "textio/wide-win32.h"
+#include "platform/wide-win32.h"
 
 // Names are UTF-8 inside the program and go to the wide calls as UTF-16, so
 // that every name Windows can hold is reached, whatever the ANSI code page.
 
 namespace {
 
-std::string LastMessage() { return SystemMessage(GetLastError()); }
+Error LastError() { return SystemError(static_cast<int>(GetLastError())); }
 
 HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle FromHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
@@ -60,7 +60,6 @@ bool IsInFolder(const Folder& folder, HANDLE file) {
                               static_cast<int>(folder_path.size()), TRUE) == CSTR_EQUAL;
 }
 
-constexpr char kFolderChanged[] = "the output folder was moved or replaced during the run";
 
 /// Marks the open file to be removed when its last handle closes: by the
 /// handle, so it is this file that goes, wherever it is now.
@@ -84,26 +83,26 @@ bool IsPassingLock(DWORD code) {
 }  // namespace
 
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
-                   std::uint32_t* permissions, std::string* err) {
+                   std::uint32_t* permissions, Error* err) {
   *permissions = 0;
   if (IsDirectory(path)) {
-    *err = "Is a directory";
+    *err = Error{Fault::kIsDirectory};
     return false;
   }
   HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    *err = LastMessage();
+    *err = LastError();
     return false;
   }
   if (GetFileType(handle) != FILE_TYPE_DISK) {
-    *err = "not a regular file";
+    *err = Error{Fault::kNotRegularFile};
     CloseHandle(handle);
     return false;
   }
   if (!IdentityOf(handle, identity)) {
-    *err = LastMessage();
+    *err = LastError();
     CloseHandle(handle);
     return false;
   }
@@ -123,36 +122,25 @@ bool EntryIdentity(const std::string& path, FileIdentity* identity) {
   return found;
 }
 
-bool CreateOutputFile(const std::string& path, FileHandle* file, std::string* err) {
-  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    *err = LastMessage();
-    return false;
-  }
-  *file = FromHandle(handle);
-  return true;
-}
-
-std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, std::string* err) {
+std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, Error* err) {
   DWORD got = 0;
   DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
   if (!ReadFile(AsHandle(file), bytes, wanted, &got, nullptr)) {
     DWORD code = GetLastError();
     if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
-    *err = SystemMessage(code);
+    *err = SystemError(static_cast<int>(code));
     return -1;
   }
   return got;
 }
 
-bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::string* err) {
+bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, Error* err) {
   const char* at = static_cast<const char*>(bytes);
   while (size > 0) {
     DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD done = 0;
     if (!WriteFile(AsHandle(file), at, chunk, &done, nullptr)) {
-      *err = LastMessage();
+      *err = LastError();
       return false;
     }
     at += done;
@@ -161,17 +149,42 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, std::s
   return true;
 }
 
-bool SyncFile(FileHandle file, std::string* err) {
+bool FilePosition(FileHandle file, std::uint64_t* position) {
+  if (GetFileType(AsHandle(file)) != FILE_TYPE_DISK) return false;
+  LARGE_INTEGER zero{}, at;
+  if (!SetFilePointerEx(AsHandle(file), zero, &at, FILE_CURRENT)) return false;
+  *position = static_cast<std::uint64_t>(at.QuadPart);
+  return true;
+}
+
+bool SeekFile(FileHandle file, std::uint64_t position) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(position);
+  return SetFilePointerEx(AsHandle(file), to, nullptr, FILE_BEGIN) != 0;
+}
+
+// Windows writes back on its own schedule and has no hint to give it.
+void StartWriteBack(FileHandle, std::uint64_t, std::uint64_t) {}
+
+bool SyncFile(FileHandle file, Error* err) {
   if (!FlushFileBuffers(AsHandle(file))) {
-    *err = LastMessage();
+    *err = LastError();
     return false;
   }
   return true;
 }
 
-bool CloseFile(FileHandle file, std::string* err) {
+Error SystemError(int code) {
+  Error error{Fault::kSystem, code, SystemMessage(static_cast<DWORD>(code))};
+  // A pipe whose reader has closed it refuses writes as "being closed"
+  // (ERROR_NO_DATA), or as broken once it is gone.
+  if (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE) error.fault = Fault::kBrokenPipe;
+  return error;
+}
+
+bool CloseFile(FileHandle file, Error* err) {
   if (!CloseHandle(AsHandle(file))) {
-    *err = LastMessage();
+    *err = LastError();
     return false;
   }
   return true;
@@ -180,32 +193,32 @@ bool CloseFile(FileHandle file, std::string* err) {
 namespace {
 
 /// Why `path` cannot be reached as a folder, told plainly where a link is to blame.
-std::string FolderMessage(const std::string& path, DWORD code) {
+Error FolderError(const std::string& path, DWORD code) {
   DWORD attributes = GetFileAttributesW(Wide(path).c_str());  // of the link itself
   if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) &&
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return "a link to something that does not exist";
-  if (code == ERROR_CANT_RESOLVE_FILENAME) return "a link that leads round in a loop";
-  return SystemMessage(code);
+    return Error{Fault::kLinkLeadsNowhere};
+  if (code == ERROR_CANT_RESOLVE_FILENAME) return Error{Fault::kLinkLoops};
+  return SystemError(static_cast<int>(code));
 }
 
 }  // namespace
 
-bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
+bool MakeDirectory(const std::string& path, bool* created, Error* err) {
   *created = CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
   if (*created) return true;
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
     // A folder, a link to one (whether it leads anywhere OpenFolder tells), or a file.
     if (IsDirectory(path)) return true;
-    *err = "Not a directory";
+    *err = Error{Fault::kNotDirectory};
     return false;
   }
-  *err = SystemMessage(code);
+  *err = SystemError(static_cast<int>(code));
   return false;
 }
 
-bool OpenFolder(const std::string& path, Folder* folder, std::string* err) {
+bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
   // Without delete sharing: while the run holds the folder, nobody can
   // rename or remove it, so the path it was opened by leads to it until the
   // end unless a link along the path is swapped, which IsInFolder catches.
@@ -214,13 +227,13 @@ bool OpenFolder(const std::string& path, Folder* folder, std::string* err) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    *err = FolderMessage(path, GetLastError());
+    *err = FolderError(path, GetLastError());
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info) ||
       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    *err = "Not a directory";
+    *err = Error{Fault::kNotDirectory};
     CloseHandle(handle);
     return false;
   }
@@ -230,11 +243,11 @@ bool OpenFolder(const std::string& path, Folder* folder, std::string* err) {
 }
 
 void CloseFolder(Folder* folder) {
-  if (folder->handle != kNoFile) CloseHandle(AsHandle(folder->handle));
-  folder->handle = kNoFile;
+  if (folder->handle != NoFile) CloseHandle(AsHandle(folder->handle));
+  folder->handle = NoFile;
 }
 
-bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, std::string* err) {
+bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Error* err) {
   *entry = Entry{};
   HANDLE handle = CreateFileW(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -243,15 +256,15 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, st
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) return true;
-    *err = SystemMessage(code);
+    *err = SystemError(static_cast<int>(code));
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
   bool ok = GetFileInformationByHandle(handle, &info) && IdentityOf(handle, &entry->identity);
   if (!ok) {
-    *err = LastMessage();
+    *err = LastError();
   } else if (!IsInFolder(folder, handle)) {
-    *err = kFolderChanged;
+    *err = Error{Fault::kFolderChanged};
     ok = false;
   }
   CloseHandle(handle);
@@ -265,7 +278,7 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, st
 }
 
 bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* file,
-                   bool* name_taken, std::string* err) {
+                   bool* name_taken, Error* err) {
   // CREATE_NEW: a name some other run holds is never shared. DELETE access:
   // the file is moved and removed through this handle.
   HANDLE handle = CreateFileW(InFolder(folder, name).c_str(), GENERIC_WRITE | DELETE,
@@ -273,7 +286,7 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     *name_taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-    *err = SystemMessage(code);
+    *err = SystemError(static_cast<int>(code));
     return false;
   }
   if (!IsInFolder(folder, handle)) {
@@ -281,7 +294,7 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
     RemoveWhenClosed(handle);
     CloseHandle(handle);
     *name_taken = false;
-    *err = kFolderChanged;
+    *err = Error{Fault::kFolderChanged};
     return false;
   }
   *file = FromHandle(handle);
@@ -296,16 +309,16 @@ std::uint64_t TempNameSeed() {
   return static_cast<std::uint64_t>(now.QuadPart);
 }
 
-bool CopyAttributes(FileHandle file, const Entry& earlier, std::string* err) {
+bool CopyAttributes(FileHandle file, const Entry& earlier, Error* err) {
   // What a user sets on a text file; read-only outputs are never replaced,
   // and the kind of entry is not the new file's to take.
-  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+  constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   FILE_BASIC_INFO basic{};  // times of 0 are left as they are
-  basic.FileAttributes = earlier.attributes & kKept;
+  basic.FileAttributes = earlier.attributes & KeptAttributes;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   if (!SetFileInformationByHandle(AsHandle(file), FileBasicInfo, &basic, sizeof basic)) {
-    *err = LastMessage();
+    *err = LastError();
     return false;
   }
   return true;
@@ -343,7 +356,7 @@ bool FullPathIn(HANDLE folder, const std::wstring& name, std::wstring* path) {
 }  // namespace
 
 bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&,
-                  const std::string& name, std::string* err) {
+                  const std::string& name, Error* err) {
   // The temporary file, by its handle, to `name` in the folder held open, by
   // its handle: no path is looked up again, so no link swapped along one can
   // send the file elsewhere.
@@ -371,7 +384,7 @@ bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&
     if (!IsPassingLock(code)) break;
     Sleep(50);
   }
-  *err = SystemMessage(code);
+  *err = SystemError(static_cast<int>(code));
   return false;
 }
 

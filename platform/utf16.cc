@@ -1,10 +1,10 @@
-#include "textio/utf16.h"
+#include "platform/utf16.h"
 
 #include <cstdint>
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t Replacement = 0xFFFD;
 
 bool IsLeadSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsTrailSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -56,22 +56,22 @@ char32_t DecodeUtf8(std::string_view text, std::size_t* at) {
     length = 4, code = lead & 0x07, least = 0x10000;
   } else {
     ++*at;
-    return kReplacement;
+    return Replacement;
   }
   if (text.size() - *at < length) {
     ++*at;
-    return kReplacement;
+    return Replacement;
   }
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(*at + i) & 0xC0) != 0x80) {
       ++*at;
-      return kReplacement;
+      return Replacement;
     }
     code = (code << 6) | (byte(*at + i) & 0x3F);
   }
   if (code < least || code > 0x10FFFF) {
     ++*at;
-    return kReplacement;
+    return Replacement;
   }
   *at += length;
   return code;

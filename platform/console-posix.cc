@@ -1,10 +1,10 @@
-#include "app/console.h"
+#include "platform/console.h"
 
 #include <cstdio>
 
 #include <unistd.h>
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
@@ -14,7 +14,7 @@ void WriteError(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
 // Straight to the descriptor, as the formatted text of "-" goes: a failure
 // is then the file services' own message.
-bool WriteOutput(const std::string& text, std::string* err) {
+bool WriteOutput(const std::string& text, Error* err) {
   return WriteFileBytes(STDOUT_FILENO, text.data(), text.size(), err);
 }
 

@@ -1,8 +1,10 @@
-#ifndef PARAINDENT_APP_CONSOLE_H_
-#define PARAINDENT_APP_CONSOLE_H_
+#ifndef PARAINDENT_PLATFORM_CONSOLE_H_
+#define PARAINDENT_PLATFORM_CONSOLE_H_
 
 #include <string>
 #include <vector>
+
+#include "textio/error.h"
 
 // What the person at the console typed and reads. On Windows every string
 // inside the program is UTF-8: the command line is taken as the UTF-16 the
@@ -16,7 +18,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 void WriteError(const std::string& text);
 
 /// Writes `text` to standard output; false, with `err`, when it cannot.
-bool WriteOutput(const std::string& text, std::string* err);
+bool WriteOutput(const std::string& text, Error* err);
 
 /// What the help adds for this platform: on Windows, dropping files and
 /// wildcards.
@@ -36,4 +38,4 @@ void HoldOwnConsoleWindow();
 /// it is worth it only when there is something to read.
 bool ShouldHoldWindow(unsigned console_processes, bool input_is_console, bool printed);
 
-#endif  // PARAINDENT_APP_CONSOLE_H_
+#endif  // PARAINDENT_PLATFORM_CONSOLE_H_

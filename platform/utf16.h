@@ -1,5 +1,5 @@
-#ifndef PARAINDENT_TEXTIO_UTF16_H_
-#define PARAINDENT_TEXTIO_UTF16_H_
+#ifndef PARAINDENT_PLATFORM_UTF16_H_
+#define PARAINDENT_PLATFORM_UTF16_H_
 
 #include <string>
 #include <string_view>
@@ -16,4 +16,4 @@ std::string Utf8FromUtf16(std::u16string_view text);
 /// UTF-8 to UTF-16. A byte that begins no valid sequence becomes U+FFFD.
 std::u16string Utf16FromUtf8(std::string_view text);
 
-#endif  // PARAINDENT_TEXTIO_UTF16_H_
+#endif  // PARAINDENT_PLATFORM_UTF16_H_

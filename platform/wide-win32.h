@@ -1,11 +1,11 @@
-#ifndef PARAINDENT_TEXTIO_WIDE_WIN32_H_
-#define PARAINDENT_TEXTIO_WIDE_WIN32_H_
+#ifndef PARAINDENT_PLATFORM_WIDE_WIN32_H_
+#define PARAINDENT_PLATFORM_WIDE_WIN32_H_
 
 #include <string>
 
 #include <windows.h>
 
-#include "textio/utf16.h"
+#include "platform/utf16.h"
 
 // Where a UTF-8 string meets a wide Windows call: wchar_t is UTF-16 there.
 
@@ -35,4 +35,4 @@ inline std::string SystemMessage(DWORD code) {
   return Narrow(std::wstring(text, size).c_str());
 }
 
-#endif  // PARAINDENT_TEXTIO_WIDE_WIN32_H_
+#endif  // PARAINDENT_PLATFORM_WIDE_WIN32_H_

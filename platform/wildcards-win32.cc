@@ -1,18 +1,19 @@
-#include "app/wildcards.h"
+#include "platform/wildcards.h"
 
 #include <algorithm>
 
 #include <windows.h>
 
-#include "textio/wide-win32.h"
+#include "platform/file_system.h"
+#include "platform/names.h"
+#include "platform/wide-win32.h"
 
 namespace {
 
 /// How many bytes of `name` name its folder: up to the last separator, or
 /// the drive of "C:*.txt".
 std::size_t FolderPartSize(const std::string& name) {
-  const std::size_t separator = name.find_last_of("\\/");
-  if (separator != std::string::npos) return separator + 1;
+  if (NameParts(name).size() > 1) return DirectoryPartSize(name) + 1;
   return name.size() >= 2 && name[1] == ':' ? 2 : 0;
 }
 
@@ -26,7 +27,7 @@ bool ComesBefore(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, std::string* err) {
+bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, Error* err) {
   const std::size_t folder_size = FolderPartSize(name);
   if (name.find_first_of("*?", folder_size) == std::string::npos) {
     names->push_back(name);
@@ -40,7 +41,8 @@ bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, s
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
-      *err = name + ": " + SystemMessage(code);
+      *err = SystemError(static_cast<int>(code));
+      err->subject = name;
       return false;
     }
   }
@@ -52,7 +54,8 @@ bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, s
     FindClose(search);
   }
   if (matches.empty()) {
-    *err = name + ": no file matches";
+    *err = Error{Fault::kNoMatch};
+    err->subject = name;
     return false;
   }
   std::sort(matches.begin(), matches.end(), ComesBefore);

@@ -1,9 +1,9 @@
-#ifndef PARAINDENT_APP_INTERRUPT_H_
-#define PARAINDENT_APP_INTERRUPT_H_
+#ifndef PARAINDENT_PLATFORM_INTERRUPT_H_
+#define PARAINDENT_PLATFORM_INTERRUPT_H_
 
 #include <string>
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 /// Sets up how the process meets signals and console events, once, at start.
 /// What the caller ignored stays ignored, and a broken pipe becomes a write
@@ -32,4 +32,4 @@ class InterruptsHeld {
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 };
 
-#endif  // PARAINDENT_APP_INTERRUPT_H_
+#endif  // PARAINDENT_PLATFORM_INTERRUPT_H_

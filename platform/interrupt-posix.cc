@@ -1,4 +1,4 @@
-#include "app/interrupt.h"
+#include "platform/interrupt.h"
 
 #include <csignal>
 #include <cstring>
@@ -20,7 +20,7 @@ volatile std::sig_atomic_t have_temp = 0;
 // SIGILL, SIGABRT, SIGTRAP, SIGSYS): after one of those nothing the process
 // holds can be trusted, and the sanitizers want them for their reports.
 // SIGPIPE and SIGXFSZ are ignored instead, and show as failed writes.
-const int kEndingSignals[] = {
+const int EndingSignals[] = {
     SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
     SIGPOLL,
@@ -41,7 +41,7 @@ int held_depth = 0;
 sigset_t EndingSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal_number : kEndingSignals) sigaddset(&set, signal_number);
+  for (int signal_number : EndingSignals) sigaddset(&set, signal_number);
 #ifdef SIGRTMIN
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
     sigaddset(&set, signal_number);
@@ -81,7 +81,7 @@ void InstallInterruptHandling() {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   const sigset_t all_ending = EndingSet();
-  for (int signal_number : kEndingSignals) Catch(signal_number, all_ending);
+  for (int signal_number : EndingSignals) Catch(signal_number, all_ending);
 #ifdef SIGRTMIN
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
     Catch(signal_number, all_ending);

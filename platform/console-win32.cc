@@ -1,9 +1,10 @@
-#include "app/console.h"
+#include "platform/console.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include "textio/wide-win32.h"
+#include "platform/file_system.h"
+#include "platform/wide-win32.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ namespace {
 bool printed = false;
 
 // Console writes go in pieces: older consoles refuse one of 64 KiB and more.
-constexpr std::size_t kConsoleWriteChars = 8192;
+constexpr std::size_t ConsoleWriteChars = 8192;
 
 bool IsConsole(HANDLE handle) {
   DWORD mode;
@@ -24,9 +25,9 @@ unsigned ConsoleProcesses() {
   return GetConsoleProcessList(ids, 2);
 }
 
-std::string LastMessage() { return SystemMessage(GetLastError()); }
+Error LastError() { return SystemError(static_cast<int>(GetLastError())); }
 
-bool Write(DWORD which, const std::string& text, std::string* err) {
+bool Write(DWORD which, const std::string& text, Error* err) {
   if (text.empty()) return true;
   printed = true;
   std::string lines;
@@ -41,9 +42,9 @@ bool Write(DWORD which, const std::string& text, std::string* err) {
     for (std::size_t at = 0; at < wide.size();) {
       DWORD done = 0;
       const DWORD chunk = static_cast<DWORD>(
-          wide.size() - at < kConsoleWriteChars ? wide.size() - at : kConsoleWriteChars);
+          wide.size() - at < ConsoleWriteChars ? wide.size() - at : ConsoleWriteChars);
       if (!WriteConsoleW(handle, wide.data() + at, chunk, &done, nullptr) || done == 0) {
-        *err = LastMessage();
+        *err = LastError();
         return false;
       }
       at += done;
@@ -72,7 +73,7 @@ bool Write(DWORD which, const std::string& text, std::string* err) {
     DWORD done = 0;
     if (!WriteFile(handle, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &done,
                    nullptr)) {
-      *err = LastMessage();
+      *err = LastError();
       return false;
     }
     at += done;
@@ -98,11 +99,11 @@ std::vector<std::string> ProgramArguments(int, char**) {
 }
 
 void WriteError(const std::string& text) {
-  std::string ignored;
+  Error ignored;
   Write(STD_ERROR_HANDLE, text, &ignored);
 }
 
-bool WriteOutput(const std::string& text, std::string* err) {
+bool WriteOutput(const std::string& text, Error* err) {
   return Write(STD_OUTPUT_HANDLE, text, err);
 }
 

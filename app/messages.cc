@@ -1,0 +1,97 @@
+#include "app/messages.h"
+
+#include <cstdio>
+
+#include "app/input_name.h"
+#include "textio/encoding.h"
+
+namespace {
+
+constexpr char Program[] = "paraindent";
+
+}  // namespace
+
+std::string Describe(const Error& error) {
+  switch (error.fault) {
+    case Fault::kNone:
+      return "no error";
+    case Fault::kSystem:
+    case Fault::kBrokenPipe:
+      return error.text;
+    case Fault::kIsDirectory:
+      return "Is a directory";
+    case Fault::kNotRegularFile:
+      return "not a regular file";
+    case Fault::kReplacedWhileOpening:
+      return "the file was replaced while it was being opened";
+    case Fault::kUtf32:
+      return "this is UTF-32 text; save it as UTF-8 or UTF-16 first";
+    case Fault::kNotDirectory:
+      return "Not a directory";
+    case Fault::kIsInputItself:
+      return "this is the input file itself; it is left as it is";
+    case Fault::kStandardOutputIsInput:
+      return "this is the input file itself; nothing is written to it";
+    case Fault::kReadOnlyOutput:
+      return "the earlier output is read-only; it is left as it is";
+    case Fault::kLinkLeadsNowhere:
+      return "a link to something that does not exist";
+    case Fault::kLinkLoops:
+      return "a link that leads round in a loop";
+    case Fault::kFolderChanged:
+      return "the output folder was moved or replaced during the run";
+    case Fault::kNoTemporaryName:
+      return "cannot find a free temporary name";
+    case Fault::kWriteFailed:
+      return "write failed";
+    case Fault::kEmptyName:
+      return "the file name is empty";
+    case Fault::kNameTooLong:
+      return "name longer than " + std::to_string(MaxInputNameSize) + " bytes";
+    case Fault::kParentPart:
+      return "a name with a '..' part would lead out of OutData";
+    case Fault::kDevicePath:
+      return "a device path, not a file";
+    case Fault::kDriveOrStream:
+      return "a name with a drive or a ':' cannot be placed under OutData";
+    case Fault::kDeviceName:
+      return error.text + " is a device name, not a file";
+    case Fault::kNoMatch:
+      return "no file matches";
+    case Fault::kUnknownOption:
+      return "unknown option '" + error.text + "'";
+    case Fault::kOptionNeedsEncoding:
+      return "option '" + error.text + "' needs an encoding name (" + EncodingNames + ")";
+    case Fault::kUnknownEncoding:
+      return "unknown encoding '" + error.text + "' (known: " + EncodingNames + ")";
+  }
+  return error.text;
+}
+
+std::string MessageLine(const Error& error) {
+  std::string line = std::string(Program) + ": ";
+  if (!error.subject.empty()) line += error.subject + ": ";
+  return EscapeControlBytes(line + Describe(error)) + "\n";
+}
+
+std::string EscapeControlBytes(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+    } else if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\t') {
+      shown += "\\t";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      shown += escape;
+    }
+  }
+  return shown;
+}
