@@ -324,7 +324,7 @@ bool CopyAttributes(FileHandle file, const Entry& earlier, Error* err) {
   return true;
 }
 
-bool GiveNewPermissions(FileHandle, std::uint32_t, std::string*) { return true; }
+bool GiveNewPermissions(FileHandle, std::uint32_t, Error*) { return true; }
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 /// True for a byte that separates the parts of a name: '/', and on Windows
 /// '\' as well. (In UTF-8 names, neither byte is ever part of a character.)
-inline bool IsNameSeparator(char byte) {
+inline bool IsNameSeparator(char c) {
 #if defined(_WIN32)
-  return byte == '\\' || byte == '/';
+  return c == '\\' || c == '/';
 #else
-  return byte == '/';
+  return c == '/';
 #endif
 }
 
