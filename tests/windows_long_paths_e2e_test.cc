@@ -83,24 +83,25 @@ class LongPaths : public Paraindent {
 TEST_F(LongPaths, EveryKindOfNameReachesItsFile) {
   std::string slashed = deep_;
   for (char& byte : slashed) byte = byte == '\\' ? '/' : byte;
+  // Each file holds its own name, which its copy must show.
   struct Case {
     std::string file, name, copy;
   } cases[] = {
-      {deep_ + "a.txt", deep_ + "a.txt", deep_ + "OutData\\a.txt"},
-      {deep_ + "b.txt", slashed + "b.txt", deep_ + "OutData\\b.txt"},
-      {deep_ + "c.txt", deep_ + "sub\\.\\..\\c.txt", deep_ + "OutData\\c.txt"},
-      {deep_ + "d.txt", relative_ + "d.txt", here_ + "OutData\\" + relative_ + "d.txt"},
-      {deep_ + "e.txt", deep_ + "e*", deep_ + "OutData\\e.txt"},
+      {"a.txt", deep_ + "a.txt", deep_ + "OutData\\a.txt"},
+      {"b.txt", slashed + "b.txt", deep_ + "OutData\\b.txt"},
+      {"c.txt", deep_ + "sub\\.\\..\\c.txt", deep_ + "OutData\\c.txt"},
+      {"d.txt", relative_ + "d.txt", here_ + "OutData\\" + relative_ + "d.txt"},
+      {"e.txt", deep_ + "e*", deep_ + "OutData\\e.txt"},
   };
   // An earlier copy there is replaced, as anywhere.
   MakeFolder(deep_ + "OutData");
   PutLong(deep_ + "OutData\\a.txt", "earlier copy");
   for (const Case& c : cases) {
-    PutLong(c.file, c.file.substr(c.file.size() - 5) + "\n");
+    PutLong(deep_ + c.file, c.file + "\n");
     RunResult run = Run({c.name});
     EXPECT_EQ(run.exit_status, 0) << c.name << ": " << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(GetLong(c.copy), kIndent + c.file.substr(c.file.size() - 5) + "\r\n") << c.name;
+    EXPECT_EQ(GetLong(c.copy), kIndent + c.file + "\r\n") << c.name;
   }
 }
 
