@@ -26,7 +26,7 @@ bool IdentityOf(HANDLE handle, FileIdentity* identity) {
 
 /// The one place where a name in a folder becomes a path.
 std::wstring InFolder(const Folder& folder, const std::string& name) {
-  return Wide(folder.path + "\\" + name);
+  return SystemPath(folder.path + "\\" + name);
 }
 
 /// Where a file stands on its volume: the volume and the path from its root,
@@ -69,7 +69,7 @@ void RemoveWhenClosed(HANDLE file) {
 }
 
 bool IsDirectory(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -89,7 +89,7 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
     *err = Error{Fault::kIsDirectory};
     return false;
   }
-  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+  HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -112,7 +112,7 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
 
 bool EntryIdentity(const std::string& path, FileIdentity* identity) {
   // The entry itself: a link there is a file of its own, not the one it names.
-  HANDLE handle = CreateFileW(Wide(path).c_str(), 0,
+  HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -194,7 +194,7 @@ namespace {
 
 /// Why `path` cannot be reached as a folder, told plainly where a link is to blame.
 Error FolderError(const std::string& path, DWORD code) {
-  DWORD attributes = GetFileAttributesW(Wide(path).c_str());  // of the link itself
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());  // of the link itself
   if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) &&
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return Error{Fault::kLinkLeadsNowhere};
@@ -205,7 +205,7 @@ Error FolderError(const std::string& path, DWORD code) {
 }  // namespace
 
 bool MakeDirectory(const std::string& path, bool* created, Error* err) {
-  *created = CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
+  *created = CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
   if (*created) return true;
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
@@ -222,7 +222,7 @@ bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
   // Without delete sharing: while the run holds the folder, nobody can
   // rename or remove it, so the path it was opened by leads to it until the
   // end unless a link along the path is swapped, which IsInFolder catches.
-  HANDLE handle = CreateFileW(Wide(path).c_str(),
+  HANDLE handle = CreateFileW(SystemPath(path).c_str(),
                               FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -342,14 +342,42 @@ bool RenameByHandle(HANDLE file, HANDLE root, const std::wstring& name) {
 
 /// The full path of `name` in the folder, as the system names the folder now:
 /// every link along it resolved, in the form a rename takes ("\??\C:\...").
-bool FullPathIn(HANDLE folder, const std::wstring& name, std::wstring* path) {
+bool FullPathIn(const Folder& folder, const std::wstring& name, std::wstring* path) {
+  HANDLE handle = AsHandle(folder.handle);
   std::wstring final_path(32768, L'\0');
-  DWORD size = GetFinalPathNameByHandleW(folder, final_path.data(),
+  DWORD size = GetFinalPathNameByHandleW(handle, final_path.data(),
                                          static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
-  if (size == 0 || size >= final_path.size()) return false;
-  final_path.resize(size);
-  if (final_path.compare(0, 4, L"\\\\?\\") == 0) final_path.erase(0, 4);
-  *path = L"\\??\\" + final_path + L"\\" + name;
+  if (size > 0 && size < final_path.size()) {
+    final_path.resize(size);
+    if (final_path.compare(0, 4, L"\\\\?\\") == 0) final_path.erase(0, 4);
+    *path = L"\\??\\" + final_path + L"\\" + name;
+    return true;
+  }
+  // Wine answers ERROR_MORE_DATA for a path past MAX_PATH, however large the
+  // buffer. The folder's path on its volume, which the handle gives at any
+  // length, then goes below the root that the folder's name leads to, when
+  // that root is the folder's own volume.
+  if (size == 0 && GetLastError() != ERROR_MORE_DATA) return false;
+  DWORD volume, root_volume;
+  std::wstring on_volume, root(32768, L'\0');
+  if (!Location(handle, &volume, &on_volume) ||
+      !GetVolumePathNameW(SystemPath(folder.path).c_str(), root.data(),
+                          static_cast<DWORD>(root.size())) ||
+      !GetVolumeInformationW(root.c_str(), nullptr, 0, &root_volume, nullptr, nullptr, nullptr, 0))
+    return false;
+  if (root_volume != volume) {
+    SetLastError(ERROR_NOT_SAME_DEVICE);
+    return false;
+  }
+  root.resize(root.find(L'\0'));
+  if (root.compare(0, 4, L"\\\\?\\") == 0) {
+    root.erase(0, 4);
+  } else if (root.compare(0, 2, L"\\\\") == 0) {
+    root = L"UNC" + root.substr(1);
+  }
+  if (!root.empty() && root.back() == L'\\') root.pop_back();
+  if (on_volume == L"\\") on_volume.clear();
+  *path = L"\\??\\" + root + on_volume + L"\\" + name;
   return true;
 }
 
@@ -372,7 +400,7 @@ bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&
       // resolved: it cannot be renamed or removed while held, so only a
       // folder above it renamed in the moment between could mislead the move.
       std::wstring full_path;
-      if (!FullPathIn(root, wide_name, &full_path)) {
+      if (!FullPathIn(folder, wide_name, &full_path)) {
         code = GetLastError();
         break;
       }

@@ -14,6 +14,33 @@ inline std::wstring Wide(const std::string& utf8) {
   return std::wstring(utf16.begin(), utf16.end());
 }
 
+/// Full paths shorter than this go to the file calls as they are: the most
+/// CreateDirectoryW takes is MAX_PATH less room for an 8.3 file name (12).
+constexpr std::size_t kShortPathLimit = MAX_PATH - 12;
+
+/// A name as the wide file calls take it, whatever its length. A full path
+/// of kShortPathLimit characters or more goes in the long-path form
+/// (\\?\C:\... or \\?\UNC\server\share\...), which has no such limit but
+/// skips all that Windows does to an ordinary name: trimming trailing dots
+/// and spaces, resolving "." and "..", reading '/' as a separator, finding
+/// device names. So the long form is made from the full path Windows itself
+/// makes of the ordinary name, and leads where that name would if it were
+/// short. A name whose full path is a device's (\\.\NUL) is left as it is.
+inline std::wstring SystemPath(const std::string& utf8) {
+  std::wstring name = Wide(utf8);
+  DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;  // the call that takes the name says why
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return name;
+  full.resize(size);
+  if (full.size() < kShortPathLimit) return name;
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  if (full.size() >= 3 && full.compare(0, 2, L"\\\\") == 0 && full[2] != L'.' && full[2] != L'?')
+    return L"\\\\?\\UNC" + full.substr(1);
+  return name;
+}
+
 inline std::string Narrow(const wchar_t* wide) {
   return Utf8FromUtf16(reinterpret_cast<const char16_t*>(wide));
 }

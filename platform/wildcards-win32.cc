@@ -36,7 +36,7 @@ bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, E
   // The system's own matching, the one cmd.exe's "dir" and "for" use.
   // FindExInfoBasic: the 8.3 names are not needed.
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(Wide(name).c_str(), FindExInfoBasic, &found,
+  HANDLE search = FindFirstFileExW(SystemPath(name).c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();

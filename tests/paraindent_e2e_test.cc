@@ -202,7 +202,8 @@ TEST_F(Paraindent, RefusedNamesTouchNothing) {
 
 TEST_F(Paraindent, ANameOfExactly1015BytesWorks) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows paths are limited to 260 characters; the long name is a Linux case";
+  GTEST_SKIP() << "std::filesystem, which makes the folders here, takes no path past 260 "
+                  "characters on Windows; windows_long_paths_e2e_test.cc has the long names there";
 #endif
   // One part of a name is at most 255 bytes, so the long name needs folders.
   std::string folders;
