@@ -16,10 +16,10 @@ inline std::wstring Wide(const std::string& utf8) {
 
 /// Full paths shorter than this go to the file calls as they are: the most
 /// CreateDirectoryW takes is MAX_PATH less room for an 8.3 file name (12).
-constexpr std::size_t kShortPathLimit = MAX_PATH - 12;
+constexpr std::size_t ShortPathLimit = MAX_PATH - 12;
 
 /// A name as the wide file calls take it, whatever its length. A full path
-/// of kShortPathLimit characters or more goes in the long-path form
+/// of ShortPathLimit characters or more goes in the long-path form
 /// (\\?\C:\... or \\?\UNC\server\share\...), which has no such limit but
 /// skips all that Windows does to an ordinary name: trimming trailing dots
 /// and spaces, resolving "." and "..", reading '/' as a separator, finding
@@ -34,7 +34,7 @@ inline std::wstring SystemPath(const std::string& utf8) {
   size = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
   if (size == 0 || size >= full.size()) return name;
   full.resize(size);
-  if (full.size() < kShortPathLimit) return name;
+  if (full.size() < ShortPathLimit) return name;
   if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
   if (full.size() >= 3 && full.compare(0, 2, L"\\\\") == 0 && full[2] != L'.' && full[2] != L'?')
     return L"\\\\?\\UNC" + full.substr(1);

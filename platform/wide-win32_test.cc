@@ -21,7 +21,7 @@ TEST(SystemPath, ALongPathTakesTheLongFormOfWhatTheOrdinaryNameNames) {
   const std::wstring here = std::wstring(current) + (current[size - 1] == L'\\' ? L"" : L"\\");
   const std::string deep = DeepFolders('\\');
   const std::wstring wide_deep = Wide(deep);
-  const std::string just_short = "C:\\" + std::string(kShortPathLimit - 4, 'x');
+  const std::string just_short = "C:\\" + std::string(ShortPathLimit - 4, 'x');
   struct Case {
     std::string name;
     std::wstring expected;

@@ -101,7 +101,7 @@ TEST_F(LongPaths, EveryKindOfNameReachesItsFile) {
     RunResult run = Run({c.name});
     EXPECT_EQ(run.exit_status, 0) << c.name << ": " << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(GetLong(c.copy), kIndent + c.file + "\r\n") << c.name;
+    EXPECT_EQ(GetLong(c.copy), IndentBytes + c.file + "\r\n") << c.name;
   }
 }
 
