@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Gets Wine ready for `ctest --preset win64` or `ctest --preset win32`: a prefix
 # of the preset's own (build-winNN/wine-prefix, the one its test preset names),
-# booted once, under a server that stays up between the tests.
+# booted once, under a server that stays up between the tests; its settings
+# are those of tests/wine.sh, which runs the tests there.
 #
 #   bash tests/wine-prefix.sh win64|win32        set up, or make ready again
 #   bash tests/wine-prefix.sh win64|win32 stop   end that prefix's server
@@ -9,7 +10,7 @@
 # The 32-bit program runs in the 64-bit Wine (its WoW64 mode) once Wine finds
 # its 32-bit Windows-side DLLs, which Debian ships in libwine:i386. Installing
 # that package would replace many amd64 ones, so its DLL folder alone is
-# unpacked into build-win32/wine-i386; the test preset points WINEDLLPATH there.
+# unpacked into build-win32/wine-i386, where tests/wine.sh points WINEDLLPATH.
 # Fetching it needs root (the i386 architecture is added to dpkg, and the
 # package lists updated, the first time).
 set -euo pipefail
@@ -19,7 +20,8 @@ preset=${1:?usage: wine-prefix.sh win64|win32 [stop]}
 case $preset in win64|win32) ;; *) echo "wine-prefix.sh: $preset: not a Windows preset" >&2; exit 2 ;; esac
 build=$PWD/build-$preset
 wineserver=/usr/lib/wine/wineserver64
-export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source tests/wine.sh
+wine_environment "$build"
 
 if [ "${2:-}" = stop ]; then
   "$wineserver" -k 2>/dev/null || true
@@ -45,7 +47,7 @@ if [ "$preset" = win32 ]; then
     mv "$dlls.part" "$dlls"
   fi
   # A prefix made without these stays 64-bit only, for good.
-  export WINEDLLPATH=$dlls
+  wine_environment "$build"
 fi
 
 # Wine takes its ANSI code page from the locale: Japanese, for the Shift_JIS names.
@@ -58,4 +60,4 @@ locale -a | grep -qi '^ja_JP.utf8$' || localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 mkdir -p "$WINEPREFIX"
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -p </dev/null >/dev/null 2>&1
-LANG=ja_JP.UTF-8 /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
