@@ -107,10 +107,10 @@ async function entries(page, count, timeout) {
       encoding: item.querySelector('data')?.value,
       linesIn: lines && Number(lines.dataset.in),
       linesOut: lines && Number(lines.dataset.out),
-      rows: Array.from(item.querySelectorAll('table.changes tbody tr'), (row) => ({
-        kind: row.className,
-        before: row.cells[0].textContent,
-        after: row.cells[1].textContent,
+      rows: Array.from(item.querySelectorAll('.changes .row:not(.head)'), (row) => ({
+        kind: row.classList[1],
+        before: row.children[0].textContent,
+        after: row.children[1].textContent,
       })),
       download: link?.getAttribute('download'),
       href: link?.href,
@@ -286,8 +286,8 @@ test('pasted text comes out as the native program formats it, in the box, the cl
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copy, 'the clipboard, CR LF and all');
   assert.equal(await page.getAttribute('#save', 'download'), 'manuscript.txt');
   assert.ok((await blobBytes(page, await page.getAttribute('#save', 'href'))).equals(expected.bytes), 'the saved file');
-  const rows = await page.$$eval('#paste-result table.changes tbody tr', (trs) => trs.map((row) => ({
-    kind: row.className, before: row.cells[0].textContent, after: row.cells[1].textContent })));
+  const rows = await page.$$eval('#paste-result .changes .row:not(.head)', (trs) => trs.map((row) => ({
+    kind: row.classList[1], before: row.children[0].textContent, after: row.children[1].textContent })));
   checkChanges(rows, boxText, copy, 'pasted text');
 
   // Where the page may not write to the clipboard, the copy is selected for the keyboard.
@@ -317,7 +317,7 @@ test('every copy in one zip under OutData/, as the native program writes them', 
   await page.setInputFiles('#files', names.map((name) => path.join(inputs, name)));
   await entries(page, names.length);
   await page.waitForSelector('#download-all');
-  assert.match(await page.textContent('#download-all'), /^Download all 4 copies \(OutData\.zip, /);
+  assert.match(await page.textContent('#download-all'), /\(OutData\.zip: 4 files, /);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
   assert.equal(download.suggestedFilename(), 'OutData.zip');
 
@@ -348,31 +348,42 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
   assert.equal(expected.status, 0, expected.stderr);
   const page = await openPage();
   // How long each click waited for the page: from the input event's time to
-  // its handler, and whether the first file was being formatted then.
+  // its handler; and when the first file's formatting ended.
   await page.evaluate(() => {
     window.clicks = [];
     document.addEventListener('click', (event) => window.clicks.push({
+      at: event.timeStamp,
       wait: performance.now() - event.timeStamp,
-      busy: document.querySelector('#file-0 progress') !== null,
     }), true);
+    new MutationObserver((changes, observer) => {
+      if (document.querySelector('#file-0 a[download]')) {
+        window.formatted = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document.getElementById('results'), { childList: true, subtree: true });
   });
   await page.setInputFiles('#files', ['big.txt', 'big-too.txt', 'sample.txt'].map((name) => path.join(inputs, name)));
   await page.waitForFunction(() => document.querySelector('#file-0 .state')?.textContent === 'Formatting');
+  // Plain mouse clicks at a steady pace, with nothing else asked of the page
+  // meanwhile: a click that the page cannot take waits in its queue.
+  const box = await page.locator('#paste').boundingBox();
   const roundTrips = [];
-  while (await page.$('#file-0 progress')) {
+  for (let n = 0; n < 30; n++) {
     const start = Date.now();
-    await page.click('#paste');
+    await page.mouse.click(box.x + 10, box.y + 10);
     roundTrips.push(Date.now() - start);
-    await sleep(20);
+    await sleep(50);
   }
-  const clicks = await page.evaluate(() => window.clicks.filter((click) => click.busy));
+  await page.waitForFunction(() => window.formatted !== undefined, null, { timeout: 120000 });
+  const clicks = await page.evaluate(() => window.clicks.filter((click) => click.at < window.formatted));
   const most = Math.max(...clicks.map((click) => click.wait));
   t.diagnostic(`${clicks.length} clicks while formatting 64 MiB: the longest waited ${most.toFixed(1)} ms ` +
                `for the page; round trips from the test ${Math.min(...roundTrips)}–${Math.max(...roundTrips)} ms`);
   assert.ok(clicks.length >= 3, `${clicks.length} clicks landed while the file was formatted`);
-  // The bound is generous: a page that formats in its own thread holds a
-  // click for the whole file, seconds; this one answers in milliseconds.
-  assert.ok(most < 500, `a click waited ${most} ms`);
+  // A page that formats in its own thread holds a click for as long as the
+  // formatter runs on the file, 0.4 s and more here; this one answered in
+  // 23 to 60 ms on two cores under a load average of 10 to 12.
+  assert.ok(most < 300, `a click waited ${most.toFixed(1)} ms`);
 
   // The second file is cancelled while it is formatted; the third, after it,
   // is formatted by a fresh worker.
@@ -398,7 +409,7 @@ test('the vertical views set the copy in columns, closing marks hanging from the
   // With its indent the first line fills a column of 20 squares, and its
   // last two marks may not begin the next.
   await page.fill('#paste', `${'あ'.repeat(19)}。」\n「次の行」`);
-  await page.waitForSelector('#paste-result table.changes');
+  await page.waitForSelector('#paste-result .changes');
   await page.check('#paste-result input[value=sheet]');
   const columns = await page.$$eval('#paste-result .sheet', ([sheet]) => {
     const squares = Array.from(sheet.children);
@@ -466,12 +477,19 @@ test('screenshots for the README', async () => {
     const page = await openPage(locale);
     await page.setViewportSize(size);
     await page.fill('#paste', sampleText);
-    await page.waitForSelector('#paste-result table.changes');
+    await page.waitForSelector('#paste-result .changes');
     await page.check(`#paste-result input[value=${view}]`);
     await page.setInputFiles('#files', ['sample.txt', '原稿.txt', 'utf32.txt'].map((file) => path.join(inputs, file)));
     await entries(page, 3);
     await page.waitForSelector('#download-all');
-    await page.evaluate(() => window.scrollTo(0, 0));
+    // As a writer would see it after pasting: the text from its start, the box left.
+    await page.evaluate(() => {
+      const box = document.getElementById('paste');
+      box.setSelectionRange(0, 0);
+      box.scrollTop = 0;
+      box.blur();
+      window.scrollTo(0, 0);
+    });
     const file = path.join(folder, name);
     await page.screenshot({ path: file });
     assert.ok(fs.statSync(file).size > 0);
