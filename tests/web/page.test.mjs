@@ -467,7 +467,13 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
 // PARAINDENT_SCREENSHOTS=web takes the README's screenshots into web/.
 test('screenshots for the README', async () => {
   const folder = process.env.PARAINDENT_SCREENSHOTS ?? work;
-  fs.writeFileSync(path.join(inputs, 'sample.txt'), fs.readFileSync(path.join(root, 'examples/sample.txt')));
+  // Two chapters, as a writer would have them: the sample in Shift_JIS, and
+  // one more in UTF-8 with LF line ends.
+  fs.writeFileSync(path.join(inputs, '第一章.txt'), fs.readFileSync(path.join(root, 'examples/sample.txt')));
+  fs.writeFileSync(path.join(inputs, '第二章.txt'), [
+    '放課後の図書室には、誰もいなかった。', '', '窓の外では、雨が降り続いている。',
+    '「まだ帰らないの？」', '　振り返ると、佐藤が立っていた。', '', '',
+    '私は読みかけの本を閉じ、鞄にしまった。', '（約束の本、まだ返していない）', ''].join('\n'));
   const shots = [
     ['screenshot-ja.png', 'ja-JP', { width: 1000, height: 1500 }, 'changes'],
     ['screenshot-en.png', 'en-US', { width: 1000, height: 1500 }, 'changes'],
@@ -479,8 +485,8 @@ test('screenshots for the README', async () => {
     await page.fill('#paste', sampleText);
     await page.waitForSelector('#paste-result .changes');
     await page.check(`#paste-result input[value=${view}]`);
-    await page.setInputFiles('#files', ['sample.txt', '原稿.txt', 'utf32.txt'].map((file) => path.join(inputs, file)));
-    await entries(page, 3);
+    await page.setInputFiles('#files', ['第一章.txt', '第二章.txt'].map((file) => path.join(inputs, file)));
+    await entries(page, 2);
     await page.waitForSelector('#download-all');
     // As a writer would see it after pasting: the text from its start, the box left.
     await page.evaluate(() => {
