@@ -20,10 +20,12 @@
   // A worker tells how far it is at most this often (ms): often enough for a
   // smooth progress bar, seldom enough to cost nothing.
   var kProgressEvery = 100;
-  // A worker reads its files in slices of this size, and gathers what it
-  // makes into blobs of about this size, so that its own memory never holds
-  // a whole file: the blobs are the browser's to keep, on disk if need be.
-  var kReadSlice = 8 * 1024 * 1024, kBlobPart = 8 * 1024 * 1024;
+  // A worker reads its files a slice at a time and gathers what it makes
+  // into blobs a part at a time, so that its own memory never holds a whole
+  // file: the blobs are the browser's to keep, on disk if need be. Slices of
+  // 32 MiB read the benchmark's 64 MiB in 0.4 to 0.8 s, against 0.6 to 1.3 s
+  // for slices of 8 MiB (two cores, load average 8 to 10).
+  var kReadSlice = 32 * 1024 * 1024, kBlobPart = 8 * 1024 * 1024;
   // The zip that fflate writes has 32-bit sizes and offsets (no Zip64): a
   // zip whose copies, names and headers pass this limit would be broken.
   var kZipLimit = 0xFFFFFFFF;

@@ -90,15 +90,16 @@ async function openPage(locale = 'en-US') {
   return page;
 }
 
-// Every file's entry once the page is done with it: the name in its heading,
+// Every file's entry once the page is done with it (its views shown, or its
+// error, or its cancelling): the name in its heading,
 // the encoding shown, the line counts, the rows of the changes view, and the
 // download link.
-async function entries(page, count, timeout) {
+async function entries(page, count) {
   await page.waitForFunction((n) => {
     const items = document.querySelectorAll('#results > li');
     return items.length === n &&
-        Array.from(items).every((item) => item.querySelector('a[download], .error, .cancelled'));
-  }, count, { timeout });
+        Array.from(items).every((item) => item.querySelector('.view, .error, .cancelled'));
+  }, count);
   return page.$$eval('#results > li', (items) => items.map((item) => {
     const link = item.querySelector('a[download]');
     const lines = item.querySelector('.lines');
@@ -108,7 +109,7 @@ async function entries(page, count, timeout) {
       linesIn: lines && Number(lines.dataset.in),
       linesOut: lines && Number(lines.dataset.out),
       rows: Array.from(item.querySelectorAll('.changes .row:not(.head)'), (row) => ({
-        kind: row.classList[1],
+        kind: row.classList[1],   // after 'row'
         before: row.children[0].textContent,
         after: row.children[1].textContent,
       })),
@@ -286,7 +287,7 @@ test('pasted text comes out as the native program formats it, in the box, the cl
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copy, 'the clipboard, CR LF and all');
   assert.equal(await page.getAttribute('#save', 'download'), 'manuscript.txt');
   assert.ok((await blobBytes(page, await page.getAttribute('#save', 'href'))).equals(expected.bytes), 'the saved file');
-  const rows = await page.$$eval('#paste-result .changes .row:not(.head)', (trs) => trs.map((row) => ({
+  const rows = await page.$$eval('#paste-result .changes .row:not(.head)', (lines) => lines.map((row) => ({
     kind: row.classList[1], before: row.children[0].textContent, after: row.children[1].textContent })));
   checkChanges(rows, boxText, copy, 'pasted text');
 
@@ -382,7 +383,7 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
   assert.ok(clicks.length >= 3, `${clicks.length} clicks landed while the file was formatted`);
   // A page that formats in its own thread holds a click for as long as the
   // formatter runs on the file, 0.4 s and more here; this one answered in
-  // 23 to 60 ms on two cores under a load average of 10 to 12.
+  // 28 to 60 ms, once 164 ms, on two cores under a load average of 9 to 14.
   assert.ok(most < 300, `a click waited ${most.toFixed(1)} ms`);
 
   // The second file is cancelled while it is formatted; the third, after it,
