@@ -278,38 +278,24 @@
       return block;
     };
 
-    // Where the formatter's output blocks go: into the copy's blob, its line
-    // count, and the beginning kept for the views.
-    function Output() {
-      this.gatherer = new BlobGatherer('application/octet-stream');
-      this.lines = new LineCounter();
-      this.head = [];
-      this.headSize = 0;
-      this.size = 0;
+    // The formatter's output blocks go to the sink as they are written, to
+    // be made into the copy's blob and counted there, on the other core,
+    // while the formatter goes on here.
+    function Output(sink) {
+      this.sink = sink;
     }
 
     Output.prototype.push = function (block) {
-      this.gatherer.push(block);
-      this.lines.add(block, Module.paraindentRun.encoding);
-      if (this.headSize < kHeadBytes) {
-        this.head.push(block);
-        this.headSize += block.length;
-      }
-      this.size += block.length;
+      this.sink.postMessage({block: block, encoding: Module.paraindentRun.encoding}, [block.buffer]);
     };
 
     function formatJob(job) {
       self.postMessage({id: job.id, progress: 0});
       var input = new Input(job.source, reporter(job.id));
-      var output = new Output();
-      var result = formatRun(input, encodingName(job.options), output);
-      result.blob = output.gatherer.blob();
-      result.size = output.size;
-      if (!result.lines) {
-        result.lines = {in: input.lines.total(result.encoding), out: output.lines.total(result.encoding)};
-      }
+      var result = formatRun(input, encodingName(job.options), new Output(sink));
+      if (!result.lines) result.lines = {in: input.lines.total(result.encoding)};
       result.inputHead = read(job.source, 0, kHeadBytes).slice();
-      result.outputHead = join(output.head).slice(0, kHeadBytes);
+      result.copy = true;  // for the sink to finish
       return result;
     }
 
@@ -348,18 +334,71 @@
       return {blob: gatherer.blob()};
     }
 
+    // The sink: the copy's blocks as the formatter writes them, gathered
+    // into its blob, its line count and its beginning for the views; then
+    // each job's end, passed on to the page with the copy.
+    function serveAsSink(port) {
+      var copy = null;
+      port.onmessage = function (event) {
+        var message = event.data;
+        if (message.block) {
+          if (!copy) copy = new CopyGatherer();
+          copy.push(message.block, message.encoding);
+          return;
+        }
+        if (message.result && message.result.copy) {
+          delete message.result.copy;
+          (copy || new CopyGatherer()).finish(message.result);
+        }
+        copy = null;
+        self.postMessage(message);
+      };
+    }
+
+    var sink = null;
     self.onmessage = function (event) {
       var job = event.data;
+      if (job.kind === 'sink') return serveAsSink(job.port);
+      if (job.kind === 'formatter') {
+        sink = job.port;
+        return;
+      }
       ready.then(function () {
         return job.kind === 'zip' ? zipJob(job) : formatJob(job);
       }).then(function (result) {
-        self.postMessage({id: job.id, result: result});
+        sink.postMessage({id: job.id, result: result});
       }, function (error) {
-        self.postMessage({id: job.id, error: {message: error.message, code: error.code,
+        sink.postMessage({id: job.id, error: {message: error.message, code: error.code,
                                               type: error.name}});
       });
     };
   }
+
+  // A copy's blocks as they come: its blob, its line count and its beginning.
+  function CopyGatherer() {
+    this.gatherer = new BlobGatherer('application/octet-stream');
+    this.lines = new LineCounter();
+    this.head = [];
+    this.headSize = 0;
+    this.size = 0;
+  }
+
+  CopyGatherer.prototype.push = function (block, encoding) {
+    this.gatherer.push(block);
+    this.lines.add(block, encoding);
+    if (this.headSize < kHeadBytes) {
+      this.head.push(block);
+      this.headSize += block.length;
+    }
+    this.size += block.length;
+  };
+
+  CopyGatherer.prototype.finish = function (result) {
+    result.blob = this.gatherer.blob();
+    result.size = this.size;
+    if (result.lines.out === undefined) result.lines.out = this.lines.total(result.encoding);
+    result.outputHead = join(this.head).slice(0, kHeadBytes);
+  };
 
   // ---- In the page: a worker to hand jobs to.
 
@@ -392,19 +431,27 @@
     return {result: result, cancel: function () { background.cancel(job); }};
   };
 
+  // Two workers: the formatter, and the sink that its copy's blocks go to,
+  // joined by a channel of their own; the answers come from the sink, the
+  // progress from the formatter.
   Background.prototype.start = function () {
     var background = this;
     if (!workerUrl) {
       workerUrl = URL.createObjectURL(new Blob([paraindentScript], {type: 'text/javascript'}));
     }
-    var thread = new Worker(workerUrl);
-    thread.onmessage = function (event) { background.answer(event.data); };
-    // A worker that cannot start or dies fails its job, not the page.
-    thread.onerror = function (event) {
-      event.preventDefault();
-      background.fail(new Error(event.message || 'the formatter stopped'));
-    };
-    this.thread = thread;
+    var channel = new MessageChannel();
+    this.thread = new Worker(workerUrl);
+    this.sink = new Worker(workerUrl);
+    this.thread.postMessage({kind: 'formatter', port: channel.port1}, [channel.port1]);
+    this.sink.postMessage({kind: 'sink', port: channel.port2}, [channel.port2]);
+    [this.thread, this.sink].forEach(function (worker) {
+      worker.onmessage = function (event) { background.answer(event.data); };
+      // A worker that cannot start or dies fails its job, not the page.
+      worker.onerror = function (event) {
+        event.preventDefault();
+        background.fail(new Error(event.message || 'the formatter stopped'));
+      };
+    });
   };
 
   Background.prototype.next = function () {
@@ -442,8 +489,11 @@
   };
 
   Background.prototype.stop = function () {
-    if (this.thread) this.thread.terminate();
-    this.thread = null;
+    if (this.thread) {
+      this.thread.terminate();
+      this.sink.terminate();
+    }
+    this.thread = this.sink = null;
     this.current = null;
   };
 

@@ -383,7 +383,7 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
   assert.ok(clicks.length >= 3, `${clicks.length} clicks landed while the file was formatted`);
   // A page that formats in its own thread holds a click for as long as the
   // formatter runs on the file, 0.4 s and more here; this one answered in
-  // 28 to 60 ms, once 164 ms, on two cores under a load average of 9 to 14.
+  // 28 to 104 ms, once 164 ms, on two cores under a load average of 8 to 14.
   assert.ok(most < 300, `a click waited ${most.toFixed(1)} ms`);
 
   // The second file is cancelled while it is formatted; the third, after it,
