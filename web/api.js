@@ -404,14 +404,14 @@
 
   var workerUrl = null;
 
-  // A formatter in a Web Worker of its own, made from this page's script, so
+  // A formatter in Web Workers of its own, made from this page's script, so
   // that the page answers while it works. Jobs run one after another:
   //   run({kind: 'format', source, options}, onProgress) and
   //   run({kind: 'zip', entries: [{name, blob}]}, onProgress)
   // return {result, cancel}: the promise of the job's result, and a function
-  // that drops the job, ending the worker if the job is under way (a
-  // formatter in the middle of a run cannot be asked to stop) and starting a
-  // fresh one for the jobs after it.
+  // that drops the job, ending the workers if the job is under way (a
+  // formatter in the middle of a run cannot be asked to stop) and starting
+  // fresh ones for the jobs after it.
   function Background() {
     this.queue = [];
     this.current = null;
