@@ -14,6 +14,7 @@ fi
 
 cmake --preset default >/dev/null
 cmake --build --preset default --target paraindent make_corpus >/dev/null
+(cd web && { [ -d node_modules/fflate ] || npm ci --no-audit --no-fund >/dev/null; })
 cmake --preset web >/dev/null
 cmake --build --preset web >/dev/null
 (cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund >/dev/null; })

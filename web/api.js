@@ -1,5 +1,7 @@
 // paraindent.format(bytes, {encoding}): the formatter, for this page's own
-// interface, for tests and for any other page. Runs after the loader.
+// interface, for tests and for any other page; and paraindent.worker(), the
+// same formatter in a Web Worker. Runs after the loader, both in the page and
+// in the worker, which is made of this same script's text.
 (function () {
   'use strict';
 
@@ -9,6 +11,27 @@
   // No encoding name is longer; a longer one is unknown all the same, and is
   // cut so that it always fits on the WebAssembly stack on its way in.
   var kLongestName = 64;
+  // What the core may report besides the output and its encoding; a result
+  // carries each one the core gave.
+  var kReportedFields = ['lines', 'changes', 'warnings', 'counts'];
+  // The beginnings of the input and of the copy that a worker's result
+  // carries for the page's views: a few hundred lines of a manuscript.
+  var kHeadBytes = 128 * 1024;
+  // A worker tells how far it is at most this often (ms): often enough for a
+  // smooth progress bar, seldom enough to cost nothing.
+  var kProgressEvery = 100;
+  // A worker reads its files a slice at a time and gathers what it makes
+  // into blobs a part at a time, so that its own memory never holds a whole
+  // file: the blobs are the browser's to keep, on disk if need be. Slices of
+  // 32 MiB read the benchmark's 64 MiB in 0.4 to 0.8 s, against 0.6 to 1.3 s
+  // for slices of 8 MiB (two cores, load average 8 to 10).
+  var kReadSlice = 32 * 1024 * 1024, kBlobPart = 8 * 1024 * 1024;
+  // The zip that fflate writes has 32-bit sizes and offsets (no Zip64): a
+  // zip whose copies, names and headers pass this limit would be broken.
+  var kZipLimit = 0xFFFFFFFF;
+  // Each entry's headers: local (30), data descriptor (16), central (46);
+  // and the end of the central directory (22). Stored entries add nothing.
+  var kZipEntryOverhead = 30 + 16 + 46, kZipEndOverhead = 22;
 
   var ready = new Promise(function (resolve, reject) {
     Module['onRuntimeInitialized'] = resolve;
@@ -29,34 +52,474 @@
     return bytes;
   }
 
+  function encodingName(options) {
+    var name = options && options.encoding !== undefined ? options.encoding : '';
+    if (typeof name !== 'string') {
+      throw new TypeError('the encoding is a name, such as "utf-8"');
+    }
+    return name.slice(0, kLongestName);
+  }
+
+  // One run of the formatter. `input` is the bytes, or anything with their
+  // length and subarray(from, to); `output` is an array, or anything with
+  // push(block). That is how the formatter takes its input and gives its
+  // output, a block at a time (format_page.cc). Returns the encoding and
+  // whatever else the core reported; throws the core's refusal or failure as
+  // an Error whose code says which.
+  function formatRun(input, name, output) {
+    var run = {input: input, position: 0, output: output, encoding: '', message: ''};
+    Module.paraindentRun = run;
+    var status;
+    try {
+      status = ccall('FormatPageInput', 'number', ['string'], [name]);
+    } finally {
+      Module.paraindentRun = null;
+    }
+    if (status !== kFormatted) {
+      var error = new Error(run.message);
+      error.code = errorCodes[status];
+      throw error;
+    }
+    var result = {encoding: run.encoding};
+    kReportedFields.forEach(function (field) {
+      if (run[field] !== undefined) result[field] = run[field];
+    });
+    return result;
+  }
+
   // The input stays where it is, in JavaScript; the formatter reads it and
-  // hands back its output a block at a time (file_system-web.cc), so a
-  // manuscript of any size passes through the WebAssembly memory's few MiB.
+  // hands back its output a block at a time, so a manuscript of any size
+  // passes through the WebAssembly memory's few MiB.
   function format(bytes, options) {
     return ready.then(function () {
       if (!(bytes instanceof Uint8Array)) {
         throw new TypeError('paraindent.format takes the bytes of a file as a Uint8Array');
       }
-      var name = options && options.encoding !== undefined ? options.encoding : '';
-      if (typeof name !== 'string') {
-        throw new TypeError('the encoding is a name, such as "utf-8"');
-      }
-      var run = {input: bytes, position: 0, output: [], encoding: '', message: ''};
-      Module.paraindentRun = run;
-      var status;
-      try {
-        status = ccall('FormatPageInput', 'number', ['string'], [name.slice(0, kLongestName)]);
-      } finally {
-        Module.paraindentRun = null;
-      }
-      if (status !== kFormatted) {
-        var error = new Error(run.message);
-        error.code = errorCodes[status];
-        throw error;
-      }
-      return {output: join(run.output), encoding: run.encoding, lines: run.lines};
+      var blocks = [];
+      var result = formatRun(bytes, encodingName(options), blocks);
+      result.output = join(blocks);
+      return result;
     });
   }
 
-  globalThis.paraindent = Object.freeze({format: format, ready: ready});
+  var byteOrderMarks = {'utf-8': [0xEF, 0xBB, 0xBF], 'utf-16le': [0xFF, 0xFE], 'utf-16be': [0xFE, 0xFF]};
+  var kLineFeed = 0x0A, kEndMark = 0x1A;
+
+  // The count of bytes equal to `value` in bytes[from, to), four at a time:
+  // a plain loop or indexOf took two to three times as long on the
+  // benchmark's corpus.
+  function countByte(bytes, from, to, value) {
+    var n = 0, i = from;
+    for (; i < to && (bytes.byteOffset + i) & 3; i++) n += bytes[i] === value ? 1 : 0;
+    var words = new Uint32Array(bytes.buffer, bytes.byteOffset + i, (to - i) >> 2);
+    var pattern = Math.imul(value, 0x01010101);
+    for (var w = 0; w < words.length; w++) {
+      var x = words[w] ^ pattern;
+      // Bit 7 of each byte of `found` is set where that byte of x is zero,
+      // which is where the value was; no byte carries into the next.
+      var found = ~(((x & 0x7F7F7F7F) + 0x7F7F7F7F) | x | 0x7F7F7F7F);
+      n += Math.imul(found >>> 7, 0x01010101) >>> 24;
+    }
+    for (i += words.length << 2; i < to; i++) n += bytes[i] === value ? 1 : 0;
+    return n;
+  }
+
+  // Lines as the formatter reads them, over bytes that come a block at a
+  // time: each ended by a LF (a LF unit in UTF-16), one more when text
+  // follows the last, none past an end mark (0x1A) and none for a byte-order
+  // mark alone. Blocks wait until the encoding is known. For the page's
+  // display until the core reports its own counts.
+  function LineCounter() {
+    this.encoding = '';
+    this.waiting = [];
+    this.lines = 0;
+    this.open = false;      // text after the last line end
+    this.ended = false;     // an end mark was seen
+    this.first = true;      // the next bytes are the text's first
+    this.odd = -1;          // a UTF-16 unit's first byte, left from a block
+  }
+
+  LineCounter.prototype.add = function (bytes, encoding) {
+    if (!encoding) {
+      this.waiting.push(bytes);
+      return;
+    }
+    this.encoding = encoding;
+    var waiting = this.waiting;
+    this.waiting = [];
+    waiting.forEach(this.count, this);
+    this.count(bytes);
+  };
+
+  LineCounter.prototype.count = function (bytes) {
+    var start = 0;
+    if (this.ended || !bytes.length) return;
+    if (this.first) {
+      this.first = false;
+      var mark = byteOrderMarks[this.encoding] || [];
+      if (mark.every(function (b, i) { return bytes[i] === b; })) start = mark.length;
+    }
+    if (this.encoding.indexOf('utf-16') !== 0) {
+      var end = bytes.indexOf(kEndMark, start);
+      if (end >= 0) this.ended = true;
+      else end = bytes.length;
+      if (end > start) {
+        this.lines += countByte(bytes, start, end, kLineFeed);
+        this.open = bytes[end - 1] !== kLineFeed;
+      }
+      return;
+    }
+    var little = this.encoding === 'utf-16le';
+    var i = start;
+    if (this.odd >= 0) {
+      this.unit(little ? this.odd | bytes[0] << 8 : this.odd << 8 | bytes[0]);
+      this.odd = -1;
+      i = 1;
+    }
+    for (; i + 1 < bytes.length && !this.ended; i += 2) {
+      this.unit(little ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1]);
+    }
+    if (i < bytes.length && !this.ended) this.odd = bytes[i];
+  };
+
+  LineCounter.prototype.unit = function (unit) {
+    if (unit === kEndMark) this.ended = true;
+    else if (unit === kLineFeed) { this.lines++; this.open = false; }
+    else this.open = true;
+  };
+
+  LineCounter.prototype.total = function (encoding) {
+    this.add(new Uint8Array(0), encoding);
+    // A lone byte at the end is a unit the formatter reads as text.
+    return this.lines + (this.open || this.odd >= 0 ? 1 : 0);
+  };
+
+  // Blocks of bytes gathered into a blob a few MiB at a time, so that the
+  // worker's own memory never holds more than that of them.
+  function BlobGatherer(type) {
+    this.type = type;
+    this.parts = [];
+    this.blocks = [];
+    this.pending = 0;
+  }
+
+  BlobGatherer.prototype.push = function (block) {
+    this.blocks.push(block);
+    this.pending += block.length;
+    if (this.pending >= kBlobPart) {
+      this.parts.push(new Blob(this.blocks));
+      this.blocks = [];
+      this.pending = 0;
+    }
+  };
+
+  BlobGatherer.prototype.blob = function () {
+    this.parts.push(new Blob(this.blocks));
+    this.blocks = [];
+    return new Blob(this.parts, {type: this.type});
+  };
+
+  // The bytes of a zip that holds `entries` ({name, size}), names as UTF-8.
+  function zipSize(entries) {
+    var encoder = new TextEncoder();
+    return entries.reduce(function (total, entry) {
+      return total + kZipEntryOverhead + 2 * encoder.encode(entry.name).length + entry.size;
+    }, kZipEndOverhead);
+  }
+
+  // ---- In the worker: the jobs that the page's paraindent.worker() sends.
+
+  function serve() {
+    var reader = new FileReaderSync();
+
+    // Calls report(fraction) at most every kProgressEvery ms.
+    function reporter(id) {
+      var last = Date.now();
+      return function (fraction) {
+        var now = Date.now();
+        if (now - last < kProgressEvery) return;
+        last = now;
+        self.postMessage({id: id, progress: fraction});
+      };
+    }
+
+    // Bytes [from, to) of a job's source: the bytes of pasted text, or a File.
+    function read(source, from, to) {
+      return source instanceof Uint8Array ? source.subarray(from, to)
+                                          : new Uint8Array(reader.readAsArrayBuffer(source.slice(from, to)));
+    }
+
+    // A job's input as the formatter takes it (length and subarray), read
+    // from the file a slice at a time as the formatter comes to it: a file
+    // of any size costs the worker a slice of memory, and the lines are
+    // counted and the progress told as the blocks go by.
+    function Input(source, report) {
+      this.source = source;
+      this.length = source instanceof Uint8Array ? source.length : source.size;
+      this.slice = new Uint8Array(0);
+      this.at = 0;          // where the slice starts in the source
+      this.counted = 0;     // where the next byte to count is
+      this.lines = new LineCounter();
+      this.report = report;
+    }
+
+    Input.prototype.subarray = function (from, to) {
+      this.report(from / this.length);
+      if (from < this.at || to > this.at + this.slice.length) {
+        this.at = from;
+        this.slice = read(this.source, from, Math.max(to, from + kReadSlice));
+      }
+      var block = this.slice.subarray(from - this.at, to - this.at);
+      // The formatter reads straight on; each byte is counted once all the same.
+      if (to > this.counted) {
+        this.lines.add(block.subarray(Math.max(this.counted, from) - from), Module.paraindentRun.encoding);
+        this.counted = to;
+      }
+      return block;
+    };
+
+    // The formatter's output blocks go to the sink as they are written, to
+    // be made into the copy's blob and counted there, on the other core,
+    // while the formatter goes on here.
+    function Output(sink) {
+      this.sink = sink;
+    }
+
+    Output.prototype.push = function (block) {
+      this.sink.postMessage({block: block, encoding: Module.paraindentRun.encoding}, [block.buffer]);
+    };
+
+    function formatJob(job) {
+      self.postMessage({id: job.id, progress: 0});
+      var input = new Input(job.source, reporter(job.id));
+      var result = formatRun(input, encodingName(job.options), new Output(sink));
+      if (!result.lines) result.lines = {in: input.lines.total(result.encoding)};
+      result.inputHead = read(job.source, 0, kHeadBytes).slice();
+      result.copy = true;  // for the sink to finish
+      return result;
+    }
+
+    // Stored entries, not deflated: manuscripts are small, and this way the
+    // zip is ready at the speed of its checksums (about 200 MB/s here against
+    // 15 MB/s for fflate's deflate, on the benchmark's corpus).
+    function zipJob(job) {
+      var total = zipSize(job.entries.map(function (entry) {
+        return {name: entry.name, size: entry.blob.size};
+      }));
+      if (total > kZipLimit) {
+        var error = new Error('the copies come to more than 4 GiB, past what a zip without Zip64 holds');
+        error.code = 'too-large';
+        throw error;
+      }
+      var report = reporter(job.id);
+      var gatherer = new BlobGatherer('application/zip'), done = 0;
+      var zip = new fflate.Zip(function (error, chunk) {
+        if (error) throw error;
+        gatherer.push(chunk);
+      });
+      job.entries.forEach(function (entry) {
+        var file = new fflate.ZipPassThrough(entry.name);
+        zip.add(file);
+        var size = entry.blob.size;
+        var at = 0;
+        do {
+          var slice = read(entry.blob, at, at + kReadSlice);
+          at += slice.length;
+          done += slice.length;
+          file.push(slice, at >= size);
+          report(done / total);
+        } while (at < size);
+      });
+      zip.end();
+      return {blob: gatherer.blob()};
+    }
+
+    // The sink: the copy's blocks as the formatter writes them, gathered
+    // into its blob, its line count and its beginning for the views; then
+    // each job's end, passed on to the page with the copy.
+    function serveAsSink(port) {
+      var copy = null;
+      port.onmessage = function (event) {
+        var message = event.data;
+        if (message.block) {
+          if (!copy) copy = new CopyGatherer();
+          copy.push(message.block, message.encoding);
+          return;
+        }
+        if (message.result && message.result.copy) {
+          delete message.result.copy;
+          (copy || new CopyGatherer()).finish(message.result);
+        }
+        copy = null;
+        self.postMessage(message);
+      };
+    }
+
+    var sink = null;
+    self.onmessage = function (event) {
+      var job = event.data;
+      if (job.kind === 'sink') return serveAsSink(job.port);
+      if (job.kind === 'formatter') {
+        sink = job.port;
+        return;
+      }
+      ready.then(function () {
+        return job.kind === 'zip' ? zipJob(job) : formatJob(job);
+      }).then(function (result) {
+        sink.postMessage({id: job.id, result: result});
+      }, function (error) {
+        sink.postMessage({id: job.id, error: {message: error.message, code: error.code,
+                                              type: error.name}});
+      });
+    };
+  }
+
+  // A copy's blocks as they come: its blob, its line count and its beginning.
+  function CopyGatherer() {
+    this.gatherer = new BlobGatherer('application/octet-stream');
+    this.lines = new LineCounter();
+    this.head = [];
+    this.headSize = 0;
+    this.size = 0;
+  }
+
+  CopyGatherer.prototype.push = function (block, encoding) {
+    this.gatherer.push(block);
+    this.lines.add(block, encoding);
+    if (this.headSize < kHeadBytes) {
+      this.head.push(block);
+      this.headSize += block.length;
+    }
+    this.size += block.length;
+  };
+
+  CopyGatherer.prototype.finish = function (result) {
+    result.blob = this.gatherer.blob();
+    result.size = this.size;
+    if (result.lines.out === undefined) result.lines.out = this.lines.total(result.encoding);
+    result.outputHead = join(this.head).slice(0, kHeadBytes);
+  };
+
+  // ---- In the page: a worker to hand jobs to.
+
+  var workerUrl = null;
+
+  // A formatter in Web Workers of its own, made from this page's script, so
+  // that the page answers while it works. Jobs run one after another:
+  //   run({kind: 'format', source, options}, onProgress) and
+  //   run({kind: 'zip', entries: [{name, blob}]}, onProgress)
+  // return {result, cancel}: the promise of the job's result, and a function
+  // that drops the job, ending the workers if the job is under way (a
+  // formatter in the middle of a run cannot be asked to stop) and starting
+  // fresh ones for the jobs after it.
+  function Background() {
+    this.queue = [];
+    this.current = null;
+    this.thread = null;
+    this.nextId = 1;
+  }
+
+  Background.prototype.run = function (request, onProgress) {
+    var background = this;
+    var job = {id: this.nextId++, request: request, onProgress: onProgress};
+    var result = new Promise(function (resolve, reject) {
+      job.resolve = resolve;
+      job.reject = reject;
+    });
+    this.queue.push(job);
+    this.next();
+    return {result: result, cancel: function () { background.cancel(job); }};
+  };
+
+  // Two workers: the formatter, and the sink that its copy's blocks go to,
+  // joined by a channel of their own; the answers come from the sink, the
+  // progress from the formatter.
+  Background.prototype.start = function () {
+    var background = this;
+    if (!workerUrl) {
+      workerUrl = URL.createObjectURL(new Blob([paraindentScript], {type: 'text/javascript'}));
+    }
+    var channel = new MessageChannel();
+    this.thread = new Worker(workerUrl);
+    this.sink = new Worker(workerUrl);
+    this.thread.postMessage({kind: 'formatter', port: channel.port1}, [channel.port1]);
+    this.sink.postMessage({kind: 'sink', port: channel.port2}, [channel.port2]);
+    [this.thread, this.sink].forEach(function (worker) {
+      worker.onmessage = function (event) { background.answer(event.data); };
+      // A worker that cannot start or dies fails its job, not the page.
+      worker.onerror = function (event) {
+        event.preventDefault();
+        background.fail(new Error(event.message || 'the formatter stopped'));
+      };
+    });
+  };
+
+  Background.prototype.next = function () {
+    if (this.current || !this.queue.length) return;
+    if (!this.thread) this.start();
+    var job = this.current = this.queue.shift();
+    var message = Object.assign({id: job.id}, job.request);
+    this.thread.postMessage(message);
+  };
+
+  Background.prototype.answer = function (message) {
+    var job = this.current;
+    if (!job || message.id !== job.id) return;
+    if (message.progress !== undefined) {
+      if (job.onProgress) job.onProgress(message.progress);
+      return;
+    }
+    this.current = null;
+    if (message.error) {
+      var error = message.error.type === 'TypeError' ? new TypeError(message.error.message)
+                                                     : new Error(message.error.message);
+      if (message.error.code) error.code = message.error.code;
+      job.reject(error);
+    } else {
+      job.resolve(message.result);
+    }
+    this.next();
+  };
+
+  Background.prototype.fail = function (error) {
+    var job = this.current;
+    this.stop();
+    if (job) job.reject(error);
+    this.next();
+  };
+
+  Background.prototype.stop = function () {
+    if (this.thread) {
+      this.thread.terminate();
+      this.sink.terminate();
+    }
+    this.thread = this.sink = null;
+    this.current = null;
+  };
+
+  Background.prototype.cancel = function (job) {
+    var error = new Error('cancelled');
+    error.code = 'cancelled';
+    if (job === this.current) {
+      this.stop();
+      job.reject(error);
+      this.next();
+      return;
+    }
+    var at = this.queue.indexOf(job);
+    if (at >= 0) {
+      this.queue.splice(at, 1);
+      job.reject(error);
+    }
+  };
+
+  if (ENVIRONMENT_IS_WORKER) {
+    serve();
+  } else {
+    globalThis.paraindent = Object.freeze({
+      format: format,
+      ready: ready,
+      worker: function () { return new Background(); }
+    });
+  }
 })();

@@ -7,3 +7,8 @@ Module['instantiateWasm'] = function (imports, receiveInstance) {
     function (reason) { abort(reason); });
   return {};  // the exports come later, through receiveInstance
 };
+
+// This script's own text, while the page runs it: api.js makes its Web Worker
+// of it, so that the page stays one file. In the worker there is no document.
+var paraindentScript = typeof document != 'undefined' && document.currentScript
+    ? document.currentScript.textContent : '';

@@ -38,7 +38,8 @@ try {
     return { bytes: bytes.length, size, times };
   }, rounds);
 
-  // The whole page, as a person uses it: read, format, count, preview, link.
+  // The whole page, as a person uses it: its worker reads, formats and
+  // counts; the page shows the views and the link.
   const whole = [];
   for (let round = 0; round < rounds; round++) {
     // Choosing the same file again is a change only once the old choice is gone.

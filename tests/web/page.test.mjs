@@ -1,7 +1,8 @@
 // paraindent.html in headless Chromium, opened from disk and used as a
-// person would: files set on its input or dropped on it, the formatted copies
-// fetched back from their download links and compared, byte for byte, with
-// what the native program writes for the same files.
+// person would: text pasted into it and files set on its input or dropped on
+// it, the formatted copies read back from the copy box, the clipboard, the
+// download links and the zip, and compared, byte for byte, with what the
+// native program writes for the same text and files.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -89,13 +90,15 @@ async function openPage(locale = 'en-US') {
   return page;
 }
 
-// Every file's entry once the page is done with it: the name in its heading,
-// the encoding shown, the line counts, the preview, and the download link.
+// Every file's entry once the page is done with it (its views shown, or its
+// error, or its cancelling): the name in its heading,
+// the encoding shown, the line counts, the rows of the changes view, and the
+// download link.
 async function entries(page, count) {
   await page.waitForFunction((n) => {
     const items = document.querySelectorAll('#results > li');
     return items.length === n &&
-        Array.from(items).every((item) => item.querySelector('a[download], .error'));
+        Array.from(items).every((item) => item.querySelector('.view, .error, .cancelled'));
   }, count);
   return page.$$eval('#results > li', (items) => items.map((item) => {
     const link = item.querySelector('a[download]');
@@ -105,12 +108,43 @@ async function entries(page, count) {
       encoding: item.querySelector('data')?.value,
       linesIn: lines && Number(lines.dataset.in),
       linesOut: lines && Number(lines.dataset.out),
-      preview: item.querySelector('pre')?.textContent,
+      rows: Array.from(item.querySelectorAll('.changes .row:not(.head)'), (row) => ({
+        kind: row.classList[1],   // after 'row'
+        before: row.children[0].textContent,
+        after: row.children[1].textContent,
+      })),
       download: link?.getAttribute('download'),
       href: link?.href,
       error: item.querySelector('.error')?.textContent,
+      cancelled: item.querySelector('.cancelled') !== null,
     };
   }));
+}
+
+// What the changes view must show for an input and its copy (both decoded):
+// the copy's first lines in order, each beside the input line it came from
+// (the same, or the indent then the same), and the input lines between them
+// as removed. The view's hidden words for screen readers are left out.
+function checkChanges(rows, source, copy, what) {
+  assert.ok(rows.length > 0 || copy === '', `${what}: the changes view has rows`);
+  const inputLines = source.split('\n').map((line) => line.replace(/\r$/, ''));
+  const copyLines = copy.split('\r\n');
+  let i = 0;
+  let j = 0;
+  for (const row of rows) {
+    if (row.kind === 'removed') {
+      assert.equal(inputLines[i].trim(), '', `${what}: only empty lines are removed (input line ${i + 1})`);
+      i++;
+      continue;
+    }
+    const after = row.after.replace(/^indent added: /, '');
+    const expected = copyLines[j].slice(0, 400);
+    assert.equal(after, expected, `${what}: line ${j + 1} of the copy`);
+    assert.equal(row.before, inputLines[i].slice(0, 400), `${what}: line ${i + 1} of the input`);
+    assert.equal(row.kind, copyLines[j] === inputLines[i] ? 'same' : 'indent', `${what}: line ${j + 1}'s mark`);
+    i++;
+    j++;
+  }
 }
 
 before(async () => {
@@ -148,21 +182,14 @@ test('every file comes out as the native program writes it', async () => {
     assert.ok(output.equals(expected.bytes),
               `${name}: ${output.length} bytes from the page, ${expected.bytes.length} from the program`);
 
-    // Decoded by the browser, as the page's preview is.
-    const decoded = await page.evaluate(([label, base64]) =>
+    // Decoded by the browser, as the page's views are.
+    const decode = (bytes) => page.evaluate(([label, base64]) =>
       new TextDecoder(label).decode(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))),
-      [encoding, expected.bytes.toString('base64')]);
+      [encoding, bytes.toString('base64')]);
+    const decoded = await decode(expected.bytes);
     assert.equal(entry.linesIn, lineCount(source, '\n'), `${name}: lines in`);
     assert.equal(entry.linesOut, lineCount(decoded, '\r\n'), `${name}: lines out`);
-    const first = decoded.split('\r\n')[0];
-    const previewed = entry.preview.split('\n')[0];
-    if (decoded === '') {
-      assert.equal(entry.preview, '(empty)');
-    } else if (first.length > 200) {
-      assert.equal(previewed, `${first.slice(0, 200)}…`, `${name}: preview`);
-    } else {
-      assert.equal(previewed, first, `${name}: preview`);
-    }
+    checkChanges(entry.rows, await decode(fs.readFileSync(path.join(inputs, name))), decoded, name);
   }
   await page.context().close();
 });
@@ -235,23 +262,170 @@ test('a dropped file is formatted, and its link saves it', async () => {
   await page.context().close();
 });
 
-test('64 MiB pass through the page\'s 4 MiB of WebAssembly memory', async () => {
+const sampleText = new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(root, 'examples/sample.txt')));
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+test('pasted text comes out as the native program formats it, in the box, the clipboard and the saved file', async () => {
+  const page = await openPage();
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  // CR LF, as pasted from Windows (the box keeps LF), halfwidth and emoji, a
+  // line longer than the view shows, no line end at the end.
+  const pasted = [sampleText.trim(), '', '  半角スペースで始まる行', '😀 絵文字の行、𠮷野家',
+                  '「かっこの行」', '　字下げ済みの行', 'い'.repeat(3000), 'CR LF の行\r\n次の行'].join('\n');
+  await page.fill('#paste', pasted);
+  await page.waitForFunction(() => document.getElementById('pasted').value !== '');
+  // The text as the box holds it is what was formatted.
+  const boxText = await page.inputValue('#paste');
+  fs.writeFileSync(path.join(inputs, 'pasted.txt'), boxText);
+  const expected = native('pasted.txt', '--encoding=utf-8');
+  assert.equal(expected.status, 0, expected.stderr);
+  const copy = expected.bytes.toString('utf8');
+  assert.equal(await page.inputValue('#pasted'), copy.replaceAll('\r\n', '\n'), 'the copy box');
+
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('paste-status').textContent === 'Copied.');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copy, 'the clipboard, CR LF and all');
+  assert.equal(await page.getAttribute('#save', 'download'), 'manuscript.txt');
+  assert.ok((await blobBytes(page, await page.getAttribute('#save', 'href'))).equals(expected.bytes), 'the saved file');
+  const rows = await page.$$eval('#paste-result .changes .row:not(.head)', (lines) => lines.map((row) => ({
+    kind: row.classList[1], before: row.children[0].textContent, after: row.children[1].textContent })));
+  checkChanges(rows, boxText, copy, 'pasted text');
+
+  // Where the page may not write to the clipboard, the copy is selected for the keyboard.
+  await page.evaluate(() => {
+    navigator.clipboard.writeText = () => Promise.reject(new DOMException('denied', 'NotAllowedError'));
+  });
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('paste-status').textContent.startsWith('The formatted text is selected'));
+  const selected = await page.evaluate(() => {
+    const box = document.activeElement;
+    return box.id === 'pasted' ? box.value.slice(box.selectionStart, box.selectionEnd) : `focus on ${box.id}`;
+  });
+  assert.equal(selected, copy.replaceAll('\r\n', '\n'));
+
+  // Emptied, the box has no copy to give.
+  await page.fill('#paste', '');
+  await page.waitForFunction(() => document.getElementById('pasted').value === '');
+  assert.equal(await page.isDisabled('#copy'), true);
+  assert.equal(await page.getAttribute('#save', 'href'), null);
+  await page.context().close();
+});
+
+test('every copy in one zip under OutData/, as the native program writes them', async () => {
+  const names = ['sample.txt', '原稿.txt', 'utf16le.txt', 'empty.txt', 'utf32.txt'];
+  fs.writeFileSync(path.join(inputs, 'sample.txt'), fs.readFileSync(path.join(root, 'examples/sample.txt')));
+  const page = await openPage();
+  await page.setInputFiles('#files', names.map((name) => path.join(inputs, name)));
+  await entries(page, names.length);
+  await page.waitForSelector('#download-all');
+  assert.match(await page.textContent('#download-all'), /\(OutData\.zip: 4 files, /);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
+  assert.equal(download.suggestedFilename(), 'OutData.zip');
+
+  // Unpacked by another zip reader than the one that wrote it.
+  const unpacked = fs.mkdtempSync(path.join(work, 'zip-'));
+  const untar = spawnSync('cmake', ['-E', 'tar', 'xf', await download.path()],
+                          { cwd: unpacked, env: { ...process.env, LC_ALL: 'C.UTF-8' }, encoding: 'utf8' });
+  assert.equal(untar.status, 0, untar.stderr);
+  assert.equal(untar.stderr, '');
+  assert.deepEqual(fs.readdirSync(unpacked), ['OutData']);
+  const refused = 'utf32.txt';
+  assert.deepEqual(fs.readdirSync(path.join(unpacked, 'OutData')).sort(),
+                   names.filter((name) => name !== refused).sort());
+  for (const name of names.filter((name) => name !== refused)) {
+    const expected = native(name);
+    assert.ok(fs.readFileSync(path.join(unpacked, 'OutData', name)).equals(expected.bytes), name);
+  }
+  await page.context().close();
+});
+
+test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers clicks; a cancelled file is dropped', async (t) => {
   const big = path.join(inputs, 'big.txt');
   const made = spawnSync('sh', ['-c', `"$0" 64 > "$1"`, makeCorpusPath, big]);
   assert.equal(made.status, 0);
+  fs.linkSync(big, path.join(inputs, 'big-too.txt'));
+  fs.writeFileSync(path.join(inputs, 'sample.txt'), fs.readFileSync(path.join(root, 'examples/sample.txt')));
   const expected = native('big.txt');
   assert.equal(expected.status, 0, expected.stderr);
   const page = await openPage();
-  await page.setInputFiles('#files', big);
-  const [entry] = await entries(page, 1);
-  assert.equal(entry.error, undefined, entry.error);
+  // How long each click waited for the page: from the input event's time to
+  // its handler; and when the first file's formatting ended.
+  await page.evaluate(() => {
+    window.clicks = [];
+    document.addEventListener('click', (event) => window.clicks.push({
+      at: event.timeStamp,
+      wait: performance.now() - event.timeStamp,
+    }), true);
+    new MutationObserver((changes, observer) => {
+      if (document.querySelector('#file-0 a[download]')) {
+        window.formatted = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document.getElementById('results'), { childList: true, subtree: true });
+  });
+  await page.setInputFiles('#files', ['big.txt', 'big-too.txt', 'sample.txt'].map((name) => path.join(inputs, name)));
+  await page.waitForFunction(() => document.querySelector('#file-0 .state')?.textContent === 'Formatting');
+  // Plain mouse clicks at a steady pace, with nothing else asked of the page
+  // meanwhile: a click that the page cannot take waits in its queue.
+  const box = await page.locator('#paste').boundingBox();
+  const roundTrips = [];
+  for (let n = 0; n < 30; n++) {
+    const start = Date.now();
+    await page.mouse.click(box.x + 10, box.y + 10);
+    roundTrips.push(Date.now() - start);
+    await sleep(50);
+  }
+  await page.waitForFunction(() => window.formatted !== undefined, null, { timeout: 120000 });
+  const clicks = await page.evaluate(() => window.clicks.filter((click) => click.at < window.formatted));
+  const most = Math.max(...clicks.map((click) => click.wait));
+  t.diagnostic(`${clicks.length} clicks while formatting 64 MiB: the longest waited ${most.toFixed(1)} ms ` +
+               `for the page; round trips from the test ${Math.min(...roundTrips)}–${Math.max(...roundTrips)} ms`);
+  assert.ok(clicks.length >= 3, `${clicks.length} clicks landed while the file was formatted`);
+  // A page that formats in its own thread holds a click for as long as the
+  // formatter runs on the file, 0.4 s and more here; this one answered in
+  // 28 to 104 ms, once 164 ms, on two cores under a load average of 8 to 14.
+  assert.ok(most < 300, `a click waited ${most.toFixed(1)} ms`);
+
+  // The second file is cancelled while it is formatted; the third, after it,
+  // is formatted by a fresh worker.
+  await page.waitForFunction(() => document.querySelector('#file-1 .state')?.textContent === 'Formatting');
+  await page.click('#file-1 .cancel');
+  const [first, second, third] = await entries(page, 3);
+  assert.equal(second.cancelled, true);
+  assert.equal(second.href, undefined);
+  assert.ok((await blobBytes(page, third.href)).equals(native('sample.txt').bytes));
   const digest = await page.evaluate(async (href) => {
     const bytes = await (await fetch(href)).arrayBuffer();
     const hash = await crypto.subtle.digest('SHA-256', bytes);
     return Array.from(new Uint8Array(hash), (b) => b.toString(16).padStart(2, '0')).join('');
-  }, entry.href);
+  }, first.href);
   assert.equal(digest, createHash('sha256').update(expected.bytes).digest('hex'));
   fs.rmSync(big);
+  fs.rmSync(path.join(inputs, 'big-too.txt'));
+  await page.context().close();
+});
+
+test('the vertical views set the copy in columns, closing marks hanging from the column before', async () => {
+  const page = await openPage();
+  // With its indent the first line fills a column of 20 squares, and its
+  // last two marks may not begin the next.
+  await page.fill('#paste', `${'あ'.repeat(19)}。」\n「次の行」`);
+  await page.waitForSelector('#paste-result .changes');
+  await page.check('#paste-result input[value=sheet]');
+  const columns = await page.$$eval('#paste-result .sheet', ([sheet]) => {
+    const squares = Array.from(sheet.children);
+    return [0, 1].map((c) => ({
+      squares: squares.slice(c * 20, c * 20 + 20).map((square) => square.firstChild?.textContent ?? ''),
+      hang: squares[c * 20 + 19].querySelector('.hang')?.textContent ?? '',
+    }));
+  });
+  assert.deepEqual(columns, [
+    { squares: ['\u3000', ...'あ'.repeat(19)], hang: '。」' },
+    { squares: [...'「次の行」', ...Array(15).fill('')], hang: '' },
+  ]);
+  await page.check('#paste-result input[value=book]');
+  assert.deepEqual(await page.$$eval('#paste-result .page div', (lines) => lines.map((line) => line.textContent)),
+                   [`\u3000${'あ'.repeat(19)}。」`, '「次の行」']);
   await page.context().close();
 });
 
@@ -261,10 +435,29 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
   assert.equal(await page.textContent('label[for=files]'), '原稿ファイル（複数選べます）');
   assert.equal(await page.textContent('#encoding option[value=""]'), '自動判定');
 
+  // The paste box first; the copy's buttons wait for a copy.
+  const focused = async () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+  const order = [];
+  for (let n = 0; n < 4; n++) {
+    await page.keyboard.press('Tab');
+    order.push(await focused());
+  }
+  assert.deepEqual(order, ['paste', 'pasted', 'files', 'encoding']);
+
+  await page.focus('#paste');
+  await page.keyboard.type('一行目\n\n「二行目」');
+  await page.waitForFunction(() => document.getElementById('pasted').value === '　一行目\n「二行目」');
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'files');
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'encoding');
+  assert.equal(await focused(), 'copy');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'save');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.value), 'changes');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.evaluate(() => document.activeElement.value), 'book');
+  assert.deepEqual(await page.$$eval('#paste-result .page div', (lines) => lines.map((line) => line.textContent)),
+                   ['　一行目', '「二行目」']);
 
   await page.setInputFiles('#files', path.join(inputs, 'utf32.txt'));
   const [entry] = await entries(page, 1);
@@ -272,17 +465,43 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
   await page.context().close();
 });
 
-test('a screenshot for the README', async () => {
-  const page = await openPage('ja-JP');
-  await page.setViewportSize({ width: 800, height: 1150 });
-  const sample = path.join(inputs, 'sample.txt');
-  fs.copyFileSync(path.join(root, 'examples/sample.txt'), sample);
-  await page.setInputFiles('#files', [sample, path.join(inputs, 'utf16le.txt'), path.join(inputs, 'utf32.txt')]);
-  await entries(page, 3);
-  const file = process.env.PARAINDENT_SCREENSHOT ?? path.join(work, 'page.png');
-  await page.screenshot({ path: file });
-  assert.ok(fs.statSync(file).size > 0);
-  await page.context().close();
+// PARAINDENT_SCREENSHOTS=web takes the README's screenshots into web/.
+test('screenshots for the README', async () => {
+  const folder = process.env.PARAINDENT_SCREENSHOTS ?? work;
+  // Two chapters, as a writer would have them: the sample in Shift_JIS, and
+  // one more in UTF-8 with LF line ends.
+  fs.writeFileSync(path.join(inputs, '第一章.txt'), fs.readFileSync(path.join(root, 'examples/sample.txt')));
+  fs.writeFileSync(path.join(inputs, '第二章.txt'), [
+    '放課後の図書室には、誰もいなかった。', '', '窓の外では、雨が降り続いている。',
+    '「まだ帰らないの？」', '　振り返ると、佐藤が立っていた。', '', '',
+    '私は読みかけの本を閉じ、鞄にしまった。', '（約束の本、まだ返していない）', ''].join('\n'));
+  const shots = [
+    ['screenshot-ja.png', 'ja-JP', { width: 1000, height: 1500 }, 'changes'],
+    ['screenshot-en.png', 'en-US', { width: 1000, height: 1500 }, 'changes'],
+    ['screenshot-narrow.png', 'ja-JP', { width: 420, height: 1500 }, 'sheet'],
+  ];
+  for (const [name, locale, size, view] of shots) {
+    const page = await openPage(locale);
+    await page.setViewportSize(size);
+    await page.fill('#paste', sampleText);
+    await page.waitForSelector('#paste-result .changes');
+    await page.check(`#paste-result input[value=${view}]`);
+    await page.setInputFiles('#files', ['第一章.txt', '第二章.txt'].map((file) => path.join(inputs, file)));
+    await entries(page, 2);
+    await page.waitForSelector('#download-all');
+    // As a writer would see it after pasting: the text from its start, the box left.
+    await page.evaluate(() => {
+      const box = document.getElementById('paste');
+      box.setSelectionRange(0, 0);
+      box.scrollTop = 0;
+      box.blur();
+      window.scrollTo(0, 0);
+    });
+    const file = path.join(folder, name);
+    await page.screenshot({ path: file });
+    assert.ok(fs.statSync(file).size > 0);
+    await page.context().close();
+  }
 });
 
 // Last: every page above has been used by now.
