@@ -1,9 +1,6 @@
-// The symbol table against the system's own converters: glibc's CP932 and
-// EUC-JP-MS, which the table was made from (Debian's libc6 carries them).
+// The symbol table against the converters it was made from.
 
 #include "textio/jis_symbols.h"
-
-#include <iconv.h>
 
 #include <optional>
 #include <string>
@@ -11,57 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/encode.h"
+#include "tests/iconv_converter.h"
+
 namespace {
-
-/// "U+XXXX", for failure messages.
-std::string Name(char32_t code) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string name = "U+";
-  for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) name += kDigits[code >> shift & 15];
-  return name;
-}
-
-/// One iconv(3) conversion of a whole text; nothing when iconv refuses any of it.
-class Converter {
- public:
-  Converter(const char* from, const char* to) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  std::optional<std::string> operator()(const std::string& text) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string in = text;
-    char out[16];
-    char* in_at = in.data();
-    char* out_at = out;
-    std::size_t in_left = in.size(), out_left = sizeof out;
-    if (iconv(cd_, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1) ||
-        in_left != 0 ||
-        iconv(cd_, nullptr, nullptr, &out_at, &out_left) == static_cast<std::size_t>(-1))
-      return std::nullopt;
-    return std::string(out, out_at);
-  }
-
- private:
-  iconv_t cd_;
-};
-
-std::string Utf32(char32_t code) {
-  return {static_cast<char>(code >> 24), static_cast<char>(code >> 16),
-          static_cast<char>(code >> 8), static_cast<char>(code)};
-}
-
-std::optional<char32_t> FromUtf32(const std::optional<std::string>& text) {
-  if (!text || text->size() != 4) return std::nullopt;
-  char32_t code = 0;
-  for (unsigned char byte : *text) code = code << 8 | byte;
-  return code;
-}
 
 std::optional<std::string> Symbol(char32_t code, Encoding encoding) {
   SymbolBytes bytes;
@@ -107,7 +57,7 @@ std::vector<Legacy> Legacies() {
 TEST(JisSymbolsAgainstIconv, TheSymbolsAreIconvsOwn) {
   for (const Legacy& legacy : Legacies()) {
     const char* name = legacy.iconv_name;
-    Converter decode(name, "UTF-32BE"), encode("UTF-32BE", name);
+    IconvConverter decode(name, "UTF-32BE"), encode("UTF-32BE", name);
     ASSERT_TRUE(decode.ok() && encode.ok()) << "iconv has no " << name;
 
     // Every code of those rows that iconv knows stands for a character the
@@ -115,11 +65,11 @@ TEST(JisSymbolsAgainstIconv, TheSymbolsAreIconvsOwn) {
     // copy of a row 2 symbol gives the row 2 code).
     int symbols = 0;
     for (const std::string& code : legacy.scope) {
-      const std::optional<char32_t> character = FromUtf32(decode(code));
+      const std::optional<char32_t> character = decode.Character(code);
       if (!character) continue;
       ++symbols;
-      EXPECT_EQ(Symbol(*character, legacy.encoding), encode(Utf32(*character)))
-          << name << " " << Hex(code) << " " << Name(*character);
+      EXPECT_EQ(Symbol(*character, legacy.encoding), encode(Utf32Be(*character)))
+          << name << " " << Hex(code) << " " << CodePointName(*character);
     }
     EXPECT_GT(symbols, 600) << name;
 
@@ -130,14 +80,14 @@ TEST(JisSymbolsAgainstIconv, TheSymbolsAreIconvsOwn) {
       const std::optional<std::string> bytes = Symbol(character, legacy.encoding);
       if (!bytes) continue;
       const char32_t twin = SymbolTwin(character);
-      std::optional<std::string> expected = encode(Utf32(character));
+      std::optional<std::string> expected = encode(Utf32Be(character));
       // iconv's code page 932 has no ¦, and gives ￤ only.
-      if (!expected && twin != character) expected = encode(Utf32(twin));
-      EXPECT_EQ(expected, bytes) << name << " " << Name(character);
-      const std::optional<char32_t> back = FromUtf32(decode(*bytes));
-      EXPECT_TRUE(back == character || back == twin) << name << " " << Name(character);
+      if (!expected && twin != character) expected = encode(Utf32Be(twin));
+      EXPECT_EQ(expected, bytes) << name << " " << CodePointName(character);
+      const std::optional<char32_t> back = decode.Character(*bytes);
+      EXPECT_TRUE(back == character || back == twin) << name << " " << CodePointName(character);
       if (twin != character) {
-        EXPECT_EQ(Symbol(twin, legacy.encoding), bytes) << name << " " << Name(character);
+        EXPECT_EQ(Symbol(twin, legacy.encoding), bytes) << name << " " << CodePointName(character);
       }
     }
   }
@@ -151,14 +101,14 @@ TEST(JisSymbolsAgainstIconv, UnicodeEncodingsAreComputedAsIconvDoes) {
                {Encoding::kUtf16Le, "UTF-16LE"},
                {Encoding::kUtf16Be, "UTF-16BE"}};
   for (const Form& form : forms) {
-    Converter encode("UTF-32BE", form.iconv_name);
+    IconvConverter encode("UTF-32BE", form.iconv_name);
     ASSERT_TRUE(encode.ok());
     // Each length of form, its ends, and the planes past the first.
     for (char32_t character :
          {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0x3001u, 0xD7FFu, 0xE000u, 0xFFFDu, 0xFFFFu,
           0x10000u, 0x1F600u, 0x20B9Fu, 0x10FFFFu})
-      EXPECT_EQ(Symbol(character, form.encoding), encode(Utf32(character)))
-          << form.iconv_name << " " << Name(character);
+      EXPECT_EQ(Symbol(character, form.encoding), encode(Utf32Be(character)))
+          << form.iconv_name << " " << CodePointName(character);
     for (char32_t not_a_character : {0xD800u, 0xDFFFu, 0x110000u})
       EXPECT_EQ(Symbol(not_a_character, form.encoding), std::nullopt) << form.iconv_name;
   }

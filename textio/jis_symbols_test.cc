@@ -8,14 +8,6 @@
 
 namespace {
 
-/// "U+XXXX", for failure messages.
-std::string Name(char32_t code) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string name = "U+";
-  for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) name += kDigits[code >> shift & 15];
-  return name;
-}
-
 /// The bytes as a string, or "none" when the encoding cannot hold the character.
 std::string Bytes(char32_t code, Encoding encoding) {
   SymbolBytes bytes;
@@ -47,8 +39,8 @@ TEST(JisSymbols, BytesInEachEncoding) {
       {U'😀', "none", "none"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Bytes(c.code, Encoding::kShiftJis), c.shift_jis) << Name(c.code);
-    EXPECT_EQ(Bytes(c.code, Encoding::kEucJp), c.euc_jp) << Name(c.code);
+    EXPECT_EQ(Bytes(c.code, Encoding::kShiftJis), c.shift_jis) << CodePointName(c.code);
+    EXPECT_EQ(Bytes(c.code, Encoding::kEucJp), c.euc_jp) << CodePointName(c.code);
   }
   EXPECT_EQ(Bytes(U'😀', Encoding::kUtf8), "\xF0\x9F\x98\x80");
   EXPECT_EQ(Bytes(U'😀', Encoding::kUtf16Le), std::string("\x3D\xD8\x00\xDE", 4));
