@@ -22,7 +22,7 @@ namespace {
 // and hanging them keeps a doubled …… whole. This one list serves every
 // encoding: a mark's bytes come from the symbol table, and a mark that an
 // encoding cannot hold is simply never met in it.
-constexpr std::u32string_view kNoStartMarks =
+constexpr std::u32string_view NoStartMarks =
     U"’”)）〕]］}｝〉》」』】〙〗〟〞｠»｣"  // closing brackets
     U"‐〜～゠–"                            // hyphens
     U"!！?？‼⁇⁈⁉"                          // dividing punctuation
@@ -38,13 +38,13 @@ constexpr std::u32string_view kNoStartMarks =
 // What counts as a kanji before 《 besides the ideographs themselves: the
 // iteration mark of kanji and the signs written among kanji, which the
 // annotated e-text notation takes into a ruby base too (人々《ひとびと》).
-constexpr std::u32string_view kKanjiLike = U"々〆〇ヶ仝";
+constexpr std::u32string_view KanjiLike = U"々〆〇ヶ仝";
 
 // A character's class, one byte: two flags, and its markup role above them.
-constexpr std::uint8_t kPlainClass = 0;
-constexpr std::uint8_t kNoStart = 1;  // may not begin a row
-constexpr std::uint8_t kKanji = 2;    // 《 right after it may open a reading
-constexpr int kRoleShift = 2;
+constexpr std::uint8_t PlainClass = 0;
+constexpr std::uint8_t NoStartFlag = 1;  // may not begin a row
+constexpr std::uint8_t KanjiFlag = 2;    // 《 right after it may open a reading
+constexpr int RoleShift = 2;
 enum Role : std::uint8_t {
   kPlain, kRubyBar, kRubyOpen, kRubyClose, kNoteOpen, kNoteHash, kNoteClose,
 };
@@ -52,7 +52,7 @@ enum Role : std::uint8_t {
 constexpr struct {
   char32_t code;
   Role role;
-} kRoles[] = {
+} Roles[] = {
     // The web-novel sites take the ASCII bar as well as the fullwidth one.
     {U'｜', kRubyBar}, {U'|', kRubyBar}, {U'《', kRubyOpen}, {U'》', kRubyClose},
     {U'［', kNoteOpen}, {U'＃', kNoteHash}, {U'］', kNoteClose},
@@ -60,7 +60,7 @@ constexpr struct {
 
 /// What replaces a byte sequence that is no character: counted as one, and
 /// no mark.
-constexpr std::uint32_t kReplacement = 0xFFFD;
+constexpr std::uint32_t Replacement = 0xFFFD;
 
 bool IsUnicode(Encoding encoding) {
   return encoding == Encoding::kUtf8 || encoding == Encoding::kUtf16Le ||
@@ -68,7 +68,7 @@ bool IsUnicode(Encoding encoding) {
 }
 
 // The next character of a text: its size in bytes, 1 to 4, and its key. The
-// key is the code point in UTF-8 and UTF-16 (kReplacement for what is no
+// key is the code point in UTF-8 and UTF-16 (Replacement for what is no
 // character), and in Shift_JIS and EUC-JP the character's bytes read as one
 // number, most significant first (a lone byte that is no character is its
 // own key). 0 when the `size` bytes are the start of a character cut off by
@@ -93,7 +93,7 @@ std::size_t NextCharacter<Encoding::kUtf8>(const unsigned char* bytes, std::size
   std::uint32_t code;
   unsigned char low = 0x80, high = 0xBF;
   if (lead < 0xC2) {
-    *key = kReplacement;  // a trail byte, or an overlong lead
+    *key = Replacement;  // a trail byte, or an overlong lead
     return 1;
   } else if (lead < 0xE0) {
     length = 2;
@@ -109,18 +109,18 @@ std::size_t NextCharacter<Encoding::kUtf8>(const unsigned char* bytes, std::size
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    *key = kReplacement;
+    *key = Replacement;
     return 1;
   }
   for (std::size_t i = 1; i < length; ++i) {
     if (i == size) {
       if (!end) return 0;
-      *key = kReplacement;
+      *key = Replacement;
       return i;
     }
     const unsigned char byte = bytes[i];
     if (byte < low || byte > high) {
-      *key = kReplacement;
+      *key = Replacement;
       return i;
     }
     low = 0x80, high = 0xBF;
@@ -140,7 +140,7 @@ std::size_t NextUtf16(const unsigned char* bytes, std::size_t size, bool end,
                       std::uint32_t* key) {
   if (size < 2) {
     if (!end) return 0;
-    *key = kReplacement;  // an odd byte at the end
+    *key = Replacement;  // an odd byte at the end
     return 1;
   }
   const std::uint32_t unit = Utf16Unit<kBigEndian>(bytes);
@@ -151,7 +151,7 @@ std::size_t NextUtf16(const unsigned char* bytes, std::size_t size, bool end,
   if (unit <= 0xDBFF) {
     if (size < 4) {
       if (!end) return 0;
-      *key = kReplacement;
+      *key = Replacement;
       return 2;
     }
     const std::uint32_t low = Utf16Unit<kBigEndian>(bytes + 2);
@@ -160,7 +160,7 @@ std::size_t NextUtf16(const unsigned char* bytes, std::size_t size, bool end,
       return 4;
     }
   }
-  *key = kReplacement;  // a surrogate without its other half
+  *key = Replacement;  // a surrogate without its other half
   return 2;
 }
 
@@ -251,7 +251,7 @@ bool KeyOf(char32_t code, Encoding encoding, std::uint32_t* key) {
 /// plain or all kanji. The marks all have keys below 0x10000, so the keys
 /// above need only a test for kanji.
 struct CharacterClasses {
-  static constexpr std::uint8_t kPlainPage = 0, kKanjiPage = 1;
+  static constexpr std::uint8_t PlainPage = 0, KanjiPage = 1;
 
   Encoding encoding;
   std::array<std::uint8_t, 256> page_of{};
@@ -263,17 +263,17 @@ struct CharacterClasses {
       // 8F and two bytes: the kanji of JIS X 0212 (rows 16 to 77), and where
       // eucJP-ms puts the IBM extension's kanji that JIS X 0212 lacks.
       const std::uint32_t row = key >> 8 & 0xFF;
-      return (row >= 0xB0 && row <= 0xED) || (key >= 0x8FF4AE && key <= 0x8FF4FE) ? kKanji
-                                                                                  : kPlainClass;
+      return (row >= 0xB0 && row <= 0xED) || (key >= 0x8FF4AE && key <= 0x8FF4FE) ? KanjiFlag
+                                                                                  : PlainClass;
     }
     // The ideographs of planes 2 and 3.
-    return key >= 0x20000 && key <= 0x3FFFF ? kKanji : kPlainClass;
+    return key >= 0x20000 && key <= 0x3FFFF ? KanjiFlag : PlainClass;
   }
 
   void Set(std::uint32_t key, std::uint8_t bits) {
     if (key >= 0x10000) return;  // not a mark: Of() tells those keys' kanji by range
     std::uint8_t& page = page_of[key >> 8];
-    if (page == kPlainPage || page == kKanjiPage) {  // shared: copy it before the change
+    if (page == PlainPage || page == KanjiPage) {  // shared: copy it before the change
       pages.push_back(pages[page]);
       page = static_cast<std::uint8_t>(pages.size() - 1);
     }
@@ -283,16 +283,16 @@ struct CharacterClasses {
   void SetKanji(std::uint32_t first, std::uint32_t last) {
     for (std::uint32_t high = first >> 8; high <= last >> 8; ++high) {
       const std::uint32_t from = std::max(first, high << 8), to = std::min(last, high << 8 | 0xFF);
-      if (from == high << 8 && to == (high << 8 | 0xFF) && page_of[high] == kPlainPage) {
-        page_of[high] = kKanjiPage;
+      if (from == high << 8 && to == (high << 8 | 0xFF) && page_of[high] == PlainPage) {
+        page_of[high] = KanjiPage;
       } else {
-        for (std::uint32_t key = from; key <= to; ++key) Set(key, kKanji);
+        for (std::uint32_t key = from; key <= to; ++key) Set(key, KanjiFlag);
       }
     }
   }
 
   explicit CharacterClasses(Encoding of) : encoding(of), pages(2) {
-    pages[kKanjiPage].fill(kKanji);
+    pages[KanjiPage].fill(KanjiFlag);
     // The ideographs. In Shift_JIS and EUC-JP the ranges take whole rows from
     // the first row of kanji on, unassigned codes included (they are no
     // marks either way), but for the IBM extension's symbols at EEEF-EEFC and
@@ -300,41 +300,42 @@ struct CharacterClasses {
     struct Range {
       std::uint32_t first, last;
     };
-    static constexpr Range kUnicode[] = {{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}};
-    static constexpr Range kShiftJis[] = {
+    static constexpr Range UnicodeKanji[] = {{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}};
+    static constexpr Range ShiftJisKanji[] = {
         {0x8800, 0x9FFF}, {0xE000, 0xEAFF}, {0xED00, 0xEEEE}, {0xFA5C, 0xFCFF}};
-    static constexpr Range kEucJp[] = {{0xB000, 0xF4FF}, {0xF900, 0xFCFF}};
-    const auto ranges = encoding == Encoding::kShiftJis ? std::span<const Range>(kShiftJis)
-                        : encoding == Encoding::kEucJp  ? std::span<const Range>(kEucJp)
-                                                        : std::span<const Range>(kUnicode);
+    static constexpr Range EucJpKanji[] = {{0xB000, 0xF4FF}, {0xF900, 0xFCFF}};
+    const auto ranges = encoding == Encoding::kShiftJis ? std::span<const Range>(ShiftJisKanji)
+                        : encoding == Encoding::kEucJp  ? std::span<const Range>(EucJpKanji)
+                                                        : std::span<const Range>(UnicodeKanji);
     for (const Range& range : ranges) SetKanji(range.first, range.last);
 
     std::uint32_t key = 0;
-    for (char32_t code : kKanjiLike)
-      if (KeyOf(code, encoding, &key)) Set(key, kKanji);
-    for (char32_t code : kNoStartMarks)
-      if (KeyOf(code, encoding, &key)) Set(key, kNoStart);
-    for (const auto& role : kRoles)
-      if (KeyOf(role.code, encoding, &key)) Set(key, static_cast<std::uint8_t>(role.role << kRoleShift));
+    for (char32_t code : KanjiLike)
+      if (KeyOf(code, encoding, &key)) Set(key, KanjiFlag);
+    for (char32_t code : NoStartMarks)
+      if (KeyOf(code, encoding, &key)) Set(key, NoStartFlag);
+    for (const auto& role : Roles)
+      if (KeyOf(role.code, encoding, &key))
+        Set(key, static_cast<std::uint8_t>(role.role << RoleShift));
   }
 };
 
 namespace {
 
 const CharacterClasses& ClassesOf(Encoding encoding) {
-  static const CharacterClasses kClasses[] = {
+  static const CharacterClasses Classes[] = {
       CharacterClasses(Encoding::kShiftJis), CharacterClasses(Encoding::kUtf8),
       CharacterClasses(Encoding::kUtf16Le),  CharacterClasses(Encoding::kUtf16Be),
       CharacterClasses(Encoding::kEucJp),
   };
-  return kClasses[static_cast<int>(encoding)];
+  return Classes[static_cast<int>(encoding)];
 }
 
 }  // namespace
 
 inline void ManuscriptCounter::Sheet::Put(bool no_start) {
   ++characters;
-  if (squares < kSquaresPerRow) {
+  if (squares < SquaresPerRow) {
     ++squares;
   } else if (!no_start) {
     ++rows;
@@ -370,13 +371,13 @@ void ManuscriptCounter::OnCharacter(std::uint32_t key) {
 }
 
 inline void ManuscriptCounter::Put(std::uint8_t char_class) {
-  sheet_.Put(char_class & kNoStart);
-  after_kanji_ = char_class & kKanji;
+  sheet_.Put(char_class & NoStartFlag);
+  after_kanji_ = char_class & KanjiFlag;
 }
 
 void ManuscriptCounter::OnPrinted(std::uint8_t char_class) {
   line_has_text_ = true;
-  const int role = char_class >> kRoleShift;
+  const int role = char_class >> RoleShift;
   if (role == kPlain && ruby_ == Ruby::kNone && !bracket_held_) {  // most characters
     Put(char_class);
     return;
@@ -388,11 +389,11 @@ void ManuscriptCounter::OnPrinted(std::uint8_t char_class) {
     if (role == kNoteHash && !in_note_) {
       note_sheet_ = sheet_;
       in_note_ = true;
-      Put(kPlainClass);
+      Put(PlainClass);
       Put(char_class);
       return;
     }
-    Put(kPlainClass);
+    Put(PlainClass);
   }
   switch (role) {
     case kNoteOpen:
@@ -442,10 +443,10 @@ void ManuscriptCounter::OnPrinted(std::uint8_t char_class) {
       break;
   }
   if (ruby_ != Ruby::kNone) {
-    if (++ruby_length_ > kMaxRubyLength) {
+    if (++ruby_length_ > MaxRubyLength) {
       ruby_ = Ruby::kNone;
     } else if (ruby_ == Ruby::kBase) {
-      ruby_sheet_.Put(char_class & kNoStart);  // the base is printed: ruby or not
+      ruby_sheet_.Put(char_class & NoStartFlag);  // the base is printed: ruby or not
     }
   }
   Put(char_class);
@@ -454,7 +455,7 @@ void ManuscriptCounter::OnPrinted(std::uint8_t char_class) {
 void ManuscriptCounter::EndLine() {
   if (bracket_held_) {
     bracket_held_ = false;
-    Put(kPlainClass);
+    Put(PlainClass);
   }
   // Markup still open at the line end is no markup: the sheet as if plain.
   ruby_ = Ruby::kNone;
@@ -521,7 +522,7 @@ void ManuscriptCounter::FeedAs(const unsigned char* bytes, std::size_t size) {
     // Most characters: printed, no markup, and nothing held or pending.
     if (key > '\r' && !bom_may_follow_ && !cr_held_ && ruby_ == Ruby::kNone && !bracket_held_) {
       const std::uint8_t char_class = classes_->Of(key);
-      if (char_class >> kRoleShift == kPlain) {
+      if (char_class >> RoleShift == kPlain) {
         line_has_text_ = true;
         Put(char_class);
         continue;
@@ -554,6 +555,6 @@ ManuscriptCounts ManuscriptCounter::Counts() const {
   counts.lines = end.lines_;
   counts.paragraphs = end.paragraphs_;
   counts.rows = end.sheet_.rows;
-  counts.pages = (counts.rows + kRowsPerPage - 1) / kRowsPerPage;
+  counts.pages = (counts.rows + RowsPerPage - 1) / RowsPerPage;
   return counts;
 }

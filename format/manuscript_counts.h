@@ -8,8 +8,8 @@
 
 /// A manuscript sheet: 20 rows of 20 squares, the 400-character sheet that
 /// contests and magazines state lengths in.
-constexpr int kSquaresPerRow = 20;
-constexpr int kRowsPerPage = 20;
+constexpr int SquaresPerRow = 20;
+constexpr int RowsPerPage = 20;
 
 /// The figures a writer is asked for, of the formatted copy.
 struct ManuscriptCounts {
@@ -22,7 +22,7 @@ struct ManuscriptCounts {
   std::uint64_t paragraphs = 0;
   /// Rows of the sheet that the characters fill.
   std::uint64_t rows = 0;
-  /// Sheets: rows / kRowsPerPage, rounded up.
+  /// Sheets: rows / RowsPerPage, rounded up.
   std::uint64_t pages = 0;
 
   bool operator==(const ManuscriptCounts&) const = default;
@@ -47,9 +47,9 @@ struct CharacterClasses;
 ///   kanji (or 々 〆 〇 ヶ 仝) is ruby too, as the web-novel sites and
 ///   annotated e-texts take it: 漢字《かんじ》 counts 2. Anywhere else 《》 are
 ///   brackets and count as written: 《魔法》, あ《い》. So that brackets are
-///   not taken for ruby, a reading is 1 to kMaxRubyLength characters ending
+///   not taken for ruby, a reading is 1 to MaxRubyLength characters ending
 ///   on its line, holding no ｜ 《 or ［; a base after ｜ is 1 to
-///   kMaxRubyLength characters, holding no ｜ 》 or ［. Markup that breaks
+///   MaxRubyLength characters, holding no ｜ 》 or ［. Markup that breaks
 ///   these rules counts as written.
 /// - An annotation, ［＃ up to the next ］ on its line, is not counted. One that
 ///   its line ends before closing counts as written, so a stray ［＃ never
@@ -66,7 +66,7 @@ class ManuscriptCounter {
  public:
   /// Longest base after ｜, and longest reading, taken for ruby markup. Real
   /// readings are far shorter; a longer 《…》 is text in brackets.
-  static constexpr int kMaxRubyLength = 20;
+  static constexpr int MaxRubyLength = 20;
 
   explicit ManuscriptCounter(Encoding encoding);
 

@@ -28,23 +28,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "manuscript_counts_perftest: %s: cannot read\n", argv[2]);
     return 1;
   }
-  constexpr std::size_t kBlock = 256 * 1024;  // the reader's read size
-  constexpr int kRounds = 5;
+  constexpr std::size_t Block = 256 * 1024;  // the reader's read size
+  constexpr int Rounds = 5;
   std::vector<double> seconds;
   ManuscriptCounts counts;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < Rounds; ++round) {
     const auto start = std::chrono::steady_clock::now();
     ManuscriptCounter counter(encoding);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t at = 0; at < text.size(); at += kBlock)
-      counter.Feed(bytes + at, std::min(kBlock, text.size() - at));
+    for (std::size_t at = 0; at < text.size(); at += Block)
+      counter.Feed(bytes + at, std::min(Block, text.size() - at));
     counts = counter.Counts();
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    seconds.push_back(std::chrono::duration<double>(elapsed).count());
   }
   std::sort(seconds.begin(), seconds.end());
-  const double median = seconds[kRounds / 2];
+  const double median = seconds[Rounds / 2];
   std::printf("%s, %zu bytes: %.0f MB/s (median of %d rounds)\n", argv[1], text.size(),
-              static_cast<double>(text.size()) / median / 1e6, kRounds);
+              static_cast<double>(text.size()) / median / 1e6, Rounds);
   std::printf("  %llu characters, %llu lines, %llu paragraphs, %llu rows, %llu pages\n",
               static_cast<unsigned long long>(counts.characters),
               static_cast<unsigned long long>(counts.lines),

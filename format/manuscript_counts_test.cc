@@ -24,7 +24,7 @@ struct Kanji {
   char32_t code;
   const char* shift_jis;
   const char* euc_jp;
-} constexpr kKanji[] = {
+} constexpr KanjiBytes[] = {
     {U'漢', "\x8A\xBF", "\xB4\xC1"}, {U'字', "\x8E\x9A", "\xBB\xFA"},
     {U'青', "\x90\xC2", "\xC0\xC4"}, {U'空', "\x8B\xF3", "\xB6\xF5"},
     {U'人', "\x90\x6C", "\xBF\xCD"}, {U'傍', "\x96\x54", "\xCB\xB5"},
@@ -41,9 +41,9 @@ std::string EncodeText(const std::u32string& text, Encoding encoding) {
       out.append(reinterpret_cast<const char*>(bytes.bytes), bytes.size);
       continue;
     }
-    const Kanji* kanji = std::find_if(std::begin(kKanji), std::end(kKanji),
+    const Kanji* kanji = std::find_if(std::begin(KanjiBytes), std::end(KanjiBytes),
                                       [&](const Kanji& k) { return k.code == code; });
-    if (kanji == std::end(kKanji)) {
+    if (kanji == std::end(KanjiBytes)) {
       ADD_FAILURE() << "no test bytes for " << CodePointName(code);
       continue;
     }
@@ -88,7 +88,7 @@ struct Case {
 };
 
 // Counted by hand, with a row as 20 squares and a sheet as 20 rows.
-const Case kCases[] = {
+const Case Cases[] = {
     // Nothing: no line and no row.
     {U"", {0, 0, 0, 0, 0}},
     // A last line without a line end is a line all the same.
@@ -185,11 +185,14 @@ const Case kCases[] = {
 };
 
 TEST(ManuscriptCounts, HandCountedCasesInEveryEncodingAndBlockSize) {
-  for (const Case& c : kCases) {
+  for (const Case& c : Cases) {
     std::u32string crlf;
-    for (char32_t code : c.text) crlf += code == U'\n' ? std::u32string(U"\r\n") : std::u32string(1, code);
+    for (char32_t code : c.text) {
+      if (code == U'\n') crlf += U'\r';
+      crlf += code;
+    }
     for (Encoding encoding : kAllEncodings) {
-      const std::string what = "case " + std::to_string(&c - kCases);
+      const std::string what = "case " + std::to_string(&c - Cases);
       ExpectCountsInAnyBlocks(EncodeText(c.text, encoding), encoding, c.counts, what + ", LF");
       ExpectCountsInAnyBlocks(EncodeText(crlf, encoding), encoding, c.counts, what + ", CR LF");
       // A byte-order mark is no character.
@@ -273,7 +276,7 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
     const std::size_t close = find_stop(line, open + 1, U"》《｜［");
     const std::size_t length = close - open - 1;
     return close < line.size() && line[close] == U'》' && length >= 1 &&
-                   length <= ManuscriptCounter::kMaxRubyLength
+                   length <= ManuscriptCounter::MaxRubyLength
                ? close + 1
                : 0;
   };
@@ -315,7 +318,7 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
         const std::size_t open = find_stop(l, i + 1, U"《》｜［");
         const std::size_t base = open - i - 1;
         if (open < l.size() && l[open] == U'《' && base >= 1 &&
-            base <= ManuscriptCounter::kMaxRubyLength) {
+            base <= ManuscriptCounter::MaxRubyLength) {
           if (const std::size_t end = reading_end(l, open)) {
             printed += l.substr(i + 1, base);
             i = end;
@@ -339,7 +342,7 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
     if (printed.empty()) continue;  // annotations alone: no row
     int squares = 0;
     for (char32_t c : printed) {
-      if (squares < kSquaresPerRow) {
+      if (squares < SquaresPerRow) {
         ++squares;
       } else if (no_start.find(c) == std::u32string_view::npos) {
         ++counts.rows;
@@ -348,7 +351,7 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
     }
     ++counts.rows;
   }
-  counts.pages = (counts.rows + kRowsPerPage - 1) / kRowsPerPage;
+  counts.pages = (counts.rows + RowsPerPage - 1) / RowsPerPage;
   return counts;
 }
 
@@ -404,9 +407,9 @@ TEST(ManuscriptCounts, AnAnnotationThatNeverClosesCountsAsWritten) {
   for (Encoding encoding : kAllEncodings) {
     const std::string bytes = EncodeText(text, encoding);
     const std::uint64_t characters = 2 + (1 << 18);
-    const std::uint64_t rows = (characters + kSquaresPerRow - 1) / kSquaresPerRow;
+    const std::uint64_t rows = (characters + SquaresPerRow - 1) / SquaresPerRow;
     EXPECT_EQ(CountInBlocks(bytes, encoding, 4096),
-              (ManuscriptCounts{characters, 1, 1, rows, (rows + kRowsPerPage - 1) / kRowsPerPage}))
+              (ManuscriptCounts{characters, 1, 1, rows, (rows + RowsPerPage - 1) / RowsPerPage}))
         << TableOf(encoding).name;
   }
   static_assert(sizeof(ManuscriptCounter) < 256, "the state is a few fixed fields");

@@ -18,16 +18,16 @@ struct JisTwin {
 #include "textio/jis_symbols_table.inc"
 
 constexpr bool InCodeOrder() {
-  for (std::size_t i = 1; i < std::size(kJisSymbols); ++i)
-    if (kJisSymbols[i - 1].code >= kJisSymbols[i].code) return false;
+  for (std::size_t i = 1; i < std::size(JisSymbols); ++i)
+    if (JisSymbols[i - 1].code >= JisSymbols[i].code) return false;
   return true;
 }
 static_assert(InCodeOrder(), "the symbols must be sorted for the binary search");
 
 const JisSymbol* FindSymbol(char32_t code) {
-  const auto* end = std::end(kJisSymbols);
+  const auto* end = std::end(JisSymbols);
   const auto* found = std::lower_bound(
-      std::begin(kJisSymbols), end, code,
+      std::begin(JisSymbols), end, code,
       [](const JisSymbol& symbol, char32_t wanted) { return symbol.code < wanted; });
   return found != end && found->code == code ? found : nullptr;
 }
@@ -38,7 +38,8 @@ void PutCode(std::uint32_t value, SymbolBytes* out) {
   int top = 3;
   while (top > 0 && (value >> (8 * top)) == 0) --top;
   out->size = 0;
-  for (int i = top; i >= 0; --i) out->bytes[out->size++] = static_cast<unsigned char>(value >> (8 * i));
+  for (int i = top; i >= 0; --i)
+    out->bytes[out->size++] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 void PutUtf16(char32_t code, bool big_endian, SymbolBytes* out) {
@@ -109,7 +110,7 @@ bool EncodeSymbol(char32_t code, Encoding encoding, SymbolBytes* out) {
 }
 
 char32_t SymbolTwin(char32_t code) {
-  for (const JisTwin& twin : kJisTwins) {
+  for (const JisTwin& twin : JisTwins) {
     if (twin.first == code) return twin.second;
     if (twin.second == code) return twin.first;
   }

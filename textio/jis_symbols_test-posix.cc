@@ -20,9 +20,9 @@ std::optional<std::string> Symbol(char32_t code, Encoding encoding) {
 }
 
 std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  static constexpr char Digits[] = "0123456789ABCDEF";
   std::string hex;
-  for (unsigned char byte : bytes) hex += {kDigits[byte >> 4], kDigits[byte & 15]};
+  for (unsigned char byte : bytes) hex += {Digits[byte >> 4], Digits[byte & 15]};
   return hex;
 }
 

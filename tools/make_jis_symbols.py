@@ -148,7 +148,7 @@ def main():
               "// Each symbol: its code point, its Shift_JIS bytes (code page 932) and its\n"
               "// EUC-JP bytes (eucJP-ms), each written as one number, most significant\n"
               "// byte first. In code point order, for a binary search.\n"
-              "constexpr JisSymbol kJisSymbols[] = {\n")
+              "constexpr JisSymbol JisSymbols[] = {\n")
     for character, sjis, euc in rows:
         note = chr(character)
         if character in twins:
@@ -157,7 +157,7 @@ def main():
                   f"0x{euc.hex().upper()}}},  // {note}\n")
     out.write("};\n\n"
               "// The twins, each pair once, the lower code point first.\n"
-              "constexpr JisTwin kJisTwins[] = {\n")
+              "constexpr JisTwin JisTwins[] = {\n")
     for first, second in sorted(twins.items()):
         if first < second:
             out.write(f"    {{0x{first:04X}, 0x{second:04X}}},  // {chr(first)} {chr(second)}\n")
