@@ -72,3 +72,11 @@ std::string Encode(const std::u16string& text, Encoding encoding) {
   }
   return out;
 }
+
+std::string CodePointName(char32_t code) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string name = "U+";
+  for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
+    name += Digits[code >> shift & 15];
+  return name;
+}

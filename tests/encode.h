@@ -10,6 +10,9 @@
 /// care about: 　「」（）『』あ漢. Anything else fails the test.
 std::string Encode(const std::u16string& text, Encoding encoding);
 
+/// "U+3001", for failure messages.
+std::string CodePointName(char32_t code);
+
 /// Every encoding, for tables run in each.
 inline constexpr Encoding AllEncodings[] = {Encoding::kShiftJis, Encoding::kUtf8,
                                              Encoding::kUtf16Le, Encoding::kUtf16Be,

@@ -1,0 +1,141 @@
+#ifndef PARAINDENT_FORMAT_MANUSCRIPT_COUNTS_H_
+#define PARAINDENT_FORMAT_MANUSCRIPT_COUNTS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "textio/encoding.h"
+
+/// A manuscript sheet: 20 rows of 20 squares, the 400-character sheet that
+/// contests and magazines state lengths in.
+constexpr int SquaresPerRow = 20;
+constexpr int RowsPerPage = 20;
+
+/// The figures a writer is asked for, of the formatted copy.
+struct ManuscriptCounts {
+  /// Characters that are printed: line ends, the byte-order mark, ruby
+  /// markup and annotations are not (see ManuscriptCounter for what those are).
+  std::uint64_t characters = 0;
+  /// Lines of the copy, the last one counted whether or not a line end ends it.
+  std::uint64_t lines = 0;
+  /// Lines that are not empty: that hold more than their line end.
+  std::uint64_t paragraphs = 0;
+  /// Rows of the sheet that the characters fill.
+  std::uint64_t rows = 0;
+  /// Sheets: rows / RowsPerPage, rounded up.
+  std::uint64_t pages = 0;
+
+  bool operator==(const ManuscriptCounts&) const = default;
+};
+
+struct CharacterClasses;
+
+/// Counts a text as a writer would on manuscript sheets, as its bytes go by.
+/// It is fed the bytes of the formatted copy in blocks cut anywhere (inside a
+/// character, a CR LF pair or a markup sign), in the copy's encoding, and
+/// keeps the same small state whatever it is fed: nothing of the text is held,
+/// not even for markup that never closes.
+///
+/// The text:
+/// - A line ends at LF or at CR LF; a CR alone is a character. A byte-order
+///   mark at the very start is no character. A byte sequence that is not a
+///   character of the encoding counts as one character for each part a
+///   decoder would replace (one for each byte, or for each cut-off sequence).
+/// - Ruby: a base opened by ｜ (or |) and followed by its reading in 《》, as
+///   in ｜青空《あおぞら》, prints the base alone: the ｜, the 《》 and the
+///   reading are not counted. Without ｜, a reading in 《》 right after a
+///   kanji (or 々 〆 〇 ヶ 仝) is ruby too, as the web-novel sites and
+///   annotated e-texts take it: 漢字《かんじ》 counts 2. Anywhere else 《》 are
+///   brackets and count as written: 《魔法》, あ《い》. So that brackets are
+///   not taken for ruby, a reading is 1 to MaxRubyLength characters ending
+///   on its line, holding no ｜ 《 or ［; a base after ｜ is 1 to
+///   MaxRubyLength characters, holding no ｜ 》 or ［. Markup that breaks
+///   these rules counts as written.
+/// - An annotation, ［＃ up to the next ］ on its line, is not counted. One that
+///   its line ends before closing counts as written, so a stray ［＃ never
+///   hides text.
+///
+/// The sheet: each line starts a new row, and each counted character fills
+/// one square, the indent and halfwidth ones included. A row's 21st
+/// character starts the next row, unless it is a mark that may not begin a
+/// row (see the list in manuscript_counts.cc: closing brackets, 、。, small
+/// kana, ー and the like): then it hangs in the row's last square, and so does
+/// any such mark that follows it. An empty line is a blank row; a line that
+/// holds nothing printed (an annotation alone) takes no row.
+class ManuscriptCounter {
+ public:
+  /// Longest base after ｜, and longest reading, taken for ruby markup. Real
+  /// readings are far shorter; a longer 《…》 is text in brackets.
+  static constexpr int MaxRubyLength = 20;
+
+  explicit ManuscriptCounter(Encoding encoding);
+
+  /// Counts the next `size` bytes of the copy.
+  void Feed(const unsigned char* bytes, std::size_t size);
+
+  /// The figures of all the bytes fed so far, taken as the whole text: a
+  /// character cut off at the end counts, and so does a last line without a
+  /// line end. Feeding may go on after it.
+  ManuscriptCounts Counts() const;
+
+ private:
+  /// The sheet under one reading of the markup met so far.
+  struct Sheet {
+    std::uint64_t characters = 0;
+    std::uint64_t rows = 0;  // rows before the current one
+    int squares = 0;         // squares filled in the current row; 0 before a line's first
+    void Put(bool no_start);
+    void EndLine(bool empty_line);
+  };
+
+  enum class Ruby : std::uint8_t { kNone, kBase, kReading };
+
+  template <Encoding kEncoding>
+  void FeedAs(const unsigned char* bytes, std::size_t size);
+  /// The character whose bytes read as `key` (see NextCharacter in the .cc).
+  void OnCharacter(std::uint32_t key);
+  /// A character that is no part of a line end, with its class.
+  void OnPrinted(std::uint8_t char_class);
+  /// Fills a square of the sheet with a character of that class.
+  void Put(std::uint8_t char_class);
+  void EndLine();
+  void Finish();
+
+  Encoding encoding_;
+  /// The character classes of this encoding: shared, built once.
+  const CharacterClasses* classes_;
+
+  /// The start of a character that the last block cut off: its first bytes.
+  unsigned char cut_[4] = {};
+  std::size_t cut_size_ = 0;
+  /// No character yet, in UTF-8 or UTF-16: a byte-order mark here is not counted.
+  bool bom_may_follow_;
+  /// A CR seen, not yet counted: it is half of a line end if LF follows.
+  bool cr_held_ = false;
+
+  /// The line so far holds something besides its line end.
+  bool line_has_text_ = false;
+  std::uint64_t lines_ = 0;
+  std::uint64_t paragraphs_ = 0;
+
+  /// The sheet with every pending markup taken as plain text. The markup that
+  /// is still pending, which the coming characters will confirm or refute,
+  /// keeps the sheet as it would be if it were markup: no more than one ruby
+  /// and one annotation are ever pending at once, so the state stays small
+  /// however long the text.
+  Sheet sheet_;
+  /// The ruby after ｜ or a kanji, not yet closed; and the sheet if it is ruby.
+  Ruby ruby_ = Ruby::kNone;
+  int ruby_length_ = 0;  // characters of its base after ｜, or of its reading
+  Sheet ruby_sheet_;
+  /// An annotation opened, not yet closed; and the sheet if it closes, which
+  /// stays as it was before its ［.
+  bool in_note_ = false;
+  Sheet note_sheet_;
+  /// A ［ seen, not yet counted: it opens an annotation if ＃ follows.
+  bool bracket_held_ = false;
+  /// The last character counted was a kanji, so 《 may open a reading.
+  bool after_kanji_ = false;
+};
+
+#endif  // PARAINDENT_FORMAT_MANUSCRIPT_COUNTS_H_
