@@ -100,7 +100,7 @@ constexpr Step ShiftJisStep(std::uint32_t state, unsigned byte) {
       case 0xEA: return {kSjisEa};
       case 0xFC: return {kSjisFc};
       case 0x85: case 0x86: case 0xEB: case 0xEC: case 0xEF: return {kSjisUnassigned};
-      default: return {byte >= 0xF0 && byte <= 0xF9 ? kSjisUnassigned : kSjisKanji};
+      default: return {In(byte, 0xF0, 0xF9) ? kSjisUnassigned : kSjisKanji};
     }
   }
   if (byte < 0x40 || byte == 0x7F || byte > 0xFC) return Restart(ShiftJisStep, byte);
@@ -208,12 +208,13 @@ constexpr Step EucJpStep(std::uint32_t state, unsigned byte) {
   // Which pairs read as likely halfwidth katakana in Shift_JIS: a letter
   // (A6–DF) and anything of A1–DF, or halfwidth punctuation (A1–A5: ｡｢｣､･)
   // and a letter (A6–DD). ｡｢ (A1 A2) is no text, but 、 in EUC-JP.
-  const bool after_letter = byte <= 0xDF, after_punctuation = In(byte, 0xA6, 0xDD);
+  const bool likely_after_letter = byte <= 0xDF;
+  const bool likely_after_punctuation = In(byte, 0xA6, 0xDD);
   switch (state) {
-    case kEucA1: return {kEucStart, after_punctuation ? kHalfwidthLike : kPunctuation};
-    case kEucKana: return {kEucStart, after_punctuation ? kHalfwidthLike : kKana};
+    case kEucA1: return {kEucStart, likely_after_punctuation ? kHalfwidthLike : kPunctuation};
+    case kEucKana: return {kEucStart, likely_after_punctuation ? kHalfwidthLike : kKana};
     case kEucSymbols: return {};
-    case kEucKanjiLow: return {kEucStart, after_letter ? kHalfwidthLike : kKanji};
+    case kEucKanjiLow: return {kEucStart, likely_after_letter ? kHalfwidthLike : kKanji};
     case kEucKanjiHigh: return {kEucStart, kKanji};
     case kEucUnassigned: return {kEucStart, kRare};
     case kEucX0212: return {kEucX0212Trail};
@@ -223,10 +224,10 @@ constexpr Step EucJpStep(std::uint32_t state, unsigned byte) {
 
 // The readings run from tables built from the step functions, one 64-bit
 // entry for each state and byte: bits 0–23 the points plus kPointsBias (never
-// negative), bits 24–47 the ill-formed sequences, bits 48–63 the next state's
-// first entry. A reading adds up its entries in one 64-bit sum, whose two
-// lower fields cannot overflow within a window and whose top field, never
-// read, overflows out of the top harmlessly.
+// negative), bits 24–47 the ill-formed sequences, bits 48–63 where the next
+// state's entries begin (the state × 256). A reading adds up its entries in
+// one 64-bit sum, whose two lower fields cannot overflow within a window and
+// whose top field, never read, overflows out of the top harmlessly.
 constexpr unsigned kBadShift = 24;
 constexpr unsigned kRowShift = 48;
 constexpr std::uint64_t kPointsMask = (std::uint64_t{1} << kBadShift) - 1;
@@ -338,12 +339,14 @@ Choice Choose(const Reading (&readings)[3]) {
   return {best, readings[best].Score() - other};
 }
 
-/// Whether the bytes left can no longer change the choice, nor make it weak.
-/// Over `remaining` bytes still to judge, the character in progress before
-/// them and the one finished past the edge, a reading loses at most
-/// kIllFormed a byte (one ill-formed sequence a byte, one more for the
-/// character in progress) and gains at most 3 points for 2 bytes (3 more for
-/// the character in progress): the lead can shrink by no more than `swing`.
+/// Whether the bytes left can no longer change the choice, nor make it weak,
+/// so that the early end gives the very answer of the whole window. Over the
+/// `remaining` bytes still to judge, the character in progress before them
+/// and the one finished past the edge, a reading loses at most kIllFormed a
+/// byte (one ill-formed sequence a byte, one more for the character in
+/// progress; an unassigned pair costs less) and gains at most 3 points for 2
+/// bytes (3 more for the character in progress): the lead of one reading
+/// over another can shrink by no more than `swing`.
 bool Certain(const Reading (&readings)[3], const Choice& choice, std::size_t remaining) {
   const long long swing = (kIllFormed + 2) * static_cast<long long>(remaining + 4);
   return choice.margin > swing + kWeakMargin &&
@@ -434,7 +437,8 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
 namespace {
 
 /// Whether the window reads as UTF-16 text in one byte order: it holds a
-/// line end (the unit LF or CR), and no unit that a text never holds.
+/// line end (the unit LF or CR), no unit that a text never holds, and fewer
+/// control characters than line ends.
 ///
 /// Real UTF-16 text has NULs in both halves of its units: in the high half of
 /// every ASCII unit (the line ends among them), and in the low half of
@@ -448,26 +452,30 @@ namespace {
 ///   order or the other, random bytes once in 128 units, and the line ends of
 ///   UTF-16 in one order lie in the high half of the other order, so at most
 ///   one order passes;
-/// - control characters other than tab, the line ends, form feed and the
-///   end-of-file mark (0x1A), in C0 or C1, and the non-characters U+FFFE and
+/// - the non-characters U+FFFE (a byte-order mark the wrong way round) and
 ///   U+FFFF.
+/// Control characters are a matter of measure: a manual page delimits with
+/// BEL, but random bytes make one in every 2,600 units or so and a line end
+/// in every 33,000.
 bool ReadsAsUtf16(const unsigned char* head, std::size_t size, bool little_endian) {
   const std::size_t low_byte = little_endian ? 0 : 1;
-  bool line_end = false;
+  std::size_t line_ends = 0, controls = 0;
   for (std::size_t at = 0; at + 1 < size; at += 2) {
     const unsigned low = head[at + low_byte], high = head[at + 1 - low_byte];
     if (high == 0) {
       if (low == '\n' || low == '\r') {
-        line_end = true;
+        ++line_ends;
+      } else if (low == 0) {
+        return false;
       } else if (low < 0x20 ? !(low == '\t' || low == '\f' || low == 0x1A)
                             : In(low, 0x7F, 0x9F)) {
-        return false;
+        ++controls;
       }
     } else if (high == '\n' || high == '\r' || (high == 0xFF && low >= 0xFE)) {
       return false;
     }
   }
-  return line_end;
+  return line_ends > 0 && controls < line_ends;
 }
 
 }  // namespace
