@@ -22,7 +22,7 @@ struct Decision {
   bool text = true;
   bool weak = false;
   bool cr_line_ends = false;
-  std::size_t ill_formed = 0;
+  IllFormed ill_formed;  // in the window
 };
 
 // noinline: callgrind's --toggle-collect needs the function to be called.
@@ -55,14 +55,13 @@ struct Decision {
             JudgeWindow(bytes + start, end - start, mark != nullptr || limit == size);
         decision.encoding = judgement.encoding;
         decision.weak = judgement.weak;
-        decision.ill_formed = judgement.ill_formed.count;
+        decision.ill_formed = judgement.ill_formed;
         break;
       }
     }
   }
   if (decision.encoding == Encoding::kUtf16Le || decision.encoding == Encoding::kUtf16Be) {
-    decision.ill_formed =
-        CheckUtf16(bytes + bom_size, size - bom_size, decision.encoding, true).count;
+    decision.ill_formed = CheckUtf16(bytes + bom_size, size - bom_size, decision.encoding, true);
   }
   decision.cr_line_ends = UsesCrLineEnds(bytes, size, decision.encoding);
   return decision;
@@ -83,9 +82,9 @@ int main(int argc, char** argv) {
   }
   const Decision decision =
       Decide(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  std::printf("%s: %s%s%s, %zu ill-formed in the window\n", argv[1],
-              decision.text ? TableOf(decision.encoding).name : "not text",
+  std::printf("%s: %s%s%s, %zu ill-formed in the window (the first at byte %zu of it)\n",
+              argv[1], decision.text ? TableOf(decision.encoding).name : "not text",
               decision.weak ? " (weak)" : "", decision.cr_line_ends ? ", CR line ends" : "",
-              decision.ill_formed);
+              decision.ill_formed.count, decision.ill_formed.first);
   return 0;
 }

@@ -265,6 +265,15 @@ struct Reading {
   long long points = 0;
   std::size_t bad = 0;
   bool cut = false;  // a character is cut by the end of the bytes given
+  // Where to look for the first ill-formed sequence once there is one: a
+  // block boundary before which there is none and after which a character
+  // begins before the first (the one in progress there ended well before the
+  // next boundary, with nothing ill-formed), and the state there. So the
+  // look takes a block or two, not the whole window.
+  std::size_t scan_at = 0;
+  std::uint64_t scan_row = 0;
+  std::size_t boundary_at = 0;  // the last block boundary with nothing ill-formed before it
+  std::uint64_t boundary_row = 0;
 
   long long Score() const { return points - kIllFormed * static_cast<long long>(bad); }
 
@@ -275,20 +284,36 @@ struct Reading {
     bad += (sum >> kBadShift) & kBadMask;
   }
 
+  /// Notes a block boundary at `at`, the reading having read to there. One
+  /// closer than a character's length to the last is passed over.
+  void Boundary(std::size_t at) {
+    if (bad > 0 || at < boundary_at + 4) return;
+    scan_at = boundary_at;
+    scan_row = boundary_row;
+    boundary_at = at;
+    boundary_row = row;
+  }
+
   /// Reads window[from, to) alone.
   void Run(const unsigned char* window, std::size_t from, std::size_t to) {
-    std::uint64_t sum = 0;
-    for (std::size_t at = from; at < to; ++at) {
-      const std::uint64_t entry = table[row + window[at]];
-      sum += entry;
-      row = entry >> kRowShift;
+    while (from < to) {
+      Boundary(from);
+      const std::size_t end = std::min(to, from + kBlock);
+      std::uint64_t sum = 0;
+      for (std::size_t at = from; at < end; ++at) {
+        const std::uint64_t entry = table[row + window[at]];
+        sum += entry;
+        row = entry >> kRowShift;
+      }
+      Add(sum, end - from);
+      from = end;
     }
-    Add(sum, to - from);
   }
 
   /// Finishes the character that the window's edge cuts from the bytes after
   /// it, window[judged, size), and no further.
   void FinishAtEdge(const unsigned char* window, std::size_t judged, std::size_t size) {
+    Boundary(judged);
     std::uint32_t state = static_cast<std::uint32_t>(row / 256);
     for (std::size_t at = judged; state != 0 && at < size; ++at) {
       const Step s = step(state, window[at]);
@@ -307,9 +332,9 @@ struct Reading {
   /// Where its first ill-formed sequence starts, the character cut at the
   /// edge or the end included.
   std::size_t FirstIllFormed(const unsigned char* window, std::size_t judged) const {
-    std::uint64_t at_row = 0;
-    std::size_t start = 0;  // where the character being read began
-    for (std::size_t at = 0; at < judged; ++at) {
+    std::uint64_t at_row = scan_row;
+    std::size_t start = scan_at;  // where the character being read began
+    for (std::size_t at = scan_at; at < judged; ++at) {
       if (at_row == 0) start = at;
       const std::uint64_t entry = table[at_row + window[at]];
       if ((entry >> kBadShift) & kBadMask) return start;
@@ -382,6 +407,7 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
   std::size_t at = 0;
   int certain = -1;  // the reading chosen before the window's end
   while (at < judged) {
+    for (Reading& reading : readings) reading.Boundary(at);
     const std::size_t end = std::min(judged, at + kBlock);
     std::uint64_t sjis_row = readings[0].row, utf8_row = readings[1].row,
                   euc_row = readings[2].row;
