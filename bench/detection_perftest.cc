@@ -1,11 +1,13 @@
 // The cost of the encoding decision on one file's head, for callgrind:
 //
-//   valgrind --tool=callgrind --toggle-collect='Decide*' build/detection_perftest slice.txt
+//   valgrind --tool=callgrind --toggle-collect='*Decide*' build/detection_perftest slice.txt
 //
 // counts the instructions of the decision alone (the marks, the NUL bytes,
 // the CR-only line ends, the ASCII skipped and the window judged), as the
 // program will make it before the first byte is written. The count divided
 // by the file's size is the decision's share of the instructions a byte.
+// Everything the decision finds is printed, or link-time optimisation would
+// leave out the work of finding it.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -47,9 +49,8 @@ struct Decision {
         // skip may pass it. Only the window's end needs looking for.
         const std::size_t start = FirstNonAscii(bytes, size);
         const std::size_t limit = std::min(size, start + kDetectionWindow + 3);
-        const void* mark = std::memchr(bytes, 0x1A, limit);
-        const std::size_t end =
-            mark ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - bytes) : limit;
+        const auto* mark = static_cast<const unsigned char*>(std::memchr(bytes, 0x1A, limit));
+        const std::size_t end = mark ? static_cast<std::size_t>(mark - bytes) : limit;
         if (end <= start) break;  // ASCII to the end of the text: Shift_JIS
         const Judgement judgement =
             JudgeWindow(bytes + start, end - start, mark != nullptr || limit == size);

@@ -60,6 +60,10 @@ enum class NulReading {
 /// Reads the NUL bytes in the first kDetectionWindow bytes of `head`, the
 /// raw bytes of a file from its start, before an end-of-file mark cuts
 /// anything and with no byte-order mark (a file with one is not asked).
+/// UTF-16 of one byte order is a window whose units, read in that order, hold
+/// a line end (LF or CR), no U+0000, no CR or LF byte in a unit's high half,
+/// no U+FFFE or U+FFFF, and fewer control characters than line ends. NULs in
+/// a unit's low half are fine: U+3000, the paragraph indent, has one.
 NulReading LookForNul(const unsigned char* head, std::size_t size);
 
 /// Whether the text's lines end in CR alone (as a classic Mac OS editor saves

@@ -103,7 +103,7 @@ TEST(Detection, JudgesTheWindow) {
       // Short texts of one line.
       {"a line in Shift_JIS", kSjisHello + "\r\n", Encoding::kShiftJis, false, 0, ""},
       {"in UTF-8", kUtf8Hello + "\r\n", Encoding::kUtf8, false, 0, ""},
-      {"in EUC-JP, where only ん is more than ､ and a halfwidth katakana", kEucHello + "\r\n",
+      {"in EUC-JP, where all but ん read as ､ or ｡ and a halfwidth katakana", kEucHello + "\r\n",
        Encoding::kEucJp, true, 0, ""},
       {"two kanji in Shift_JIS, which no other reading takes", kSjisName + "\r\n",
        Encoding::kShiftJis, false, 0, ""},
