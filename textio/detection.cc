@@ -349,13 +349,23 @@ struct Choice {
   long long margin;  // its score less the best of the others'
 };
 
+// The readings' places in JudgeWindow's array.
+constexpr int kShiftJisReading = 0, kUtf8Reading = 1;
+
 /// Shift_JIS unless UTF-8 or EUC-JP scores higher, with positive evidence:
 /// a UTF-8 character of three or four bytes, an EUC-JP kana or kanji pair.
-/// Only those give points, so a score above 0 holds one.
+/// Only those give points, so a score above 0 holds one. And well-formed
+/// UTF-8 with a character of three or four bytes stays UTF-8 whatever the
+/// others score, as it always was (it is weak if they score higher).
 Choice Choose(const Reading (&readings)[3]) {
-  int best = 0;
-  for (int r = 1; r < 3; ++r) {
-    if (readings[r].Score() > 0 && readings[r].Score() > readings[best].Score()) best = r;
+  int best = kShiftJisReading;
+  const Reading& utf8 = readings[kUtf8Reading];
+  if (utf8.bad == 0 && utf8.Score() > 0) {
+    best = kUtf8Reading;
+  } else {
+    for (int r = 1; r < 3; ++r) {
+      if (readings[r].Score() > 0 && readings[r].Score() > readings[best].Score()) best = r;
+    }
   }
   long long other = std::numeric_limits<long long>::min();
   for (int r = 0; r < 3; ++r) {
@@ -371,11 +381,14 @@ Choice Choose(const Reading (&readings)[3]) {
 /// byte (one ill-formed sequence a byte, one more for the character in
 /// progress; an unassigned pair costs less) and gains at most 3 points for 2
 /// bytes (3 more for the character in progress): the lead of one reading
-/// over another can shrink by no more than `swing`.
+/// over another can shrink by no more than `swing`. UTF-8 with nothing
+/// ill-formed yet may still turn out well-formed, and win whatever it scores.
 bool Certain(const Reading (&readings)[3], const Choice& choice, std::size_t remaining) {
   const long long swing = (kIllFormed + 2) * static_cast<long long>(remaining + 4);
-  return choice.margin > swing + kWeakMargin &&
-         (choice.reading == 0 || readings[choice.reading].Score() > swing);
+  if (choice.margin <= swing + kWeakMargin) return false;
+  if (choice.reading == kShiftJisReading) return readings[kUtf8Reading].bad > 0;
+  return readings[choice.reading].Score() > swing &&
+         (choice.reading == kUtf8Reading || readings[kUtf8Reading].bad > 0);
 }
 
 }  // namespace

@@ -54,10 +54,14 @@ Judgement Judge(const std::string& text) {
   return JudgeWindow(Bytes(text) + start, size, start + size == text.size());
 }
 
+std::string Repeated(const std::string& text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
 std::string Paragraphs(const std::string& paragraph, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += paragraph + "\r\n";
-  return text;
+  return Repeated(paragraph + "\r\n", count);
 }
 
 TEST(Detection, FirstNonAscii) {
@@ -122,6 +126,9 @@ TEST(Detection, JudgesTheWindow) {
       {"ﾂｯ, well-formed UTF-8 of two bytes", "\xc2\xaf\r\n", Encoding::kShiftJis, true, 0, ""},
       {"ﾂｯ and a kanji that make well-formed UTF-8 with a wide character, as before",
        "\xc2\xaf\xe3\x81\xa1\r\n", Encoding::kUtf8, true, 0, ""},
+      {"well-formed UTF-8, Cyrillic and a dash, which Shift_JIS reads as kana: as before, but weak",
+       Repeated("\xd1\x82", 20) + "\xe2\x80\x94" + Repeated("\xd1\x82", 20) + "\r\n",
+       Encoding::kUtf8, true, 0, ""},
       {"halfwidth katakana in a Shift_JIS paragraph",
        Paragraphs(kSjis + "\xc3\xde\xb0\xc0\xcd\xde\xb0\xbd" + kSjisHello, 3), Encoding::kShiftJis,
        false, 0, ""},
