@@ -307,7 +307,8 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
     std::string line;
     for (std::size_t i = 0; i < files.size(); ++i) {
       ASSERT_TRUE(std::getline(guesses, line)) << "nkf said nothing of " << nkf[i + 2];
-      const std::string guess = line.substr(line.find(": ") + 2);
+      ASSERT_EQ(line.compare(0, nkf[i + 2].size() + 2, nkf[i + 2] + ": "), 0) << line;
+      const std::string guess = line.substr(nkf[i + 2].size() + 2);
       const Detected detected = Detect(files[i].bytes);
       ++tally.files;
       if (detected.kind == kind) ++tally.detected;
