@@ -1,0 +1,358 @@
+// The detection against `nkf --guess` on real Japanese text that no one here
+// wrote: the documentation Debian ships in Japanese (debian-reference-ja,
+// maint-guide-ja, manpages-ja), every file of it that holds a byte of 0x80 or
+// more (decompressed), converted as `iconv -c` converts (the same library)
+// to Shift_JIS (CP932), EUC-JP (eucJP-ms), UTF-8, UTF-8 with a byte-order
+// mark and UTF-16 in both orders, with and without a mark. Each file must be
+// detected as what it is, or else be judged weak (the program then warns and
+// names --encoding); the pictures and PDFs among them must be found not text.
+//
+// What it showed (Debian 12: debian-reference-ja 2.100, maint-guide-ja
+// 1.2.53, manpages-ja 0.5.0.0.20221215, nkf 2.1.5; 957 texts, links to other
+// files left out, and 10 pictures and PDFs):
+//
+//   made as                   files  detected  weak  nkf agrees  nkf says otherwise
+//   Shift_JIS (CP932)           954       954     0         954
+//   EUC-JP (eucJP-ms)           957       953     4         956  Shift_JIS 1
+//   UTF-8                       957       954     3         954  EUC-JP 2, Shift_JIS 1
+//   UTF-8 with a mark           957       957     0         957
+//   UTF-16 LE without a mark    957       957     0           0  BINARY 954, EUC-JP 2, CP932 1
+//   UTF-16 BE without a mark    957       957     0           0  BINARY 955, EUC-JP 2
+//   UTF-16 LE, BE with a mark   957       957     0         957
+//   not text                     10        10               10
+//
+// Every file not detected is judged weak: the 3 whose only letters beyond
+// ASCII are Latin (é, ř: UTF-8 of two bytes, which is not evidence enough,
+// and JIS X 0212 in EUC-JP; in Shift_JIS iconv -c drops them and nothing is
+// left to detect), and one English changelog whose only Japanese, 肖盛文 in
+// EUC-JP, reads in Shift_JIS as the halfwidth katakana ｾﾞﾀｹﾊｸ just as well.
+// Where nkf cannot tell (UTF-16 without a mark, the Latin letters), the
+// tables of textio/detection_test.cc decide. Every file is taken whole
+// (there is no sampling): about 10 seconds in a release build.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <iconv.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/scratch_dir.h"
+#include "textio/detection.h"
+#include "textio/encoding.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kPackages[] = {"debian-reference-ja", "maint-guide-ja", "manpages-ja"};
+
+/// What a file was made as, and what it was taken for.
+enum class Kind {
+  kShiftJis,
+  kEucJp,
+  kUtf8,
+  kUtf8Mark,
+  kUtf16Le,
+  kUtf16Be,
+  kUtf16LeMark,
+  kUtf16BeMark,
+  kNotText,
+  kOther,  // anything else nkf may say
+};
+
+const char* Name(Kind kind) {
+  switch (kind) {
+    case Kind::kShiftJis: return "Shift_JIS";
+    case Kind::kEucJp: return "EUC-JP";
+    case Kind::kUtf8: return "UTF-8";
+    case Kind::kUtf8Mark: return "UTF-8 with a mark";
+    case Kind::kUtf16Le: return "UTF-16 LE";
+    case Kind::kUtf16Be: return "UTF-16 BE";
+    case Kind::kUtf16LeMark: return "UTF-16 LE with a mark";
+    case Kind::kUtf16BeMark: return "UTF-16 BE with a mark";
+    case Kind::kNotText: return "not text";
+    case Kind::kOther: return "other";
+  }
+  return "?";
+}
+
+/// Whether `program` is a file that can be run, found on PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+/// Runs a command (no shell: the arguments are passed as they are) and
+/// returns what it printed on standard output; fails the test if it fails.
+std::string RunCommand(const std::vector<std::string>& arguments) {
+  std::FILE* out = std::tmpfile();
+  EXPECT_NE(out, nullptr);
+  if (out == nullptr) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  std::string text;
+  int status = 0;
+  if (failed == 0 && waitpid(pid, &status, 0) == pid) {
+    std::rewind(out);
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, out)) > 0) text.append(chunk, got);
+  }
+  std::fclose(out);
+  EXPECT_TRUE(failed == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << arguments[0] << " failed";
+  return text;
+}
+
+/// `utf8` in another encoding, as `iconv -c` makes it: a character with no
+/// form there is left out.
+std::string Convert(const std::string& utf8, const char* encoding) {
+  iconv_t converter = iconv_open(encoding, "UTF-8");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "iconv has no " << encoding;
+  if (converter == reinterpret_cast<iconv_t>(-1)) return "";
+  std::string result(utf8.size() * 2 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* out = result.data();
+  std::size_t out_left = result.size();
+  while (in_left > 0) {
+    if (iconv(converter, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1)) break;
+    if (errno == EILSEQ) {  // no form there: skip the character
+      const unsigned char lead = static_cast<unsigned char>(*in);
+      const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      const std::size_t skip = std::min(length, in_left);
+      in += skip;
+      in_left -= skip;
+    } else if (errno == E2BIG) {
+      const std::size_t used = result.size() - out_left;
+      result.resize(result.size() * 2);
+      out = result.data() + used;
+      out_left = result.size() - used;
+    } else {
+      break;  // a character cut by the end
+    }
+  }
+  iconv_close(converter);
+  result.resize(result.size() - out_left);
+  return result;
+}
+
+/// The whole decision, as the program makes it: a byte-order mark, then the
+/// NUL bytes, then the window from the first byte of 0x80 or more.
+struct Detected {
+  Kind kind;
+  bool weak = false;
+};
+
+Detected Detect(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const Detection marked = DetectEncoding(bytes, std::min(text.size(), DetectionWindow + 1),
+                                          text.size() <= DetectionWindow + 1);
+  if (!marked.usable) return {Kind::kOther};
+  if (marked.bom_size > 0) {
+    switch (marked.encoding) {
+      case Encoding::kUtf8: return {Kind::kUtf8Mark};
+      case Encoding::kUtf16Le: return {Kind::kUtf16LeMark};
+      case Encoding::kUtf16Be: return {Kind::kUtf16BeMark};
+      default: return {Kind::kOther};
+    }
+  }
+  switch (LookForNul(bytes, text.size())) {
+    case NulReading::kUtf16Le: return {Kind::kUtf16Le};
+    case NulReading::kUtf16Be: return {Kind::kUtf16Be};
+    case NulReading::kNotText: return {Kind::kNotText};
+    case NulReading::kNone: break;
+  }
+  std::size_t end = text.find('\x1a');
+  if (end == std::string::npos) end = text.size();
+  const std::size_t start = FirstNonAscii(bytes, end);
+  const std::size_t size = std::min(end - start, DetectionWindow + 3);
+  const Judgement judgement = JudgeWindow(bytes + start, size, start + size == end);
+  const Kind kind = judgement.encoding == Encoding::kUtf8    ? Kind::kUtf8
+                    : judgement.encoding == Encoding::kEucJp ? Kind::kEucJp
+                                                             : Kind::kShiftJis;
+  return {kind, judgement.weak};
+}
+
+/// What nkf --guess names: "name: guess (LF)" a line.
+Kind NkfKind(std::string guess) {
+  for (const char* line_ends : {" (LF)", " (CRLF)", " (CR)", " (MIXED NL)"}) {
+    const std::string tail = line_ends;
+    if (guess.size() > tail.size() && guess.compare(guess.size() - tail.size(), tail.size(),
+                                                    tail) == 0) {
+      guess.resize(guess.size() - tail.size());
+    }
+  }
+  static const std::map<std::string, Kind> kGuesses = {
+      {"Shift_JIS", Kind::kShiftJis},         {"CP932", Kind::kShiftJis},
+      {"EUC-JP", Kind::kEucJp},               {"EUCJP-MS", Kind::kEucJp},
+      {"CP51932", Kind::kEucJp},              {"UTF-8", Kind::kUtf8},
+      {"UTF-8 (BOM)", Kind::kUtf8Mark},       {"UTF-16 LE (BOM)", Kind::kUtf16LeMark},
+      {"UTF-16 BE (BOM)", Kind::kUtf16BeMark}, {"UTF-16 (BOM)", Kind::kUtf16BeMark},
+      {"BINARY", Kind::kNotText},
+  };
+  const auto found = kGuesses.find(guess);
+  return found == kGuesses.end() ? Kind::kOther : found->second;
+}
+
+bool HoldsHighBytes(const std::string& bytes) {
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+/// One kind of file: how many, and how the two judges did.
+struct Tally {
+  int files = 0, detected = 0, weak = 0, nkf_agrees = 0;
+  std::map<std::string, int> nkf_says;
+  std::vector<std::string> missed;  // each with what it was taken for
+};
+
+TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
+  std::vector<fs::path> sources;
+  for (const char* package : kPackages) {
+    std::ifstream list(std::string("/var/lib/dpkg/info/") + package + ".list");
+    if (!list) GTEST_SKIP() << "needs the Debian package " << package << " (.ci/run installs it)";
+    std::string line;
+    while (std::getline(list, line)) {
+      std::error_code error;
+      if (fs::symlink_status(line, error).type() == fs::file_type::regular) sources.push_back(line);
+    }
+  }
+  for (const char* program : {"nkf", "gzip"}) {
+    if (!OnPath(program)) GTEST_SKIP() << "needs " << program << " (.ci/run installs it)";
+  }
+
+  // The sources, decompressed in one run of gzip, named by number: the
+  // names that nkf prints back are then plain.
+  ScratchDir scratch;
+  std::vector<std::string> gzip = {"gzip", "-d", "-f", "--"};
+  std::vector<std::string> copies;
+  for (const fs::path& source : sources) {
+    const std::string name = scratch / std::to_string(copies.size());
+    const bool compressed = source.extension() == ".gz";
+    fs::copy_file(source, compressed ? name + ".gz" : name);
+    if (compressed) gzip.push_back(name + ".gz");
+    copies.push_back(name);
+  }
+  if (gzip.size() > 4) RunCommand(gzip);
+
+  struct Source {
+    std::string name;   // the package's file
+    std::string bytes;  // decompressed
+  };
+  std::vector<Source> texts;  // in UTF-8, every one
+  std::vector<Source> not_text;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    std::string bytes = ReadBytesFromFile(copies[i]);
+    fs::remove(copies[i]);
+    if (!HoldsHighBytes(bytes)) continue;
+    auto& into = bytes.find('\0') != std::string::npos ? not_text : texts;
+    into.push_back({sources[i].string(), std::move(bytes)});
+  }
+  if (texts.size() < 500) {
+    GTEST_SKIP() << "only " << texts.size() << " of the packages' texts are on the disk"
+                 << " (does a dpkg path-exclude leave them out?)";
+  }
+
+  struct Version {
+    Kind kind;
+    std::string (*make)(const std::string& utf8);
+  };
+  const Version versions[] = {
+      {Kind::kShiftJis, [](const std::string& t) { return Convert(t, "CP932"); }},
+      {Kind::kEucJp, [](const std::string& t) { return Convert(t, "EUC-JP-MS"); }},
+      {Kind::kUtf8, [](const std::string& t) { return t; }},
+      {Kind::kUtf8Mark, [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {Kind::kUtf16Le, [](const std::string& t) { return Convert(t, "UTF-16LE"); }},
+      {Kind::kUtf16Be, [](const std::string& t) { return Convert(t, "UTF-16BE"); }},
+      {Kind::kUtf16LeMark,
+       [](const std::string& t) { return "\xFF\xFE" + Convert(t, "UTF-16LE"); }},
+      {Kind::kUtf16BeMark,
+       [](const std::string& t) { return "\xFE\xFF" + Convert(t, "UTF-16BE"); }},
+  };
+  std::map<Kind, Tally> tallies;
+  const auto judge = [&](Kind kind, const std::vector<Source>& files) {
+    // nkf in one run over all the files of one kind.
+    std::vector<std::string> nkf = {"nkf", "--guess"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      nkf.push_back(scratch / (std::to_string(i) + ".txt"));
+      WriteBytesToFile(nkf.back(), files[i].bytes);
+    }
+    std::stringstream guesses(RunCommand(nkf));
+    Tally& tally = tallies[kind];
+    std::string line;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      ASSERT_TRUE(std::getline(guesses, line)) << "nkf said nothing of " << nkf[i + 2];
+      ASSERT_EQ(line.compare(0, nkf[i + 2].size() + 2, nkf[i + 2] + ": "), 0) << line;
+      const std::string guess = line.substr(nkf[i + 2].size() + 2);
+      const Detected detected = Detect(files[i].bytes);
+      ++tally.files;
+      if (detected.kind == kind) ++tally.detected;
+      if (detected.weak) ++tally.weak;
+      if (NkfKind(guess) == kind) ++tally.nkf_agrees;
+      ++tally.nkf_says[guess];
+      if (detected.kind != kind) {
+        tally.missed.push_back(files[i].name + ": " + Name(detected.kind) +
+                               (detected.weak ? ", weak" : "") + "; nkf: " + guess);
+      }
+      // Never a wrong choice without a warning.
+      EXPECT_TRUE(detected.kind == kind || detected.weak)
+          << files[i].name << " made as " << Name(kind) << " was taken for "
+          << Name(detected.kind) << "; nkf says " << guess;
+      fs::remove(nkf[i + 2]);
+    }
+  };
+  for (const Version& version : versions) {
+    std::vector<Source> files;
+    for (const Source& text : texts) {
+      std::string file = version.make(text.bytes);
+      // A text left all ASCII (iconv -c dropped its only letters) is the same
+      // in every encoding: nothing to detect.
+      if (HoldsHighBytes(file)) files.push_back({text.name, std::move(file)});
+    }
+    judge(version.kind, files);
+  }
+  judge(Kind::kNotText, not_text);
+
+  for (const auto& [kind, tally] : tallies) {
+    std::printf("%-22s %5d files, %5d detected (%d weak), nkf agrees on %d; nkf says:", Name(kind),
+                tally.files, tally.detected, tally.weak, tally.nkf_agrees);
+    for (const auto& [guess, count] : tally.nkf_says) std::printf(" %s %d,", guess.c_str(), count);
+    std::printf("\n");
+    for (const std::string& missed : tally.missed) std::printf("    missed %s\n", missed.c_str());
+    // The byte-order marks and the NUL bytes decide every file.
+    if (kind != Kind::kShiftJis && kind != Kind::kEucJp && kind != Kind::kUtf8) {
+      EXPECT_EQ(tally.detected, tally.files) << Name(kind);
+    }
+    // And the judgement all but a few in a hundred: those whose letters are
+    // all Latin, and the odd one whose only Japanese reads as halfwidth
+    // katakana too.
+    EXPECT_GE(tally.detected * 100, tally.files * 99) << Name(kind);
+  }
+}
+
+}  // namespace
