@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr char Synopsis[] = "paraindent [-e encoding] [--] file ...";
+constexpr char Synopsis[] = "paraindent [-q] [-e encoding] [--] file ...";
 
 constexpr char EncodingShort[] = "-e";
 constexpr char EncodingLong[] = "--encoding";
@@ -14,12 +14,12 @@ constexpr char EncodingLong[] = "--encoding";
 bool ReadEncoding(const std::string& option, const std::string* name, CommandLine* line,
                   Error* err) {
   if (!name) {
-    *err = Error{Fault::kOptionNeedsEncoding, 0, option};
+    *err = Error(Fault::kOptionNeedsEncoding, {option});
     return false;
   }
-  Encoding encoding;
-  if (!EncodingFromName(*name, &encoding)) {
-    *err = Error{Fault::kUnknownEncoding, 0, *name};
+  NamedEncoding encoding;
+  if (!EncodingFromLabel(*name, &encoding)) {
+    *err = Error(Fault::kUnknownEncoding, {*name});
     return false;
   }
   line->encoding = encoding;
@@ -50,6 +50,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     } else if (argument == "--version") {
       line->action = CommandLine::Action::kVersion;
       return true;
+    } else if (argument == "-q" || argument == "--quiet") {
+      line->quiet = true;
     } else if (argument == EncodingShort || argument == EncodingLong) {
       if (!ReadEncoding(argument, next, line, err)) return false;
       ++at;
@@ -60,7 +62,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
       const std::string name = argument.substr(sizeof EncodingShort - 1);
       if (!ReadEncoding(EncodingShort, &name, line, err)) return false;
     } else {
-      *err = Error{Fault::kUnknownOption, 0, argument};
+      *err = Error(Fault::kUnknownOption, {argument});
       return false;
     }
   }
@@ -80,12 +82,20 @@ std::string HelpText() {
          "of a.txt goes to OutData/a.txt, that of an absolute name to OutData beside\n"
          "the file; a file named - goes from standard input to standard output.\n"
          "\n"
+         "The encoding is read from a byte-order mark, or else judged from the text:\n"
+         "Shift_JIS, UTF-8, UTF-16 or EUC-JP. Files that hold NUL bytes and read as\n"
+         "no text, UTF-32, and a named encoding that the mark contradicts are refused.\n"
+         "A warning tells of a close call, ill-formed bytes, and text left out after\n"
+         "an end-of-file mark (0x1A).\n"
+         "\n"
          "options:\n"
-         "  -e, --encoding=NAME  the encoding of every input, instead of detecting it:\n"
+         "  -e, --encoding=NAME  the encoding of every input, instead of judging it:\n"
          "                       " +
          EncodingNames +
          "\n"
-         "                       (shift_jis is also sjis or cp932; euc-jp is never detected)\n"
+         "                       (or the names browsers and iconv take: sjis, cp932,\n"
+         "                       eucjp, utf8...; utf-16 follows the mark)\n"
+         "  -q, --quiet          no warnings (errors are always shown)\n"
          "  -h, --help           show this help and end\n"
          "      --version        show the version and end\n"
          "  --                   every argument after this is a file name\n"

@@ -17,7 +17,9 @@ struct CommandLine {
   enum class Action { kFormat, kHelp, kVersion };
   Action action = Action::kFormat;
   /// The encoding of every input, when named; detected from each otherwise.
-  std::optional<Encoding> encoding;
+  std::optional<NamedEncoding> encoding;
+  /// Warnings are left out (-q); errors never are.
+  bool quiet = false;
   /// The files, in the order given; StandardStreamName among them as it came.
   std::vector<std::string> files;
 };

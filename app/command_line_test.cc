@@ -17,21 +17,27 @@ TEST(CommandLine, UsableLines) {
   struct Case {
     std::vector<std::string> arguments;
     Action action;
-    std::optional<Encoding> encoding;
+    std::optional<NamedEncoding> encoding;
     Files files;
+    bool quiet = false;
   } cases[] = {
       {{"a.txt"}, Action::kFormat, std::nullopt, {"a.txt"}},
       {{"a.txt", "b.txt", "c/d.txt"}, Action::kFormat, std::nullopt, {"a.txt", "b.txt", "c/d.txt"}},
       {{"-"}, Action::kFormat, std::nullopt, {"-"}},
       {{""}, Action::kFormat, std::nullopt, {""}},
-      {{"a.txt", "-e", "euc-jp", "b.txt"}, Action::kFormat, Encoding::kEucJp, {"a.txt", "b.txt"}},
-      {{"-eutf-8", "a"}, Action::kFormat, Encoding::kUtf8, {"a"}},
-      {{"--encoding=UTF-16LE", "a"}, Action::kFormat, Encoding::kUtf16Le, {"a"}},
-      {{"--encoding", "utf-16be", "a"}, Action::kFormat, Encoding::kUtf16Be, {"a"}},
-      {{"-e", "sjis", "-e", "cp932", "a"}, Action::kFormat, Encoding::kShiftJis, {"a"}},
+      {{"a.txt", "-e", "euc-jp", "b.txt"}, Action::kFormat, NamedEncoding{Encoding::kEucJp}, {"a.txt", "b.txt"}},
+      {{"-eutf-8", "a"}, Action::kFormat, NamedEncoding{Encoding::kUtf8}, {"a"}},
+      {{"--encoding=UTF-16LE", "a"}, Action::kFormat, NamedEncoding{Encoding::kUtf16Le}, {"a"}},
+      {{"--encoding", "utf-16be", "a"}, Action::kFormat, NamedEncoding{Encoding::kUtf16Be}, {"a"}},
+      {{"-e", "sjis", "-e", "cp932", "a"}, Action::kFormat, NamedEncoding{Encoding::kShiftJis}, {"a"}},
+      // A label with no byte order: UTF-16 as its mark says.
+      {{"-e", " UTF-16 ", "-q", "a"}, Action::kFormat, NamedEncoding{Encoding::kUtf16Le, true},
+       {"a"}, true},
+      {{"--quiet", "-e", "windows-31j", "a"}, Action::kFormat,
+       NamedEncoding{Encoding::kShiftJis}, {"a"}, true},
       // After "--" everything is a file, "--" and "-h" included.
       {{"--", "-h", "--", "-e"}, Action::kFormat, std::nullopt, {"-h", "--", "-e"}},
-      {{"-e", "euc-jp", "--", "-x.txt"}, Action::kFormat, Encoding::kEucJp, {"-x.txt"}},
+      {{"-e", "euc-jp", "--", "-x.txt"}, Action::kFormat, NamedEncoding{Encoding::kEucJp}, {"-x.txt"}},
       {{"./-x.txt"}, Action::kFormat, std::nullopt, {"./-x.txt"}},
       // Help and version win where they stand, even with nothing else usable after.
       {{"-h"}, Action::kHelp, std::nullopt, {}},
@@ -46,6 +52,7 @@ TEST(CommandLine, UsableLines) {
     EXPECT_EQ(line.action, c.action) << c.arguments[0];
     EXPECT_EQ(line.encoding, c.encoding) << c.arguments[0];
     EXPECT_EQ(line.files, c.files) << c.arguments[0];
+    EXPECT_EQ(line.quiet, c.quiet) << c.arguments[0];
     EXPECT_EQ(err.fault, Fault::kNone);
   }
 }
@@ -93,7 +100,7 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
 }
 
 TEST(CommandLine, UsageAndHelpTellTheSameSynopsis) {
-  const std::string synopsis = "paraindent [-e encoding] [--] file ...";
+  const std::string synopsis = "paraindent [-q] [-e encoding] [--] file ...";
   EXPECT_EQ(UsageLine().rfind("usage: " + synopsis, 0), 0u);
   EXPECT_EQ(UsageLine().find('\n'), UsageLine().size() - 1);
   const std::string help = HelpText();

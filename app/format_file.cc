@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/interrupt.h"
 #include "platform/standard_streams.h"
+#include "textio/choose_encoding.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
@@ -74,7 +75,7 @@ bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& inp
 /// is always the earlier one or the whole new one, even across a crash.
 bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Folder& folder,
                    const OutputPlace& place, const Input& input, const std::string& input_name,
-                   Error* err) {
+                   Error* err, TextEnd* end) {
   Entry earlier;
   if (!MayReplace(folder, place, input, &earlier, err)) return false;
 
@@ -92,7 +93,7 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
   TextLineWriter writer;
   writer.Attach(&sink);
   bool ok = true;
-  if (!FormatText(reader, detection, &writer, nullptr, err)) {
+  if (!FormatText(reader, detection, &writer, nullptr, err) || !reader->FinishInput(end, err)) {
     err->subject = input_name;
     ok = false;
   }
@@ -129,9 +130,19 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
   return ok;
 }
 
+/// The warnings of a file, about it.
+void AddWarnings(const Detection& detection, const TextEnd& end, const std::string& subject,
+                 std::vector<Error>* warnings) {
+  for (Error warning : WarningsOf(detection, end)) {
+    warning.subject = subject;
+    warnings->push_back(warning);
+  }
+}
+
 }  // namespace
 
-FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err) {
+FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err,
+                        std::vector<Error>* warnings) {
   Input input;
   if (!OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err)) {
     err->subject = input_name;
@@ -150,8 +161,10 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   }
   const OutputPlace place = PlaceOutput(input_name);
   Folder folder;
+  TextEnd end;
   if (ok && !OpenOutputFolder(place, &folder, err)) ok = false;
-  if (ok) ok = ReplaceOutput(&reader, detection, folder, place, input, input_name, err);
+  if (ok) ok = ReplaceOutput(&reader, detection, folder, place, input, input_name, err, &end);
+  if (ok) AddWarnings(detection, end, input_name, warnings);
   CloseFolder(&folder);
   // Closing a file that was only read loses nothing, so its result is moot.
   Error ignored;
@@ -159,7 +172,8 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }
 
-FormatResult FormatStandardInput(const FormatOptions& options, Error* err) {
+FormatResult FormatStandardInput(const FormatOptions& options, Error* err,
+                                 std::vector<Error>* warnings) {
   // `paraindent - < a.txt >> a.txt` would read its own output for ever.
   FileIdentity input, output;
   if (OpenFileIdentity(StandardInput(), &input) && OpenFileIdentity(StandardOutput(), &output) &&
@@ -178,7 +192,8 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err) {
   FileSink sink(StandardOutput());
   TextLineWriter writer;
   writer.Attach(&sink);
-  bool ok = FormatText(&reader, detection, &writer, nullptr, err);
+  TextEnd end;
+  bool ok = FormatText(&reader, detection, &writer, nullptr, err) && reader.FinishInput(&end, err);
   if (!ok) err->subject = "standard input";
   Error write_error;
   if (!writer.Flush(&write_error)) {
@@ -186,5 +201,6 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err) {
     if (ok) *err = About("standard output", write_error);
     ok = false;
   }
+  if (ok) AddWarnings(detection, end, "standard input", warnings);
   return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }

@@ -62,7 +62,7 @@ bool CheckPlatformName(const std::string& name, Error* err) {
     }
     if (IsDeviceName(part)) {
       err->fault = Fault::kDeviceName;
-      err->text = std::string(part);
+      err->args = {std::string(part)};
       return false;
     }
   }

@@ -86,8 +86,13 @@ int Run(const std::vector<std::string>& arguments) {
 
   const FormatOptions options{line.encoding};
   for (const std::string& name : files) {
-    FormatResult result = name == StandardStreamName ? FormatStandardInput(options, &err)
-                                                     : FormatFile(name, options, &err);
+    std::vector<Error> warnings;
+    FormatResult result = name == StandardStreamName
+                              ? FormatStandardInput(options, &err, &warnings)
+                              : FormatFile(name, options, &err, &warnings);
+    if (!line.quiet) {
+      for (const Error& warning : warnings) Report(warning);
+    }
     if (result == FormatResult::kOutputClosed) return 1;
     if (result == FormatResult::kFileError) {
       // One bad file does not end the run: the others are still written.

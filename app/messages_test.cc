@@ -20,6 +20,11 @@ TEST(Messages, ControlBytesAreShownEscaped) {
       {"\x95\x5C.txt", "\x95\x5C.txt"},
       {"\xE3\x81\x82\xFF", "\xE3\x81\x82\xFF"},
       {"C:\\a\\b", "C:\\a\\b"},
+      // The C1 controls in UTF-8 (CSI, NEL), both bytes; not a Shift_JIS name
+      // whose bytes only look alike elsewhere (C2 is ﾂ there, A0 no control).
+      {"\xC2\x9B" "2J", "\\xc2\\x9b2J"},
+      {"a\xC2\x85" "b", "a\\xc2\\x85b"},
+      {"\xC2\xA0\xC2\x7F", "\xC2\xA0\xC2\\x7f"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
 }

@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
   }
   const long mebibytes = std::strtol(argv[1], nullptr, 10);
   std::uint32_t seed = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
-  Encoding encoding = Encoding::kShiftJis;
-  if (argc > 3 && !EncodingFromName(argv[3], &encoding)) {
+  NamedEncoding named;
+  if (argc > 3 && !EncodingFromLabel(argv[3], &named)) {
     std::fprintf(stderr, "make_corpus: unknown encoding '%s'\n", argv[3]);
     return 2;
   }
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   for (long written = 0; written < mebibytes; ++written) {
     chunk.clear();
     // Each mebibyte from its own seed; ends on a line end, so no line is cut.
-    AppendManuscript(1 << 20, seed++, &chunk, encoding, shape);
+    AppendManuscript(1 << 20, seed++, &chunk, named.encoding, shape);
     if (std::fwrite(chunk.data(), 1, chunk.size(), stdout) != chunk.size()) return 1;
   }
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -2,19 +2,12 @@
 #define PARAINDENT_FORMAT_FORMAT_TEXT_H_
 
 #include <cstdint>
-#include <optional>
 
+#include "textio/detection.h"
 #include "textio/encoding.h"
 #include "textio/error.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
-
-/// Decides the encoding of the input that `reader` is attached to, from its
-/// head, or takes the one the user named. Reads only the head; nothing is
-/// written. False, with `err` set, for an input that is refused (UTF-32) or
-/// cannot be read.
-bool ChooseEncoding(TextLineReader* reader, const std::optional<Encoding>& named,
-                    Detection* detection, Error* err);
 
 /// What a run did to the lines of a text, for those who show it.
 struct LineTally {

@@ -17,11 +17,12 @@
 #include "textio/encoding.h"
 
 int main(int argc, char** argv) {
-  Encoding encoding;
-  if (argc != 3 || !EncodingFromName(argv[1], &encoding)) {
+  NamedEncoding named;
+  if (argc != 3 || !EncodingFromLabel(argv[1], &named)) {
     std::fprintf(stderr, "usage: manuscript_counts_perftest encoding file\n");
     return 2;
   }
+  const Encoding encoding = named.encoding;
   std::ifstream in(argv[2], std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {

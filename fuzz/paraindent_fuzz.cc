@@ -12,6 +12,7 @@
 #include "format/format_text.h"
 #include "tests/reference_format.h"
 #include "textio/byte_stream.h"
+#include "textio/choose_encoding.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
@@ -22,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t read_size = 1 + data[0] % 64 * (data[0] >= 192 ? 97 : 1);
   const std::size_t write_size = 1 + data[1] % 128 * 17;
   // Mostly detection, which sees every encoding's marks; now and then each
-  // encoding by name.
-  std::optional<Encoding> named;
-  if (data[2] >= 251) named = static_cast<Encoding>(data[2] - 251);
+  // encoding by name (against whatever mark the input has), or UTF-16 in
+  // the order of its mark.
+  std::optional<NamedEncoding> named;
+  if (data[2] >= 251) named = NamedEncoding{static_cast<Encoding>(data[2] - 251)};
+  if (data[2] == 250) named = NamedEncoding{Encoding::kUtf16Le, true};
   const std::string input(reinterpret_cast<const char*>(data + 3), size - 3);
 
   MemorySource source(input, read_size);
@@ -42,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (refused) std::abort();
-  if (!FormatText(&reader, detection, &writer, nullptr, &err) || !writer.Flush(&err)) std::abort();
+  TextEnd end;
+  if (!FormatText(&reader, detection, &writer, nullptr, &err) || !reader.FinishInput(&end, &err) ||
+      !writer.Flush(&err))
+    std::abort();
   if (sink.bytes() != expected) {
     std::fprintf(stderr, "output differs from the reference (read size %zu, write size %zu, %s)\n",
                  read_size, write_size, TableOf(detection.encoding).name);

@@ -16,6 +16,7 @@ class FileSource : public ByteSource {
   std::int64_t Read(unsigned char* bytes, std::size_t size, Error* err) override {
     return ReadFileBytes(file_, bytes, size, err);
   }
+  bool CanRewind() const override { return can_rewind_; }
   bool Rewind() override { return can_rewind_ && SeekFile(file_, start_); }
 
  private:

@@ -105,6 +105,9 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, Error*
 }
 
 bool FilePosition(FileHandle file, std::uint64_t* position) {
+  // A regular file only: some devices take lseek and read on regardless.
+  struct stat st;
+  if (fstat(static_cast<int>(file), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const off_t at = lseek(static_cast<int>(file), 0, SEEK_CUR);
   if (at < 0) return false;
   *position = static_cast<std::uint64_t>(at);

@@ -83,7 +83,7 @@ TEST_F(CommandLineRun, ACommandLineThatCannotBeUsedTouchesNothing) {
   Put("a.txt", Text);
   const std::string before = Tree();
   const std::string unknown_encoding =
-      "paraindent: unknown encoding 'latin-1' (known: shift_jis, utf-8, utf-16le, utf-16be, "
+      "paraindent: unknown encoding 'latin-1' (known: shift_jis, utf-8, utf-16, utf-16le, utf-16be, "
       "euc-jp)\n";
   struct Case {
     Arguments arguments;
@@ -98,7 +98,7 @@ TEST_F(CommandLineRun, ACommandLineThatCannotBeUsedTouchesNothing) {
       {{"a.txt", "-e", "latin-1"}, unknown_encoding + UsageLineText},
       {{"a.txt", "--encoding=latin-1"}, unknown_encoding + UsageLineText},
       {{"a.txt", "-e"},
-       "paraindent: option '-e' needs an encoding name (shift_jis, utf-8, utf-16le, utf-16be, "
+       "paraindent: option '-e' needs an encoding name (shift_jis, utf-8, utf-16, utf-16le, utf-16be, "
        "euc-jp)\n" + std::string(UsageLineText)},
       // Every refused name is told, and none of the good ones is written.
       {{"a.txt", "../a.txt", ""},
@@ -122,7 +122,7 @@ TEST_F(CommandLineRun, HelpAndVersion) {
     RunResult run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << arguments[0];
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind("usage: paraindent [-e encoding] [--] file ...\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("usage: paraindent [-q] [-e encoding] [--] file ...\n", 0), 0u) << run.out;
     for (const char* part : {"OutData", "standard input", "-e, --encoding=NAME", "euc-jp",
                              "--version", "exit status: 0"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << part;
@@ -161,13 +161,14 @@ TEST_F(CommandLineRun, NamedEncodings) {
   struct Case {
     Arguments options;
     std::string input, output;
+    std::string warning;  // for each file, after "paraindent: NAME: warning: "
   } cases[] = {
-      // Never detected, since it cannot be told from Shift_JIS: by name only.
       {{"-e", "euc-jp"}, Encode(u"あ\n\n「あ」\n（あ）\n『あ』\n　あ\n", Encoding::kEucJp),
        Encode(u"　あ\r\n「あ」\r\n（あ）\r\n『あ』\r\n　あ\r\n", Encoding::kEucJp)},
+      // So short a text reads about as well in Shift_JIS: EUC-JP, and a word.
       {{}, Encode(u"あ\n「あ」\n", Encoding::kEucJp),
-       IndentBytes + Encode(u"あ\r\n", Encoding::kEucJp) + IndentBytes +
-           Encode(u"「あ」\r\n", Encoding::kEucJp)},
+       Encode(u"　あ\r\n「あ」\r\n", Encoding::kEucJp),
+       "read as EUC-JP; if it is not, name its encoding with --encoding"},
       {{"--encoding=sjis"}, Text, Formatted},
       {{"-ecp932"}, Text, Formatted},
       // A mark of the very encoding named stays at the head.
@@ -188,7 +189,9 @@ TEST_F(CommandLineRun, NamedEncodings) {
     arguments.insert(arguments.end(), {"a.txt", "b.txt"});
     RunResult run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.warning.empty() ? ""
+                                         : "paraindent: a.txt: warning: " + c.warning +
+                                               "\nparaindent: b.txt: warning: " + c.warning + "\n");
     // Every input of the run is read as named.
     EXPECT_EQ(Get("OutData/a.txt"), c.output) << (c.options.empty() ? "" : c.options[0]);
     EXPECT_EQ(Get("OutData/b.txt"), c.output);
@@ -342,6 +345,8 @@ TEST_F(CommandLineRun, NamesAreShownSafely) {
       {"two\nlines.txt", "two\\nlines.txt"},
       {"\x1b[2Jclear.txt", "\\x1b[2Jclear.txt"},
       {"tab\there\x7f.txt", "tab\\there\\x7f.txt"},
+      // A C1 control in UTF-8: the one-byte CSI drives a terminal as ESC [ does.
+      {"csi\xC2\x9B" "2J.txt", "csi\\xc2\\x9b2J.txt"},
       // Bytes of a name in the user's encoding are left as they are (表あ).
       {"\xE8\xA1\xA8\xE3\x81\x82.txt", AsShownInMessages("\xE8\xA1\xA8\xE3\x81\x82.txt")},
   };

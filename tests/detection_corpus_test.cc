@@ -5,7 +5,8 @@
 // to Shift_JIS (CP932), EUC-JP (eucJP-ms), UTF-8, UTF-8 with a byte-order
 // mark and UTF-16 in both orders, with and without a mark. Each file must be
 // detected as what it is, or else be judged weak (the program then warns and
-// names --encoding); the pictures and PDFs among them must be found not text.
+// names --encoding), and formatted to the bytes the plain reference
+// formatter writes; the pictures and PDFs among them must be found not text.
 //
 // What it showed (Debian 12: debian-reference-ja 2.100, maint-guide-ja
 // 1.2.53, manpages-ja 0.5.0.0.20221215, nkf 2.1.5; 957 texts, links to other
@@ -46,7 +47,11 @@
 
 #include <gtest/gtest.h>
 
+#include "format/format_text.h"
+#include "tests/reference_format.h"
 #include "tests/scratch_dir.h"
+#include "textio/byte_stream.h"
+#include "textio/choose_encoding.h"
 #include "textio/detection.h"
 #include "textio/encoding.h"
 
@@ -161,41 +166,57 @@ std::string Convert(const std::string& utf8, const char* encoding) {
   return result;
 }
 
-/// The whole decision, as the program makes it: a byte-order mark, then the
-/// NUL bytes, then the window from the first byte of 0x80 or more.
+/// The whole decision, as the program makes it (ChooseEncoding, on the text
+/// in memory as on a file): a byte-order mark, then the NUL bytes, then the
+/// window from the first byte of 0x80 or more.
 struct Detected {
   Kind kind;
   bool weak = false;
 };
 
 Detected Detect(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const Detection marked = DetectEncoding(bytes, std::min(text.size(), DetectionWindow + 1),
-                                          text.size() <= DetectionWindow + 1);
-  if (!marked.usable) return {Kind::kOther};
-  if (marked.bom_size > 0) {
-    switch (marked.encoding) {
+  MemorySource source(text);
+  TextLineReader reader;
+  reader.Attach(&source);
+  Detection detection;
+  Error err;
+  if (!ChooseEncoding(&reader, {}, &detection, &err)) {
+    return {err.fault == Fault::kNotText ? Kind::kNotText : Kind::kOther};
+  }
+  if (detection.bom_size > 0) {
+    switch (detection.encoding) {
       case Encoding::kUtf8: return {Kind::kUtf8Mark};
       case Encoding::kUtf16Le: return {Kind::kUtf16LeMark};
       case Encoding::kUtf16Be: return {Kind::kUtf16BeMark};
       default: return {Kind::kOther};
     }
   }
-  switch (LookForNul(bytes, text.size())) {
-    case NulReading::kUtf16Le: return {Kind::kUtf16Le};
-    case NulReading::kUtf16Be: return {Kind::kUtf16Be};
-    case NulReading::kNotText: return {Kind::kNotText};
-    case NulReading::kNone: break;
+  switch (detection.encoding) {
+    case Encoding::kUtf16Le: return {Kind::kUtf16Le};
+    case Encoding::kUtf16Be: return {Kind::kUtf16Be};
+    case Encoding::kUtf8: return {Kind::kUtf8, detection.guessed};
+    case Encoding::kEucJp: return {Kind::kEucJp, detection.guessed};
+    case Encoding::kShiftJis: return {Kind::kShiftJis, detection.guessed};
   }
-  std::size_t end = text.find('\x1a');
-  if (end == std::string::npos) end = text.size();
-  const std::size_t start = FirstNonAscii(bytes, end);
-  const std::size_t size = std::min(end - start, DetectionWindow + 3);
-  const Judgement judgement = JudgeWindow(bytes + start, size, start + size == end);
-  const Kind kind = judgement.encoding == Encoding::kUtf8    ? Kind::kUtf8
-                    : judgement.encoding == Encoding::kEucJp ? Kind::kEucJp
-                                                             : Kind::kShiftJis;
-  return {kind, judgement.weak};
+  return {Kind::kOther};
+}
+
+/// The program's copy of `bytes`, made in memory as it makes it of a file:
+/// empty when it refuses them.
+std::string FormatInMemory(const std::string& bytes) {
+  MemorySource source(bytes);
+  StringSink sink;
+  TextLineReader reader;
+  TextLineWriter writer;
+  reader.Attach(&source);
+  writer.Attach(&sink);
+  Detection detection;
+  Error err;
+  if (!ChooseEncoding(&reader, {}, &detection, &err)) return "";
+  TextEnd end;
+  EXPECT_TRUE(FormatText(&reader, detection, &writer, nullptr, &err) &&
+              reader.FinishInput(&end, &err) && writer.Flush(&err));
+  return sink.bytes();
 }
 
 /// What nkf --guess names: "name: guess (LF)" a line.
@@ -319,6 +340,9 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
         tally.missed.push_back(files[i].name + ": " + Name(detected.kind) +
                                (detected.weak ? ", weak" : "") + "; nkf: " + guess);
       }
+      // And formatted to the bytes the plain reference formatter writes.
+      EXPECT_EQ(FormatInMemory(files[i].bytes), ReferenceFormat(files[i].bytes))
+          << files[i].name << " made as " << Name(kind);
       // Never a wrong choice without a warning.
       EXPECT_TRUE(detected.kind == kind || detected.weak)
           << files[i].name << " made as " << Name(kind) << " was taken for "

@@ -19,7 +19,7 @@ TEST_F(Paraindent, FormatsTheRoadOfOneFile) {
   EXPECT_EQ(Format("\x81\x75\x82\xA0\x81\x76\r\n\r\n\x82\xA0\x82\xA2\r\n"),
             "\x81\x75\x82\xA0\x81\x76\r\n" + IndentBytes + "\x82\xA0\x82\xA2\r\n");
   EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (16)\na.txt (16)\n");
-  // The output gets the permissions any new file of the user gets.
+  // A first copy takes the input's permissions.
   EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
             fs::status(dir_.path() / "a.txt").permissions());
 }
@@ -32,14 +32,17 @@ TEST_F(Paraindent, WholeFiles) {
       {"\r\n\n\r\n\n", ""},
       {"one\n\n\ntwo\n", IndentBytes + "one\r\n" + IndentBytes + "two\r\n"},
       {"one\r\ntwo", IndentBytes + "one\r\n" + IndentBytes + "two"},
-      {"a\n\x1A" "b\n", IndentBytes + "a\r\n"},
-      {"\x1A" "a\n", ""},
+      {"a\n\x1A", IndentBytes + "a\r\n"},  // the old end of a file: nothing to say
+      {"a\n\x1A\x1A\x1A", IndentBytes + "a\r\n"},
       {"a\r\r\n", IndentBytes + "a\r\r\n"},
       {"a\rb\n", IndentBytes + "a\rb\r\n"},
       {"\xEF\xBB\xBF" "a\n", "\xEF\xBB\xBF\xE3\x80\x80" "a\r\n"},  // the mark says UTF-8
       {"\x81\x40\x81\x40x\n  \n", "\x81\x40\x81\x40x\r\n" + IndentBytes + "  \r\n"},
-      {std::string("\0a\nb\0\0c\n", 8), IndentBytes + std::string("\0a\r\n", 4) + IndentBytes +
-                                            std::string("b\0\0c\r\n", 6)},
+      // A CR alone ends lines where the text's first 64 KiB hold no LF.
+      {"a\rb\r\r\x81\x75" "c\r", IndentBytes + "a\r\n" + IndentBytes + "b\r\n\x81\x75" "c\r\n"},
+      // A NUL past the first 64 KiB passes through.
+      {std::string(65536, 'x') + std::string("\n\0a\n", 4),
+       IndentBytes + std::string(65536, 'x') + "\r\n" + IndentBytes + std::string("\0a\r\n", 4)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Format(c.input), c.output) << "input of " << c.input.size() << " bytes";
@@ -100,9 +103,9 @@ TEST_F(Paraindent, MarksAloneAndTheEndsOfUtf16Text) {
       {be, be},
       {utf8, utf8},
       {utf8 + "\r\n\r\n", utf8},
-      {le + std::string("a\0\x1A\0b\0", 6), le + std::string("\x00\x30" "a\0", 4)},
-      {le + std::string("a\0\r\0\n\0z", 7), le + std::string("\x00\x30" "a\0\r\0\n\0z", 9)},
-      {be + std::string("\0a\0\r", 4), be + std::string("\x30\x00\0a\0\r", 6)},  // odd byte
+      {le + std::string("a\0\x1A\0", 4), le + std::string("\x00\x30" "a\0", 4)},
+      // A CR unit alone ends the line where no LF unit is.
+      {be + std::string("\0a\0\r", 4), be + std::string("\x30\x00\0a\0\r\0\n", 8)},
       {be + std::string("\0\r\0\r\0\n", 6), be + std::string("\x30\x00\0\r\0\r\0\n", 8)},
       {le + std::string("\n\0\n\0", 4), le},
   };
@@ -134,7 +137,9 @@ TEST_F(Paraindent, AManuscriptOfMoreThanAMegabyteInEachEncoding) {
 }
 
 TEST_F(Paraindent, RandomBytes) {
-  // Few distinct bytes, so that line ends, end marks and marks come often.
+  // Few distinct bytes, so that line ends, end marks, NULs and marks come
+  // often: the program writes what the plain formatter writes, or refuses
+  // what it refuses.
   const char alphabet[] = {'\r', '\n', '\x1A', '\x81', '\x40', '\x75', '\0', 'a'};
   std::uint32_t state = 12345;
   for (int round = 0; round < 20; ++round) {
@@ -142,14 +147,83 @@ TEST_F(Paraindent, RandomBytes) {
     std::size_t size = round * 997 % 9000;
     for (std::size_t i = 0; i < size; ++i) {
       state = state * 1103515245u + 12345u;
-      // Fewer 0x1A bytes than the rest, so most files go on past the first.
+      // Fewer 0x1A bytes and NULs than the rest, so that many files go on
+      // past the first end mark and some hold no NUL at all.
       char byte = alphabet[(state >> 16) % sizeof alphabet];
       if (byte == '\x1A' && (state >> 8) % 64 != 0) byte = 'b';
+      if (byte == '\0' && round % 2 == 0) byte = 'c';
       input += byte;
     }
-    // And all 256 values, in long lines.
-    for (int i = 0; i < 3000 && round % 4 == 0; ++i) input += static_cast<char>(i * 7 % 256);
-    EXPECT_EQ(Format(input), ReferenceFormat(input)) << "round " << round;
+    // And all 256 values but NUL, in long lines.
+    for (int i = 0; i < 3000 && round % 4 == 0; ++i) input += static_cast<char>(1 + i * 7 % 255);
+    bool refused;
+    const std::string expected = ReferenceFormat(input, {}, &refused);
+    Put("a.txt", input);
+    RunResult run = Run({"a.txt"});
+    EXPECT_EQ(run.exit_status, refused ? 1 : 0) << "round " << round << ": " << run.err;
+    if (!refused) EXPECT_EQ(Get("OutData/a.txt"), expected) << "round " << round;
+  }
+}
+
+TEST_F(Paraindent, WarningsAndRefusals) {
+  const std::string le = "\xFF\xFE";
+  const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+  struct Case {
+    std::string input;
+    std::vector<std::string> options;
+    int status;
+    std::string output;  // when written
+    std::string err;     // after "paraindent: a.txt: "
+  } cases[] = {
+      {"a\n\x1A" "b\n", {}, 0, IndentBytes + "a\r\n",
+       "warning: the text ends at an end-of-file mark (0x1A) at byte 3; the 2 bytes after it "
+       "were left out"},
+      {"\x1A" "a\n\x1A", {}, 0, "",
+       "warning: the text ends at an end-of-file mark (0x1A) at byte 1; the 3 bytes after it "
+       "were left out"},
+      {le + std::string("a\0\x1A\0b\0", 6), {}, 0, le + std::string("\x00\x30" "a\0", 4),
+       "warning: the text ends at an end-of-file mark (0x1A) at byte 5; the 2 bytes after it "
+       "were left out"},
+      // A last odd byte in UTF-16 is no character: copied, and said.
+      {le + std::string("a\0\r\0\n\0z", 7), {}, 0, le + std::string("\x00\x30" "a\0\r\0\n\0z", 9),
+       "warning: line 2 holds bytes that are not valid UTF-16 LE; they were copied as they are"},
+      {"\xE3\x81\x82\n" "caf\xE9\n\xE3\x81\x82\xE3\x81\x84\n", {}, 0,
+       "\xE3\x80\x80\xE3\x81\x82\r\n\xE3\x80\x80" "caf\xE9\r\n\xE3\x80\x80\xE3\x81\x82\xE3\x81\x84\r\n",
+       "warning: line 2 holds bytes that are not valid UTF-8; they were copied as they are"},
+      // UTF-16 without its mark, told by its line ends.
+      {std::string("\x00\x30\x42\x30\n\0", 6), {}, 0, std::string("\x00\x30\x42\x30\r\0\n\0", 8),
+       "warning: read as UTF-16 LE, though no byte-order mark says so; --encoding utf-16le reads "
+       "it without this warning"},
+      {std::string("\x00\x30\x42\x30\n\0", 6), {"-e", "utf-16le"}, 0,
+       std::string("\x00\x30\x42\x30\r\0\n\0", 8), ""},
+      // A short text that two encodings read about as well.
+      {"\xB4\xC1\n", {}, 0, IndentBytes + "\xB4\xC1\r\n",
+       "warning: read as Shift_JIS; if it is not, name its encoding with --encoding"},
+      {"\xB4\xC1\n", {"-q"}, 0, IndentBytes + "\xB4\xC1\r\n", ""},
+      // Refused: nothing written.
+      {png, {}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
+      {png, {"-q"}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
+      {le + "a", {"-e", "euc-jp"}, 1, "",
+       "this file opens with a UTF-16 LE byte-order mark; it cannot be read as EUC-JP"},
+      {"\xEF\xBB\xBF" "a", {"-e", "sjis"}, 1, "",
+       "this file opens with a UTF-8 byte-order mark; it cannot be read as Shift_JIS"},
+      {std::string("\xFF\xFE\0\0a\0\0\0", 8), {"-e", "utf-16le"}, 1, "",
+       "this is UTF-32 text; save it as UTF-8 or UTF-16 first"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.path() / "OutData");
+    Put("a.txt", c.input);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("a.txt");
+    RunResult run = Run(arguments);
+    EXPECT_EQ(run.exit_status, c.status) << c.err;
+    EXPECT_EQ(run.err, c.err.empty() ? "" : "paraindent: a.txt: " + c.err + "\n");
+    EXPECT_EQ(run.out, "");
+    if (c.status == 0) {
+      EXPECT_EQ(Get("OutData/a.txt"), c.output) << c.err;
+    } else {
+      EXPECT_FALSE(Exists("OutData")) << "a refused file creates nothing: " << c.err;
+    }
   }
 }
 

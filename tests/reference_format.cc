@@ -1,6 +1,9 @@
 #include "tests/reference_format.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "textio/detection.h"
 
 namespace {
 
@@ -8,64 +11,73 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-/// Decodes the UTF-8 text a code point at a time; false at the first
-/// ill-formed sequence. A sequence cut off by the end is ill-formed unless
-/// `cut_ok`. Sets `wide` on a character of three or four bytes.
-bool IsUtf8(const std::string& text, bool cut_ok, bool* wide) {
-  *wide = false;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3
-                                         : lead >> 3 == 30 ? 4 : 0;
-    if (length == 0) return false;
-    unsigned code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
-                                                                                 : lead & 0x07;
-    for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= text.size()) {
-        // Cut off: well-formed so far if every value it could still become is.
-        // Checking the bytes present is enough for the first continuation;
-        // the ranges below are checked on what is known.
-        if (!cut_ok) return false;
-        const unsigned shift = 6 * static_cast<unsigned>(length - k);
-        const unsigned low = code << shift, high = low | ((1u << shift) - 1);
-        const unsigned minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (high < minimum || low > 0x10FFFF || (low >= 0xD800 && high <= 0xDFFF)) return false;
-        *wide = *wide || length >= 3;
-        return *wide;
-      }
-      const unsigned byte = static_cast<unsigned char>(text[i + k]);
-      if (byte >> 6 != 2) return false;
-      code = code << 6 | (byte & 0x3F);
-    }
-    const unsigned minimum = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    if (length >= 3) *wide = true;
-    i += length;
-  }
-  return true;
-}
-
 struct Plan {
   Encoding encoding;
   std::size_t mark;  // bytes of byte-order mark at the head
 };
 
-Plan Detect(const std::string& input, bool* refused) {
-  if (StartsWith(input, std::string("\xFF\xFE\0\0", 4)) ||
-      StartsWith(input, std::string("\0\0\xFE\xFF", 4))) {
-    *refused = true;
-    return {Encoding::kShiftJis, 0};
+/// The encoding a byte-order mark says, if any; UTF-32 refused.
+std::optional<Encoding> Marked(const std::string& input, bool* utf32) {
+  *utf32 = StartsWith(input, std::string("\xFF\xFE\0\0", 4)) ||
+           StartsWith(input, std::string("\0\0\xFE\xFF", 4));
+  if (StartsWith(input, "\xFF\xFE")) return Encoding::kUtf16Le;
+  if (StartsWith(input, "\xFE\xFF")) return Encoding::kUtf16Be;
+  if (StartsWith(input, "\xEF\xBB\xBF")) return Encoding::kUtf8;
+  return std::nullopt;
+}
+
+bool Refuse(bool* refused) {
+  *refused = true;
+  return false;
+}
+
+bool Choose(const std::string& input, std::optional<NamedEncoding> named, Plan* plan,
+            bool* refused) {
+  bool utf32;
+  const std::optional<Encoding> marked = Marked(input, &utf32);
+  if (utf32) return Refuse(refused);
+  const std::string head = input.substr(0, 65536);
+  const bool has_nul = head.find('\0') != std::string::npos;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+  if (named) {
+    Encoding encoding = named->encoding;
+    if (named->order_from_mark && (marked == Encoding::kUtf16Le || marked == Encoding::kUtf16Be)) {
+      encoding = *marked;
+    }
+    if (marked && *marked != encoding) return Refuse(refused);
+    const bool wide = encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
+    if (!marked && !wide && has_nul) return Refuse(refused);
+    *plan = {encoding, marked ? (encoding == Encoding::kUtf8 ? 3u : 2u) : 0u};
+    return true;
   }
-  if (StartsWith(input, "\xFF\xFE")) return {Encoding::kUtf16Le, 2};
-  if (StartsWith(input, "\xFE\xFF")) return {Encoding::kUtf16Be, 2};
-  if (StartsWith(input, "\xEF\xBB\xBF")) return {Encoding::kUtf8, 3};
-  const std::string text = input.substr(0, input.find('\x1A'));
-  const std::string window = text.substr(0, 65536);
-  const bool goes_on = text.size() > window.size();
-  bool wide;
-  if (IsUtf8(window, goes_on, &wide) && wide) return {Encoding::kUtf8, 0};
-  return {Encoding::kShiftJis, 0};
+  if (marked) {
+    *plan = {*marked, *marked == Encoding::kUtf8 ? 3u : 2u};
+    return true;
+  }
+  if (has_nul) {
+    switch (LookForNul(bytes, head.size())) {
+      case NulReading::kUtf16Le:
+        *plan = {Encoding::kUtf16Le, 0};
+        return true;
+      case NulReading::kUtf16Be:
+        *plan = {Encoding::kUtf16Be, 0};
+        return true;
+      default:
+        return Refuse(refused);
+    }
+  }
+  // The window: from the first byte of 0x80 or more of the text, which ends
+  // at its first end mark; ASCII to its end is Shift_JIS.
+  const std::size_t text = std::min(input.find('\x1A'), input.size());
+  std::size_t first = 0;
+  while (first < text && static_cast<unsigned char>(input[first]) < 0x80) ++first;
+  if (first == text) {
+    *plan = {Encoding::kShiftJis, 0};
+    return true;
+  }
+  const std::size_t size = std::min<std::size_t>(text - first, 65536 + 3);
+  *plan = {JudgeWindow(bytes + first, size, first + size == text).encoding, 0};
+  return true;
 }
 
 /// The marks, spelled out again rather than taken from the program.
@@ -96,20 +108,13 @@ Rules RulesOf(Encoding encoding) {
 
 }  // namespace
 
-std::string ReferenceFormat(const std::string& input, std::optional<Encoding> named,
+std::string ReferenceFormat(const std::string& input, std::optional<NamedEncoding> named,
                             bool* refused) {
   bool refused_here = false;
   Plan plan;
-  if (named) {
-    plan = {*named, 0};
-    if (*named == Encoding::kUtf8 && StartsWith(input, "\xEF\xBB\xBF")) plan.mark = 3;
-    if (*named == Encoding::kUtf16Le && StartsWith(input, "\xFF\xFE")) plan.mark = 2;
-    if (*named == Encoding::kUtf16Be && StartsWith(input, "\xFE\xFF")) plan.mark = 2;
-  } else {
-    plan = Detect(input, &refused_here);
-  }
+  const bool usable = Choose(input, named, &plan, &refused_here);
   if (refused) *refused = refused_here;
-  if (refused_here) return "";
+  if (!usable) return "";
 
   const bool wide = plan.encoding == Encoding::kUtf16Le || plan.encoding == Encoding::kUtf16Be;
   const bool big = plan.encoding == Encoding::kUtf16Be;
@@ -144,11 +149,20 @@ std::string ReferenceFormat(const std::string& input, std::optional<Encoding> na
       break;
     }
   }
-  // CR LF is one line end; any other CR is text.
+  // CR alone ends lines in a text whose first 64 KiB (from its start, in its
+  // units) hold a CR and no LF.
+  bool cr_line_ends = false, lf_seen = false;
+  for (std::size_t i = 0; i < units.size() && i * unit < 65536; ++i) {
+    cr_line_ends = cr_line_ends || code(units[i]) == 0x0D;
+    lf_seen = lf_seen || code(units[i]) == 0x0A;
+  }
+  cr_line_ends = cr_line_ends && !lf_seen;
+  // Every line end becomes one LF code: CR LF always, a CR alone when CR ends lines.
   std::vector<unsigned> codes;
   for (std::size_t i = 0; i < units.size(); ++i) {
-    if (code(units[i]) == 0x0D && i + 1 < units.size() && code(units[i + 1]) == 0x0A) continue;
-    codes.push_back(code(units[i]));
+    const bool pair = code(units[i]) == 0x0D && i + 1 < units.size() && code(units[i + 1]) == 0x0A;
+    if (pair) continue;
+    codes.push_back(cr_line_ends && code(units[i]) == 0x0D ? 0x0A : code(units[i]));
   }
 
   std::string out = input.substr(0, plan.mark);

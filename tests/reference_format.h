@@ -8,10 +8,13 @@
 
 /// The whole job done the plain way, on a whole file in memory: what the
 /// program must write for `input`, read in the `named` encoding or in the
-/// one its head shows. Written apart from the program, with none of its
-/// code: tests compare the real, streaming program against it. Empty, with
-/// `refused` set, for an input the program refuses (UTF-32).
-std::string ReferenceFormat(const std::string& input, std::optional<Encoding> named = {},
+/// one its bytes show. Written apart from the program: the marks, the named
+/// encodings, NUL bytes, CR line ends, the end mark and the rules are its
+/// own; only the choice between encodings that no mark settles is the
+/// program's (LookForNul and JudgeWindow, which their own tables and the
+/// check against nkf test). Tests compare the real, streaming program with
+/// it. Empty, with `refused` set, for an input the program refuses.
+std::string ReferenceFormat(const std::string& input, std::optional<NamedEncoding> named = {},
                             bool* refused = nullptr);
 
 #endif  // PARAINDENT_TESTS_REFERENCE_FORMAT_H_

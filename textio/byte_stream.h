@@ -21,8 +21,10 @@ class ByteSource {
   virtual ~ByteSource() = default;
   /// Reads up to `size` bytes: the count read, 0 at the end, -1 with `err` set.
   virtual std::int64_t Read(unsigned char* bytes, std::size_t size, Error* err) = 0;
-  /// Starts again from the first byte, where the source allows it (a file,
-  /// not a pipe). False, and nothing changed, where it does not.
+  /// Whether Rewind can work: a file, not a pipe.
+  virtual bool CanRewind() const { return false; }
+  /// Starts again from the first byte, where the source allows it. False,
+  /// and nothing changed, where it does not.
   virtual bool Rewind() { return false; }
 };
 
@@ -48,6 +50,7 @@ class MemorySource : public ByteSource {
     at_ += count;
     return static_cast<std::int64_t>(count);
   }
+  bool CanRewind() const override { return true; }
   bool Rewind() override {
     at_ = 0;
     return true;

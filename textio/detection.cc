@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -574,4 +575,74 @@ IllFormed CheckUtf16(const unsigned char* window, std::size_t size, Encoding enc
   // A last odd byte, when the text ends there.
   if (at < judged && text_ends) note(at);
   return result;
+}
+
+namespace {
+
+/// Bytes of the well-formed UTF-8 sequence that starts at `bytes`, as in the
+/// Unicode standard's table of well-formed byte sequences; 0 when it is
+/// ill-formed, and -1 when it is a well-formed beginning cut off by the end.
+int SequenceSize(const unsigned char* bytes, std::size_t size) {
+  const unsigned char lead = bytes[0];
+  int length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;  // a trail byte, or an overlong two-byte form
+  if (lead < 0xE0) {
+    length = 2;
+  } else if (lead < 0xF0) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong below
+    if (lead == 0xED) high = 0x9F;  // surrogates above
+  } else if (lead < 0xF5) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong below
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF above
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= size) return -1;
+    const unsigned char byte = bytes[i];
+    if (i == 1 ? (byte < low || byte > high) : (byte < 0x80 || byte > 0xBF)) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+IllFormed CheckUtf8(const unsigned char* window, std::size_t size, bool text_ends) {
+  IllFormed ill;
+  const std::size_t judged = std::min(size, DetectionWindow);
+  std::size_t at = 0;
+  while (at < judged) {
+    if (window[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    const int length = SequenceSize(window + at, size - at);
+    if (length > 0) {
+      at += static_cast<std::size_t>(length);
+      continue;
+    }
+    // Cut by the window's edge, with no bytes past it to finish it: not
+    // judged. Cut by the end of the text: ill-formed in the file.
+    if (length < 0 && !text_ends) break;
+    if (ill.count++ == 0) ill.first = at;
+    ++at;
+  }
+  return ill;
+}
+
+ByteOrderMark FindByteOrderMark(const unsigned char* head, std::size_t size) {
+  const auto starts = [head, size](std::initializer_list<unsigned char> mark) {
+    return size >= mark.size() && std::equal(mark.begin(), mark.end(), head);
+  };
+  if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x00, 0x00, 0xFE, 0xFF})) {
+    return ByteOrderMark::kUtf32;
+  }
+  if (starts({0xFF, 0xFE})) return ByteOrderMark::kUtf16Le;
+  if (starts({0xFE, 0xFF})) return ByteOrderMark::kUtf16Be;
+  if (starts({0xEF, 0xBB, 0xBF})) return ByteOrderMark::kUtf8;
+  return ByteOrderMark::kNone;
 }

@@ -2,6 +2,7 @@
 #define PARAINDENT_TEXTIO_DETECTION_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "textio/encoding.h"
 
@@ -78,5 +79,34 @@ bool UsesCrLineEnds(const unsigned char* text, std::size_t size, Encoding encodi
 /// JudgeWindow: there, a high surrogate or an odd byte at the end counts.
 IllFormed CheckUtf16(const unsigned char* window, std::size_t size, Encoding encoding,
                      bool text_ends);
+
+/// Ill-formed UTF-8 in a window of a text that is UTF-8 by its mark or by
+/// name; as CheckUtf16 for the rest.
+IllFormed CheckUtf8(const unsigned char* window, std::size_t size, bool text_ends);
+
+/// The byte-order mark at the head of an input, if any.
+enum class ByteOrderMark { kNone, kUtf8, kUtf16Le, kUtf16Be, kUtf32 };
+ByteOrderMark FindByteOrderMark(const unsigned char* head, std::size_t size);
+
+/// What is decided about an input before its first byte is written.
+struct Detection {
+  Encoding encoding = Encoding::kShiftJis;
+  /// Bytes of a byte-order mark at the head: written first, as they are, and
+  /// the rules start after them.
+  std::size_t bom_size = 0;
+  /// Lines end in CR alone (as a classic Mac OS editor saves them); a CR LF
+  /// pair, or a LF, still ends one line too.
+  bool cr_line_ends = false;
+  // What a warning tells the user of.
+  /// Another encoding was about as plausible: the choice stands, but the user
+  /// is told how to name another.
+  bool guessed = false;
+  /// UTF-16 told by its line ends, with no byte-order mark to say so.
+  bool utf16_without_mark = false;
+  /// Ill-formed sequences seen in the window that decided, and the line of
+  /// the first, counted from 1.
+  std::size_t ill_formed = 0;
+  std::uint64_t ill_formed_line = 0;
+};
 
 #endif  // PARAINDENT_TEXTIO_DETECTION_H_

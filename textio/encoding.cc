@@ -5,11 +5,11 @@
 namespace {
 
 constexpr EncodingTable Tables[] = {
-    {Encoding::kShiftJis, "shift_jis", 1, false, {}, 0},
-    {Encoding::kUtf8, "utf-8", 1, false, {0xEF, 0xBB, 0xBF}, 3},
-    {Encoding::kUtf16Le, "utf-16le", 2, false, {0xFF, 0xFE}, 2},
-    {Encoding::kUtf16Be, "utf-16be", 2, true, {0xFE, 0xFF}, 2},
-    {Encoding::kEucJp, "euc-jp", 1, false, {}, 0},
+    {Encoding::kShiftJis, "shift_jis", "Shift_JIS", 1, false, {}, 0},
+    {Encoding::kUtf8, "utf-8", "UTF-8", 1, false, {0xEF, 0xBB, 0xBF}, 3},
+    {Encoding::kUtf16Le, "utf-16le", "UTF-16 LE", 2, false, {0xFF, 0xFE}, 2},
+    {Encoding::kUtf16Be, "utf-16be", "UTF-16 BE", 2, true, {0xFE, 0xFF}, 2},
+    {Encoding::kEucJp, "euc-jp", "EUC-JP", 1, false, {}, 0},
 };
 
 /// The two-byte forms of the characters the rules look for, in the two
@@ -25,41 +25,6 @@ constexpr JisForm JisForms[] = {
     {0x300E, {0x81, 0x77}, {0xA1, 0xD8}},  // LEFT WHITE CORNER BRACKET
     {0xFF08, {0x81, 0x69}, {0xA1, 0xCA}},  // FULLWIDTH LEFT PARENTHESIS
 };
-
-bool StartsWith(const unsigned char* head, std::size_t size, const unsigned char* mark,
-                std::size_t mark_size) {
-  return mark_size > 0 && size >= mark_size && std::memcmp(head, mark, mark_size) == 0;
-}
-
-/// Bytes of the well-formed UTF-8 sequence that starts at `bytes`, as in the
-/// Unicode standard's table of well-formed byte sequences; 0 when it is
-/// ill-formed, and -1 when it is a well-formed beginning cut off by the end.
-int SequenceSize(const unsigned char* bytes, std::size_t size) {
-  const unsigned char lead = bytes[0];
-  int length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead < 0xC2) return 0;  // a trail byte, or an overlong two-byte form
-  if (lead < 0xE0) {
-    length = 2;
-  } else if (lead < 0xF0) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong below
-    if (lead == 0xED) high = 0x9F;  // surrogates above
-  } else if (lead < 0xF5) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong below
-    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF above
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= size) return -1;
-    const unsigned char byte = bytes[i];
-    if (i == 1 ? (byte < low || byte > high) : (byte < 0x80 || byte > 0xBF)) return 0;
-  }
-  return length;
-}
 
 }  // namespace
 
@@ -127,85 +92,47 @@ std::size_t EncodeCharacter(char32_t code, Encoding encoding,
   return 0;
 }
 
-bool EncodingFromName(const std::string& name, Encoding* encoding) {
+bool EncodingFromLabel(const std::string& label, NamedEncoding* named) {
+  // Spaces around a label are no part of it, and case does not matter.
+  std::size_t begin = 0, end = label.size();
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+  while (begin < end && space(label[begin])) ++begin;
+  while (end > begin && space(label[end - 1])) --end;
   std::string lower;
-  for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = label[i];
+    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  // The WHATWG Encoding Standard's labels, which every browser takes, then
+  // the spellings iconv's users type. The labels with no byte order in them
+  // mean UTF-16 in the order its byte-order mark says.
   static constexpr struct {
-    const char* name;
+    const char* label;
     Encoding encoding;
-  } Names[] = {
-      {"shift_jis", Encoding::kShiftJis}, {"sjis", Encoding::kShiftJis},
-      {"cp932", Encoding::kShiftJis},     {"utf-8", Encoding::kUtf8},
-      {"utf-16le", Encoding::kUtf16Le},   {"utf-16be", Encoding::kUtf16Be},
-      {"euc-jp", Encoding::kEucJp},
+    bool order_from_mark;
+  } Labels[] = {
+      {"csshiftjis", Encoding::kShiftJis, false},   {"ms932", Encoding::kShiftJis, false},
+      {"ms_kanji", Encoding::kShiftJis, false},     {"shift-jis", Encoding::kShiftJis, false},
+      {"shift_jis", Encoding::kShiftJis, false},    {"sjis", Encoding::kShiftJis, false},
+      {"windows-31j", Encoding::kShiftJis, false},  {"x-sjis", Encoding::kShiftJis, false},
+      {"cseucpkdfmtjapanese", Encoding::kEucJp, false}, {"euc-jp", Encoding::kEucJp, false},
+      {"x-euc-jp", Encoding::kEucJp, false},        {"unicode-1-1-utf-8", Encoding::kUtf8, false},
+      {"unicode11utf8", Encoding::kUtf8, false},    {"unicode20utf8", Encoding::kUtf8, false},
+      {"utf-8", Encoding::kUtf8, false},            {"utf8", Encoding::kUtf8, false},
+      {"x-unicode20utf8", Encoding::kUtf8, false},  {"unicodefffe", Encoding::kUtf16Be, false},
+      {"utf-16be", Encoding::kUtf16Be, false},      {"unicodefeff", Encoding::kUtf16Le, false},
+      {"utf-16le", Encoding::kUtf16Le, false},      {"csunicode", Encoding::kUtf16Le, true},
+      {"iso-10646-ucs-2", Encoding::kUtf16Le, true}, {"ucs-2", Encoding::kUtf16Le, true},
+      {"unicode", Encoding::kUtf16Le, true},        {"utf-16", Encoding::kUtf16Le, true},
+      {"cp932", Encoding::kShiftJis, false},        {"eucjp", Encoding::kEucJp, false},
+      {"euc_jp", Encoding::kEucJp, false},          {"utf16le", Encoding::kUtf16Le, false},
+      {"utf16be", Encoding::kUtf16Be, false},       {"utf16", Encoding::kUtf16Le, true},
   };
-  for (const auto& entry : Names) {
-    if (lower == entry.name) {
-      *encoding = entry.encoding;
+  for (const auto& entry : Labels) {
+    if (lower == entry.label) {
+      *named = NamedEncoding{entry.encoding, entry.order_from_mark};
       return true;
     }
   }
   return false;
-}
-
-bool LooksLikeUtf8(const unsigned char* bytes, std::size_t size, bool more_follows) {
-  bool wide = false;  // seen a character of three or four bytes
-  std::size_t at = 0;
-  while (at < size) {
-    // Runs of ASCII, eight bytes at a look.
-    while (at + 8 <= size) {
-      std::uint64_t block;
-      std::memcpy(&block, bytes + at, 8);
-      if (block & 0x8080808080808080ULL) break;
-      at += 8;
-    }
-    if (at >= size) break;
-    const int length = SequenceSize(bytes + at, size - at);
-    // Cut off by the end: a character still, when the input goes on.
-    if (length < 0) return more_follows && (wide || bytes[at] >= 0xE0);
-    if (length == 0) return false;
-    if (length >= 3) wide = true;
-    at += static_cast<std::size_t>(length);
-  }
-  return wide;
-}
-
-Detection DetectEncoding(const unsigned char* head, std::size_t size, bool whole) {
-  static constexpr unsigned char Utf32LeMark[] = {0xFF, 0xFE, 0x00, 0x00};
-  static constexpr unsigned char Utf32BeMark[] = {0x00, 0x00, 0xFE, 0xFF};
-  Detection detection;
-  if (StartsWith(head, size, Utf32LeMark, 4) || StartsWith(head, size, Utf32BeMark, 4)) {
-    detection.usable = false;
-    return detection;
-  }
-  for (Encoding encoding : {Encoding::kUtf16Le, Encoding::kUtf16Be, Encoding::kUtf8}) {
-    const EncodingTable& table = TableOf(encoding);
-    if (StartsWith(head, size, table.bom, table.bom_size)) {
-      detection.encoding = encoding;
-      detection.bom_size = table.bom_size;
-      return detection;
-    }
-  }
-  // The window: the text's first DetectionWindow bytes, fewer when the
-  // text, which ends at the first end mark, is shorter. A sequence it cuts
-  // off is well-formed only if the text goes on past it. The head holds one
-  // byte more than the window, so an end mark right after it is seen.
-  std::size_t text = size;
-  bool whole_text = whole;
-  if (const void* end = std::memchr(head, EndOfText, size)) {
-    text = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - head);
-    whole_text = true;
-  }
-  const std::size_t window = text < DetectionWindow ? text : DetectionWindow;
-  const bool more_follows = text > window || !whole_text;
-  if (LooksLikeUtf8(head, window, more_follows)) detection.encoding = Encoding::kUtf8;
-  return detection;
-}
-
-Detection NamedEncoding(Encoding encoding, const unsigned char* head, std::size_t size) {
-  const EncodingTable& table = TableOf(encoding);
-  Detection detection;
-  detection.encoding = encoding;
-  if (StartsWith(head, size, table.bom, table.bom_size)) detection.bom_size = table.bom_size;
-  return detection;
 }

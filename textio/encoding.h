@@ -18,8 +18,10 @@ constexpr std::size_t MaxCharacterSize = 4;
 /// What the reader, the writer and the rules need to know of an encoding.
 struct EncodingTable {
   Encoding encoding;
-  /// The name --encoding takes and messages show.
+  /// The name --encoding takes, and the page's API gives.
   const char* name;
+  /// The name messages show.
+  const char* display_name;
   /// Bytes in one code unit: 1, or 2 for UTF-16. Line ends, the end mark and
   /// the piece boundaries are found in whole units.
   std::size_t unit;
@@ -37,38 +39,26 @@ const EncodingTable& TableOf(Encoding encoding);
 std::size_t EncodeCharacter(char32_t code, Encoding encoding,
                             unsigned char (&bytes)[MaxCharacterSize]);
 
-/// Reads an --encoding name: "shift_jis" (or "sjis", "cp932"), "utf-8",
-/// "utf-16le", "utf-16be", "euc-jp", in any case. False for any other name.
-bool EncodingFromName(const std::string& name, Encoding* encoding);
-
-/// The names EncodingFromName takes, for usage and help texts.
-inline constexpr char EncodingNames[] = "shift_jis, utf-8, utf-16le, utf-16be, euc-jp";
-
-/// How much of an input's head decides between UTF-8 and Shift_JIS.
-constexpr std::size_t DetectionWindow = 65536;
-
-/// What the head of an input says.
-struct Detection {
-  /// False for UTF-32, which is refused.
-  bool usable = true;
+/// An encoding as the user names it: one of the five, or UTF-16 in the byte
+/// order its byte-order mark says, little-endian without one (what the labels
+/// that name no order mean: "utf-16", "unicode", "ucs-2").
+struct NamedEncoding {
   Encoding encoding = Encoding::kShiftJis;
-  /// Bytes of a byte-order mark at the head: written first, as they are, and
-  /// the rules start after them.
-  std::size_t bom_size = 0;
+  bool order_from_mark = false;
+  bool operator==(const NamedEncoding&) const = default;
 };
 
-/// Decides the encoding from the first bytes of an input. `head` holds the
-/// first `size` bytes: at least DetectionWindow + 1 of them, or the whole
-/// input when `whole` says it is shorter. Only the bytes decide; nothing else.
-Detection DetectEncoding(const unsigned char* head, std::size_t size, bool whole);
+/// Reads an encoding's label as browsers take it (the WHATWG Encoding
+/// Standard's labels for these encodings: "shift_jis", "sjis", "ms932",
+/// "windows-31j", "euc-jp", "utf-8", "utf8", "utf-16le", "utf-16", ...), in
+/// any case and with spaces around it, and as iconv's users spell it
+/// ("cp932", "eucjp", "euc_jp", "utf16le", "utf16be"). False for any other.
+bool EncodingFromLabel(const std::string& label, NamedEncoding* named);
 
-/// The same for an encoding the user named: only a byte-order mark of that
-/// very encoding is taken for one.
-Detection NamedEncoding(Encoding encoding, const unsigned char* head, std::size_t size);
+/// The labels messages and the help list.
+inline constexpr char EncodingNames[] = "shift_jis, utf-8, utf-16, utf-16le, utf-16be, euc-jp";
 
-/// True when `bytes` are well-formed UTF-8, as the Unicode standard defines
-/// it, and hold at least one character of three or four bytes. A sequence cut
-/// off by the end counts as well-formed when `more_follows`.
-bool LooksLikeUtf8(const unsigned char* bytes, std::size_t size, bool more_follows);
+/// How much of an input's head decides its encoding.
+constexpr std::size_t DetectionWindow = 65536;
 
 #endif  // PARAINDENT_TEXTIO_ENCODING_H_

@@ -1,11 +1,14 @@
 #ifndef PARAINDENT_TEXTIO_ERROR_H_
 #define PARAINDENT_TEXTIO_ERROR_H_
 
+#include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
-/// Why something failed, kept as a kind until the one place that words it
-/// for the user (app/messages.cc), so that no caller compares texts.
+/// Why something failed, or what a run warns of, kept as a kind until the
+/// one place that words it for the user (app/messages.cc), so that no caller
+/// compares texts.
 enum class Fault {
   kNone,
   // The system refused. The kinds users meet are told apart; `code` and
@@ -17,6 +20,9 @@ enum class Fault {
   kNotRegularFile,
   kReplacedWhileOpening,
   kUtf32,
+  kMarkContradicts,  // args: the mark's encoding, the encoding named
+  kNotText,
+  kRewindFailed,  // the input could not be read again from its start
   // The output.
   kNotDirectory,
   kIsInputItself,
@@ -33,25 +39,37 @@ enum class Fault {
   kParentPart,
   kDevicePath,
   kDriveOrStream,
-  kDeviceName,
+  kDeviceName,  // args: the part that names a device
+  kTrailingDotOrSpace,
   kNoMatch,
-  // The command line; `text` holds the option or name.
+  kDeviceNameMatched,  // args: the file a pattern matched
+  // The command line; args: the option or name.
   kUnknownOption,
   kOptionNeedsEncoding,
   kUnknownEncoding,
+  // Warnings: the run goes on, and its status is not changed.
+  kGuessedEncoding,     // args: the encoding chosen
+  kUtf16WithoutMark,    // args: the encoding chosen, its label
+  kIllFormedBytes,      // args: the line of the first, the encoding, how many were seen
+  kTextCutAtEndMark,    // args: the mark's place (a byte, from 1), the bytes left out
 };
+
+/// True for the faults that are warnings.
+inline bool IsWarning(Fault fault) { return fault >= Fault::kGuessedEncoding; }
 
 struct Error {
   Error() = default;
   explicit Error(Fault fault_, int code_ = 0, std::string text_ = {})
       : fault(fault_), code(code_), text(std::move(text_)) {}
+  Error(Fault fault_, std::initializer_list<std::string> args_) : fault(fault_), args(args_) {}
 
   Fault fault = Fault::kNone;
   /// The system's error number (errno, or GetLastError on Windows), or 0.
   int code = 0;
-  /// The system's words for `code`; for the program's own faults, what the
-  /// message names besides its subject (a device name, an option), if anything.
+  /// The system's words for `code`.
   std::string text;
+  /// What the message names besides its subject, as the fault's comment says.
+  std::vector<std::string> args;
   /// What the failure concerns, as the message names it: the input as given,
   /// the output path, a folder, standard input or output; set by the caller
   /// that knows it. Empty for the command line as a whole.

@@ -8,8 +8,8 @@
 TextLineReader::TextLineReader(std::size_t read_size)
     : read_size_(std::max<std::size_t>(read_size, 1)),
       // Room for one read, or for the head that decides the encoding, on top
-      // of the at most LineBufferSize - 1 bytes that Fill keeps from before.
-      capacity_(std::max(read_size_, DetectionWindow + 1) + LineBufferSize) {
+      // of the less than Window bytes that Fill keeps from before.
+      capacity_(std::max(read_size_, HeadLimit) + Window) {
   // Zeroed, so that what is read past the text is a defined value. The
   // searches and copies may read ReadSlack bytes past what was read; what
   // they find there is never taken for text.
@@ -20,16 +20,27 @@ TextLineReader::TextLineReader(std::size_t read_size)
 void TextLineReader::Attach(ByteSource* source) {
   source_ = source;
   begin_ = end_ = scanned_ = 0;
+  consumed_ = 0;
   encoding_ = Encoding::kShiftJis;
+  cr_line_ends_ = false;
   started_ = false;
   input_ended_ = false;
   at_line_start_ = true;
+  end_mark_ = TextEnd{};
+  after_phase_ = 0;
   read_error_ = Error{};
+}
+
+bool TextLineReader::Restart() {
+  if (!source_->Rewind()) return false;
+  Attach(source_);
+  return true;
 }
 
 void TextLineReader::Fill(std::size_t want) {
   if (begin_ > 0) {
     std::memmove(bytes_.get(), bytes_.get() + begin_, end_ - begin_);
+    consumed_ += begin_;
     end_ -= begin_;
     scanned_ -= std::min(scanned_, begin_);
     begin_ = 0;
@@ -64,6 +75,11 @@ void TextLineReader::ScanForEndMark() {
     const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
     const std::size_t unit_start = at - (at - scanned_) % unit;
     if (unit == 1 || (at == unit_start + low && bytes[unit_start + 1 - low] == 0)) {
+      // The text ends here; what was read after the mark is counted, and
+      // FinishInput counts the rest.
+      end_mark_.at_mark = true;
+      end_mark_.mark_offset = consumed_ + unit_start;
+      CountAfterMark(bytes + unit_start + unit, end_ - (unit_start + unit));
       end_ = unit_start;
       input_ended_ = true;
       scanned_ = end_;
@@ -74,9 +90,45 @@ void TextLineReader::ScanForEndMark() {
   scanned_ = stop;
 }
 
+void TextLineReader::CountAfterMark(const unsigned char* bytes, std::size_t size) {
+  const EncodingTable& table = TableOf(encoding_);
+  // The mark's bytes, in the order they come: 1A, or 1A 00, or 00 1A.
+  const unsigned char mark[2] = {static_cast<unsigned char>(table.big_endian ? 0 : EndOfText),
+                                 static_cast<unsigned char>(table.big_endian ? EndOfText : 0)};
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char expected = table.unit == 1 ? EndOfText : mark[after_phase_];
+    if (bytes[i] != expected) end_mark_.only_marks_after = false;
+    after_phase_ = (after_phase_ + 1) % table.unit;
+  }
+  end_mark_.bytes_after += size;
+}
+
+bool TextLineReader::FinishInput(TextEnd* end, Error* err) {
+  if (read_error_.fault != Fault::kNone) {
+    *err = read_error_;
+    return false;
+  }
+  if (end_mark_.at_mark) {
+    // Every piece is out: the buffer holds nothing needed any more.
+    for (;;) {
+      const std::int64_t got = source_->Read(bytes_.get(), read_size_, &read_error_);
+      if (got < 0) {
+        *err = read_error_;
+        return false;
+      }
+      if (got == 0) break;
+      CountAfterMark(bytes_.get(), static_cast<std::size_t>(got));
+    }
+    // A unit cut short at the very end is no mark.
+    if (after_phase_ != 0) end_mark_.only_marks_after = false;
+  }
+  *end = end_mark_;
+  return true;
+}
+
 bool TextLineReader::Head(std::size_t want, const unsigned char** bytes, std::size_t* size,
                           bool* whole, Error* err) {
-  Fill(std::min(want, capacity_));
+  Fill(std::min(want, HeadLimit));
   if (read_error_.fault != Fault::kNone) {
     *err = read_error_;
     return false;
@@ -87,17 +139,20 @@ bool TextLineReader::Head(std::size_t want, const unsigned char** bytes, std::si
   return true;
 }
 
-void TextLineReader::StartText(std::size_t skip, Encoding encoding) {
+void TextLineReader::Discard(std::size_t size) { begin_ += std::min(size, end_ - begin_); }
+
+void TextLineReader::StartText(std::size_t skip, Encoding encoding, bool cr_line_ends) {
   begin_ += std::min(skip, end_ - begin_);
   scanned_ = begin_;
   encoding_ = encoding;
+  cr_line_ends_ = cr_line_ends;
   started_ = true;
   ScanForEndMark();
 }
 
 ReadStatus TextLineReader::Refill(Error* err) {
   if (!started_) StartText(0, encoding_);
-  Fill(LineBufferSize);
+  Fill(Window);
   if (read_error_.fault != Fault::kNone) {
     *err = read_error_;
     return ReadStatus::kError;
@@ -110,6 +165,16 @@ ReadStatus TextLineReader::ReadPiece(LinePiece* piece, Error* err) {
     *piece = cut;
     return false;  // one piece, and stop there
   };
+  if (cr_line_ends_) {
+    switch (encoding_) {
+      case Encoding::kUtf16Le:
+        return ForEachPiece<Utf16LeUnits, true>(take_one, err);
+      case Encoding::kUtf16Be:
+        return ForEachPiece<Utf16BeUnits, true>(take_one, err);
+      default:
+        return ForEachPiece<ByteUnits, true>(take_one, err);
+    }
+  }
   switch (encoding_) {
     case Encoding::kUtf16Le:
       return ForEachPiece<Utf16LeUnits>(take_one, err);

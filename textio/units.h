@@ -89,4 +89,36 @@ inline std::size_t FindUnit(const unsigned char* bytes, std::size_t size, unsign
 #endif
 }
 
+/// FindUnit for either of two values: where the first unit of value `one`
+/// or `other` begins; `size` or more when there is none.
+template <class Units>
+inline std::size_t FindEitherUnit(const unsigned char* bytes, std::size_t size, unsigned char one,
+                                  unsigned char other) {
+#if defined(__SSE2__)
+  __m128i first, second;
+  if constexpr (Units::Size == 1) {
+    first = _mm_set1_epi8(static_cast<char>(one));
+    second = _mm_set1_epi8(static_cast<char>(other));
+  } else {
+    first = _mm_set1_epi16(static_cast<short>(one << (8 * Units::Low)));
+    second = _mm_set1_epi16(static_cast<short>(other << (8 * Units::Low)));
+  }
+  for (std::size_t at = 0; at < size; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i equal =
+        Units::Size == 1
+            ? _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second))
+            : _mm_or_si128(_mm_cmpeq_epi16(block, first), _mm_cmpeq_epi16(block, second));
+    const int mask = _mm_movemask_epi8(equal);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return size;
+#else
+  for (std::size_t at = 0; at < size; at += Units::Size) {
+    if (Units::Is(bytes + at, one) || Units::Is(bytes + at, other)) return at;
+  }
+  return size;
+#endif
+}
+
 #endif  // PARAINDENT_TEXTIO_UNITS_H_

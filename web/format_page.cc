@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "format/format_text.h"
 #include "textio/byte_stream.h"
+#include "textio/choose_encoding.h"
 #include "textio/encoding.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
@@ -20,7 +21,8 @@ namespace {
 /// What a run ends with; api.js turns each into a settled promise.
 enum RunStatus {
   kFormatted = 0,
-  /// The input is refused as it is (UTF-32): nothing was written.
+  /// The input is refused as it is (UTF-32, not text, a mark the named
+  /// encoding contradicts): nothing was written.
   kRefused = 1,
   /// The encoding name is not one --encoding takes.
   kUnknownEncoding = 2,
@@ -54,6 +56,14 @@ EM_JS(void, ReportError, (const char* message), {
   Module.paraindentRun.message = UTF8ToString(message);
 });
 
+// A warning, as the program would print it (without its subject), and its
+// kind, for pages that word it themselves.
+EM_JS(void, ReportWarning, (const char* code, const char* message), {
+  const run = Module.paraindentRun;
+  run.warnings = run.warnings || [];
+  run.warnings.push({code: UTF8ToString(code), message: UTF8ToString(message)});
+});
+
 /// The input of the run in progress.
 class PageSource : public ByteSource {
  public:
@@ -71,6 +81,22 @@ class PageSink : public ByteSink {
   }
 };
 
+/// The name a page's script tells a warning by.
+const char* WarningCode(Fault fault) {
+  switch (fault) {
+    case Fault::kGuessedEncoding:
+      return "guessed-encoding";
+    case Fault::kUtf16WithoutMark:
+      return "utf-16-without-mark";
+    case Fault::kIllFormedBytes:
+      return "ill-formed-bytes";
+    case Fault::kTextCutAtEndMark:
+      return "text-cut-at-end-mark";
+    default:
+      return "warning";
+  }
+}
+
 int Fail(RunStatus status, const Error& error) {
   ReportError(Describe(error).c_str());
   return status;
@@ -82,11 +108,11 @@ int Fail(RunStatus status, const Error& error) {
 /// named by `encoding_name` (as --encoding takes it) or, when it is empty, in
 /// the one the input's head shows.
 extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
-  std::optional<Encoding> named;
+  std::optional<NamedEncoding> named;
   if (*encoding_name != '\0') {
-    Encoding encoding;
-    if (!EncodingFromName(encoding_name, &encoding)) {
-      return Fail(kUnknownEncoding, Error{Fault::kUnknownEncoding, 0, encoding_name});
+    NamedEncoding encoding;
+    if (!EncodingFromLabel(encoding_name, &encoding)) {
+      return Fail(kUnknownEncoding, Error(Fault::kUnknownEncoding, {encoding_name}));
     }
     named = encoding;
   }
@@ -104,9 +130,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
   Detection detection;
   if (!ChooseEncoding(&reader, named, &detection, &err)) return Fail(kRefused, err);
   LineTally tally;
-  if (!FormatText(&reader, detection, &writer, &tally, &err)) return Fail(kFailed, err);
+  TextEnd end;
+  if (!FormatText(&reader, detection, &writer, &tally, &err) || !reader.FinishInput(&end, &err)) {
+    return Fail(kFailed, err);
+  }
   if (!writer.Flush(&err)) return Fail(kFailed, err);
   ReportResult(TableOf(detection.encoding).name, static_cast<double>(tally.lines_in),
                static_cast<double>(tally.lines_out()));
+  for (const Error& warning : WarningsOf(detection, end)) {
+    ReportWarning(WarningCode(warning.fault), Describe(warning).c_str());
+  }
   return kFormatted;
 }

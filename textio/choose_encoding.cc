@@ -1,0 +1,245 @@
+#include "textio/choose_encoding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr unsigned char Lf = 0x0A, Cr = 0x0D;
+
+/// How many of the `size` bytes come before the text's end mark, in whole
+/// units of `encoding`: all of them when there is none.
+std::size_t TextSize(const unsigned char* bytes, std::size_t size, Encoding encoding) {
+  const EncodingTable& table = TableOf(encoding);
+  if (table.unit == 1) {
+    const void* mark = std::memchr(bytes, EndOfText, size);
+    return mark ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
+  }
+  const std::size_t low = table.big_endian ? 1 : 0;
+  for (std::size_t at = 0; at + 2 <= size; at += 2) {
+    if (bytes[at + low] == EndOfText && bytes[at + 1 - low] == 0) return at;
+  }
+  return size;
+}
+
+/// Counts the line ends of a text given a part at a time, as the reader will
+/// cut its lines, both ways: LF (and CR LF) alone, or CR as well.
+class LineCounter {
+ public:
+  explicit LineCounter(Encoding encoding)
+      : unit_(TableOf(encoding).unit), low_(unit_ == 2 && TableOf(encoding).big_endian ? 1 : 0) {}
+
+  /// Whole units.
+  void Add(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t at = 0; at + unit_ <= size; at += unit_) {
+      const bool narrow = unit_ == 1 || bytes[at + 1 - low_] == 0;
+      const unsigned char value = narrow ? bytes[at + low_] : 0;
+      if (value == Lf) {
+        ++lf_lines_;
+        if (!after_cr_) ++cr_lines_;  // a CR LF pair is one line end
+      } else if (value == Cr) {
+        ++cr_lines_;
+      }
+      after_cr_ = value == Cr;
+    }
+  }
+
+  std::uint64_t Lines(bool cr_line_ends) const { return cr_line_ends ? cr_lines_ : lf_lines_; }
+
+ private:
+  std::size_t unit_, low_;
+  bool after_cr_ = false;
+  std::uint64_t lf_lines_ = 0, cr_lines_ = 0;
+};
+
+/// The plausible choice among Shift_JIS, UTF-8 and EUC-JP, for an input with
+/// no mark and no NUL, on the window that starts at its first byte of 0x80
+/// or more. Line ends and ASCII are the same in all three, so the head tells
+/// them, and what is passed over on the way is counted in single bytes.
+bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
+  // The window, and up to 3 bytes more that finish a character its edge cuts.
+  constexpr std::size_t Reach = DetectionWindow + 3;
+  LineCounter passed(Encoding::kShiftJis);  // the text passed over, when it was
+  bool skipped = false;
+  bool cr_known = false;
+  std::size_t want = DetectionWindow + 4;
+  for (;;) {
+    const unsigned char* head;
+    std::size_t size;
+    bool whole;
+    if (!reader->Head(want, &head, &size, &whole, err)) return false;
+    const std::size_t text = TextSize(head, size, Encoding::kShiftJis);
+    const bool ends = whole || text < size;
+    if (!cr_known) {
+      // From the text's start, before anything is passed over.
+      detection->cr_line_ends =
+          UsesCrLineEnds(head, std::min(text, DetectionWindow), Encoding::kShiftJis);
+      cr_known = true;
+    }
+    const std::size_t first = FirstNonAscii(head, text);
+    if (first < text) {
+      // The whole window and the byte after it (an end mark right after it
+      // ends the text there), if the input has them and the head can hold them.
+      if (!ends && size < first + Reach + 1) {
+        if (first + Reach + 1 <= TextLineReader::HeadLimit) {
+          want = first + Reach + 1;
+          continue;
+        }
+        if (reader->CanRestart()) {
+          passed.Add(head, first);
+          reader->Discard(first);
+          skipped = true;
+          want = Reach + 1;
+          continue;
+        }
+      }
+      const std::size_t judged = std::min(text - first, Reach);
+      const Judgement judgement =
+          JudgeWindow(head + first, judged, ends && text - first <= Reach);
+      detection->encoding = judgement.encoding;
+      detection->guessed = judgement.weak;
+      // Only UTF-8 is warned of: in a byte encoding of Japanese, codes that
+      // are no character (a vendor's own, say) come and go as a matter of course.
+      if (judgement.encoding == Encoding::kUtf8 && judgement.ill_formed.count > 0) {
+        passed.Add(head, first + judgement.ill_formed.first);
+        detection->ill_formed = judgement.ill_formed.count;
+        detection->ill_formed_line = passed.Lines(detection->cr_line_ends) + 1;
+      }
+      break;
+    }
+    // ASCII to its end: Shift_JIS, as ever, and nothing to warn of.
+    if (ends) break;
+    if (want < TextLineReader::HeadLimit) {
+      want = TextLineReader::HeadLimit;
+      continue;
+    }
+    // A head full of ASCII. A source that can start again is read on; the
+    // others were read ahead as far as they may be, and the choice is made
+    // as if the text were ASCII to its end, with a warning.
+    if (!reader->CanRestart()) {
+      detection->guessed = true;
+      break;
+    }
+    passed.Add(head, size);
+    reader->Discard(size);
+    skipped = true;
+  }
+  if (skipped && !reader->Restart()) {
+    *err = Error(Fault::kRewindFailed);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& named,
+                    Detection* detection, Error* err) {
+  Detection chosen;
+  const unsigned char* head;
+  std::size_t size;
+  bool whole;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+  std::optional<Encoding> marked;
+  switch (FindByteOrderMark(head, size)) {
+    case ByteOrderMark::kUtf32:
+      *err = Error(Fault::kUtf32);
+      return false;
+    case ByteOrderMark::kUtf8:
+      marked = Encoding::kUtf8;
+      break;
+    case ByteOrderMark::kUtf16Le:
+      marked = Encoding::kUtf16Le;
+      break;
+    case ByteOrderMark::kUtf16Be:
+      marked = Encoding::kUtf16Be;
+      break;
+    case ByteOrderMark::kNone:
+      break;
+  }
+  // NULs are looked for on the raw bytes, before an end mark cuts anything.
+  const std::size_t judged = std::min(size, DetectionWindow);
+  bool soft = false;
+  if (named) {
+    Encoding encoding = named->encoding;
+    if (named->order_from_mark && marked && TableOf(*marked).unit == 2) encoding = *marked;
+    if (marked && encoding != *marked) {
+      *err = Error(Fault::kMarkContradicts,
+                   {TableOf(*marked).display_name,
+                    named->order_from_mark ? "UTF-16" : TableOf(encoding).display_name});
+      return false;
+    }
+    chosen.encoding = encoding;
+    if (!marked && TableOf(encoding).unit == 1 && LookForNul(head, judged) != NulReading::kNone) {
+      *err = Error(Fault::kNotText);
+      return false;
+    }
+  } else if (marked) {
+    chosen.encoding = *marked;
+  } else {
+    switch (LookForNul(head, judged)) {
+      case NulReading::kNotText:
+        *err = Error(Fault::kNotText);
+        return false;
+      case NulReading::kUtf16Le:
+        chosen.encoding = Encoding::kUtf16Le;
+        chosen.utf16_without_mark = true;
+        break;
+      case NulReading::kUtf16Be:
+        chosen.encoding = Encoding::kUtf16Be;
+        chosen.utf16_without_mark = true;
+        break;
+      case NulReading::kNone:
+        soft = true;
+        break;
+    }
+  }
+  if (marked) chosen.bom_size = TableOf(*marked).bom_size;
+  if (soft) {
+    if (!JudgeText(reader, &chosen, err)) return false;
+  } else {
+    // What the text's first 64 KiB say of its line ends and, in UTF-8 and
+    // UTF-16, of ill-formed bytes.
+    const unsigned char* text = head + chosen.bom_size;
+    const std::size_t text_size = TextSize(text, size - chosen.bom_size, chosen.encoding);
+    const bool ends = whole || text_size < size - chosen.bom_size;
+    chosen.cr_line_ends =
+        UsesCrLineEnds(text, std::min(text_size, DetectionWindow), chosen.encoding);
+    IllFormed ill;
+    if (TableOf(chosen.encoding).unit == 2) {
+      const std::size_t window = std::min(text_size, DetectionWindow + 2);
+      ill = CheckUtf16(text, window, chosen.encoding, ends && text_size == window);
+    } else if (chosen.encoding == Encoding::kUtf8) {
+      const std::size_t window = std::min(text_size, DetectionWindow + 3);
+      ill = CheckUtf8(text, window, ends && text_size == window);
+    }
+    if (ill.count > 0) {
+      LineCounter lines(chosen.encoding);
+      lines.Add(text, ill.first);
+      chosen.ill_formed = ill.count;
+      chosen.ill_formed_line = lines.Lines(chosen.cr_line_ends) + 1;
+    }
+  }
+  *detection = chosen;
+  return true;
+}
+
+std::vector<Error> WarningsOf(const Detection& detection, const TextEnd& end) {
+  const EncodingTable& table = TableOf(detection.encoding);
+  std::vector<Error> warnings;
+  if (detection.guessed) warnings.push_back(Error(Fault::kGuessedEncoding, {table.display_name}));
+  if (detection.utf16_without_mark) {
+    warnings.push_back(Error(Fault::kUtf16WithoutMark, {table.display_name, table.name}));
+  }
+  if (detection.ill_formed > 0) {
+    warnings.push_back(Error(Fault::kIllFormedBytes,
+                             {std::to_string(detection.ill_formed_line), table.display_name,
+                              std::to_string(detection.ill_formed)}));
+  }
+  if (end.at_mark && !end.only_marks_after) {
+    warnings.push_back(Error(Fault::kTextCutAtEndMark,
+                             {std::to_string(end.mark_offset + 1), std::to_string(end.bytes_after)}));
+  }
+  return warnings;
+}

@@ -1,0 +1,32 @@
+#ifndef PARAINDENT_TEXTIO_CHOOSE_ENCODING_H_
+#define PARAINDENT_TEXTIO_CHOOSE_ENCODING_H_
+
+#include <optional>
+#include <vector>
+
+#include "textio/detection.h"
+#include "textio/encoding.h"
+#include "textio/error.h"
+#include "textio/text_line_reader.h"
+
+/// Settles how the input that `reader` is attached to is read, before
+/// anything is written: in the encoding its byte-order mark says, or the one
+/// the user named (which must not contradict the mark), or the one its bytes
+/// make the most plausible; and with which line ends. The plausible choice is
+/// made on the text's first 64 KiB from its first byte of 0x80 or more: a
+/// source that can start again is read ahead as far as it takes, standard
+/// input at most TextLineReader::HeadLimit bytes (kept to be formatted).
+///
+/// False, with `err` set, for an input that is refused: UTF-32; a mark the
+/// named encoding contradicts; NUL bytes in the first 64 KiB of a text read
+/// in a byte encoding (a picture, an archive, a program); or an input that
+/// cannot be read. The reader is then at the text's start, ready for
+/// FormatText.
+bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& named,
+                    Detection* detection, Error* err);
+
+/// The warnings a run gives the user: how its encoding was chosen, the
+/// ill-formed bytes the choice saw, and a text cut short by an end mark.
+std::vector<Error> WarningsOf(const Detection& detection, const TextEnd& end);
+
+#endif  // PARAINDENT_TEXTIO_CHOOSE_ENCODING_H_
