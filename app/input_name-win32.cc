@@ -55,6 +55,13 @@ bool CheckPlatformName(const std::string& name, Error* err) {
     err->fault = Fault::kDriveOrStream;
     return false;
   }
+  // Windows drops a dot or a space that ends a name ("a.txt." opens a.txt),
+  // but a move by handle would keep it, making a copy no program can open.
+  const std::string_view last = NameParts(name).back();
+  if (!last.empty() && last != "." && last != ".." && (last.back() == '.' || last.back() == ' ')) {
+    err->fault = Fault::kTrailingDotOrSpace;
+    return false;
+  }
   for (std::string_view part : NameParts(name)) {
     if (part == ".." && !absolute) {
       err->fault = Fault::kParentPart;

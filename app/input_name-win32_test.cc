@@ -11,7 +11,8 @@ TEST(WindowsInputName, NamesThatCannotGoUnderOutData) {
        {"C:a.txt", "C:x\\a.txt", "1:\\a.txt", "C:\\a.txt:stream", "\\\\?\\C:\\a.txt", "C:\\CON",
         "\\\\.\\pipe\\x", "//./PhysicalDrive0", "\\\\?\\UNC\\srv\\a",
         "\\\\.\\COM1", "..\\a.txt", "sub\\..\\..\\a.txt", "sub/..\\a.txt", "a.txt:stream", "CON",
-        "con.txt", "sub\\NUL.txt", "LPT1", "COM9.log", "aux ", "Prn.x.y", "sub\\com1\\a.txt"}) {
+        "con.txt", "sub\\NUL.txt", "LPT1", "COM9.log", "aux ", "Prn.x.y", "sub\\com1\\a.txt",
+        "a.txt.", "a.txt ", "sub\\a.", "C:\\x\\a.txt..", "a. "}) {
     Error err;
     EXPECT_FALSE(CheckInputName(name, &err)) << name;
     EXPECT_EQ(err.subject, name);

@@ -7,6 +7,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
+
 TEST(InputName, PortableRules) {
   struct Case {
     std::string name;
@@ -16,8 +22,9 @@ TEST(InputName, PortableRules) {
       {"texts/a.txt", true},
       {"./a.txt", true},
       {"..a.txt", true},
-      {"a..", true},
-      {"texts/...", true},
+      // Windows drops a last dot, and would open another file.
+      {"a..", !OnWindows},
+      {"texts/...", !OnWindows},
       {"-x", true},
       {"/a.txt", true},
       {"/home/me/../a.txt", true},

@@ -64,6 +64,7 @@ int Run(const std::vector<std::string>& arguments) {
   // One that matches nothing is a file error: the others are still written.
   int status = 0;
   std::vector<std::string> files;
+  std::vector<bool> matched;  // for each of `files`: found by a pattern, not named
   for (const std::string& name : line.files) {
     if (name == StandardStreamName) {
       files.push_back(name);
@@ -71,13 +72,25 @@ int Run(const std::vector<std::string>& arguments) {
       Report(err);
       status = 1;
     }
+    matched.resize(files.size(), files.size() > 0 && files.back() != name);
   }
 
   // Every name is looked at before the first file is opened, so that a
-  // command line that cannot be used touches nothing.
+  // command line that cannot be used touches nothing. A file a pattern found
+  // under a name that cannot be used (a device's, as aux.txt is) was not the
+  // user's to name: it is passed over, and the rest are written.
   bool names_usable = true;
-  for (const std::string& name : files) {
-    if (name != StandardStreamName && !CheckInputName(name, &err)) {
+  std::vector<std::string> usable;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
+    if (name == StandardStreamName || CheckInputName(name, &err)) {
+      usable.push_back(name);
+    } else if (matched[i]) {
+      if (err.fault == Fault::kDeviceName) err = Error(Fault::kDeviceNameMatched, {err.args[0]});
+      err.subject = name;
+      Report(err);
+      status = 1;
+    } else {
       Report(err);
       names_usable = false;
     }
@@ -85,7 +98,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (!names_usable) return 2;
 
   const FormatOptions options{line.encoding};
-  for (const std::string& name : files) {
+  for (const std::string& name : usable) {
     std::vector<Error> warnings;
     FormatResult result = name == StandardStreamName
                               ? FormatStandardInput(options, &err, &warnings)

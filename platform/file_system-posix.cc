@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,14 +78,31 @@ bool OpenFileIdentity(FileHandle file, FileIdentity* identity) {
   return true;
 }
 
+namespace {
+
+/// Waits until `fd` can be read or written (`events`), for a descriptor its
+/// owner left non-blocking (a standard stream shared with another program):
+/// its EAGAIN means "not yet", never "failed".
+bool WaitFor(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool NotYet(int error_number) { return error_number == EAGAIN || error_number == EWOULDBLOCK; }
+
+}  // namespace
+
 std::int64_t ReadFileBytes(FileHandle file, void* bytes, std::size_t size, Error* err) {
+  const int fd = static_cast<int>(file);
   for (;;) {
-    ssize_t got = read(static_cast<int>(file), bytes, size);
+    ssize_t got = read(fd, bytes, size);
     if (got >= 0) return got;
-    if (errno != EINTR) {
-      *err = SystemError(errno);
-      return -1;
-    }
+    if (errno == EINTR || (NotYet(errno) && WaitFor(fd, POLLIN))) continue;
+    *err = SystemError(errno);
+    return -1;
   }
 }
 
@@ -94,7 +112,7 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, Error*
   while (size > 0) {
     ssize_t done = write(static_cast<int>(file), at, size);
     if (done < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || (NotYet(errno) && WaitFor(static_cast<int>(file), POLLOUT))) continue;
       *err = SystemError(errno);
       return false;
     }

@@ -164,23 +164,23 @@ TEST_F(CommandLineRun, NamedEncodings) {
     std::string warning;  // for each file, after "paraindent: NAME: warning: "
   } cases[] = {
       {{"-e", "euc-jp"}, Encode(u"あ\n\n「あ」\n（あ）\n『あ』\n　あ\n", Encoding::kEucJp),
-       Encode(u"　あ\r\n「あ」\r\n（あ）\r\n『あ』\r\n　あ\r\n", Encoding::kEucJp)},
+       Encode(u"　あ\r\n「あ」\r\n（あ）\r\n『あ』\r\n　あ\r\n", Encoding::kEucJp), ""},
       // So short a text reads about as well in Shift_JIS: EUC-JP, and a word.
       {{}, Encode(u"あ\n「あ」\n", Encoding::kEucJp),
        Encode(u"　あ\r\n「あ」\r\n", Encoding::kEucJp),
        "read as EUC-JP; if it is not, name its encoding with --encoding"},
-      {{"--encoding=sjis"}, Text, Formatted},
-      {{"-ecp932"}, Text, Formatted},
+      {{"--encoding=sjis"}, Text, Formatted, ""},
+      {{"-ecp932"}, Text, Formatted, ""},
       // A mark of the very encoding named stays at the head.
       {{"--encoding=utf-8"}, "\xEF\xBB\xBF" + Encode(u"あ\n", Encoding::kUtf8),
-       "\xEF\xBB\xBF" + Encode(u"　あ\r\n", Encoding::kUtf8)},
+       "\xEF\xBB\xBF" + Encode(u"　あ\r\n", Encoding::kUtf8), ""},
       {{"-e", "UTF-16LE"}, "\xFF\xFE" + Encode(u"あ\n「あ」\n", Encoding::kUtf16Le),
-       "\xFF\xFE" + Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf16Le)},
+       "\xFF\xFE" + Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf16Le), ""},
       {{"--encoding", "utf-16be"}, "\xFE\xFF" + Encode(u"漢\n", Encoding::kUtf16Be),
-       "\xFE\xFF" + Encode(u"　漢\r\n", Encoding::kUtf16Be)},
+       "\xFE\xFF" + Encode(u"　漢\r\n", Encoding::kUtf16Be), ""},
       // Text with no mark at all, read as named.
       {{"-e", "utf-16be"}, Encode(u"漢\n", Encoding::kUtf16Be),
-       Encode(u"　漢\r\n", Encoding::kUtf16Be)},
+       Encode(u"　漢\r\n", Encoding::kUtf16Be), ""},
   };
   for (const auto& c : cases) {
     Put("a.txt", c.input);

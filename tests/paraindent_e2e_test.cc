@@ -161,7 +161,9 @@ TEST_F(Paraindent, RandomBytes) {
     Put("a.txt", input);
     RunResult run = Run({"a.txt"});
     EXPECT_EQ(run.exit_status, refused ? 1 : 0) << "round " << round << ": " << run.err;
-    if (!refused) EXPECT_EQ(Get("OutData/a.txt"), expected) << "round " << round;
+    if (!refused) {
+      EXPECT_EQ(Get("OutData/a.txt"), expected) << "round " << round;
+    }
   }
 }
 

@@ -298,3 +298,47 @@ TEST_F(Paraindent, SignalsMidRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Paraindent, StandardInputIsReadToItsEnd) {
+  // Text after an end mark is left out, but still read: under pipefail, the
+  // program writing into the pipe must not die of SIGPIPE when paraindent
+  // has the text it needs.
+  std::string input = "a\n\x1A";
+  input.resize(4 << 20, 'b');
+  Put("big.txt", input);
+  RunOptions options = Options({"-"});
+  options.wrapper = {"bash", "-o", "pipefail", "-c", "cat big.txt | \"$0\" \"$@\" > out.txt"};
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "paraindent: standard input: warning: the text ends at an end-of-file mark (0x1A) at "
+            "byte 3; the 4194301 bytes after it were left out\n");
+  EXPECT_EQ(Get("out.txt"), IndentBytes + "a\r\n");
+}
+
+TEST_F(Paraindent, NonBlockingStandardStreamsAreWaitedOn) {
+  // A caller may leave standard input and output non-blocking (they are
+  // shared with it): "not yet" is no error. The writer pauses after a first
+  // kilobyte, and the reader of the copy starts late, so that both a read
+  // and a write find nothing ready.
+  std::string text;
+  AppendManuscript(2 << 20, 5, &text);
+  Put("in.txt", text);
+  Put("nonblocking.py",
+      "import fcntl, os, sys\n"
+      "for fd in (0, 1):\n"
+      "    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n");
+  RunOptions options = Options({"-"});
+  options.wrapper = {"bash", "-o", "pipefail", "-c",
+                     "{ head -c 1000 in.txt; sleep 0.3; tail -c +1001 in.txt; } | "
+                     "python3 nonblocking.py \"$0\" \"$@\" | { sleep 0.3; cat > out.txt; }"};
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Get("out.txt"), ReferenceFormat(text));
+}
+
+}  // namespace

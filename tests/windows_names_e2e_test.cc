@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/e2e_fixture.h"
@@ -15,11 +17,28 @@ TEST_F(Paraindent, WindowsNamesThatAreRefusedTouchNothing) {
   const std::string before = Tree();
   const std::vector<std::string> names = {
       "C:a.txt", "C:sub\\a.txt", "..\\a.txt", "sub\\..\\..\\a.txt", "CON", "nul.txt",
-      "sub\\COM1.txt", "a.txt:stream", dir_ / "a.txt:stream", dir_ / "sub\\CON"};
+      "sub\\COM1.txt", "a.txt:stream", dir_ / "a.txt:stream", dir_ / "sub\\CON",
+      // Windows drops the last dot or space, and would open a.txt.
+      "a.txt.", "a.txt ", dir_ / "a.txt."};
   for (const std::string& name : names) {
     ExpectFailureStartingWith(Run({name}), 2, "paraindent: " + name + ": ");
     EXPECT_EQ(Tree(), before) << name;
   }
+}
+
+TEST_F(Paraindent, AWildcardPassesOverAFileWithADevicesName) {
+  // Only the long-path form, which skips the device names, can make such a
+  // file; a pattern finds it all the same.
+  Put("a.txt", "x\n");
+  const std::wstring aux = L"\\\\?\\" + (dir_.path() / "aux.txt").wstring();
+  HANDLE file = CreateFileW(aux.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  CloseHandle(file);
+  RunResult run = Run({"*.txt"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "paraindent: aux.txt: aux.txt is a device name, not a file; it is passed over\n");
+  EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
+  DeleteFileW(aux.c_str());
 }
 
 TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {

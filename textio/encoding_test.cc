@@ -34,7 +34,9 @@ TEST(Encoding, LabelsAsBrowsersAndIconvTakeThem) {
   for (const auto& c : cases) {
     NamedEncoding named;
     EXPECT_EQ(EncodingFromLabel(c.label, &named), c.known) << c.label;
-    if (c.known) EXPECT_EQ(named, c.named) << c.label;
+    if (c.known) {
+      EXPECT_EQ(named, c.named) << c.label;
+    }
   }
   // Each table's name reads back as its encoding.
   for (Encoding encoding : {Encoding::kShiftJis, Encoding::kUtf8, Encoding::kUtf16Le,
