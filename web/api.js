@@ -78,6 +78,8 @@
     if (status !== kFormatted) {
       var error = new Error(run.message);
       error.code = errorCodes[status];
+      // Which refusal: 'utf-32', 'not-text' or 'mark-contradicts'.
+      if (run.reason) error.reason = run.reason;
       throw error;
     }
     var result = {encoding: run.encoding};
@@ -101,98 +103,6 @@
       return result;
     });
   }
-
-  var byteOrderMarks = {'utf-8': [0xEF, 0xBB, 0xBF], 'utf-16le': [0xFF, 0xFE], 'utf-16be': [0xFE, 0xFF]};
-  var kLineFeed = 0x0A, kEndMark = 0x1A;
-
-  // The count of bytes equal to `value` in bytes[from, to), four at a time:
-  // a plain loop or indexOf took two to three times as long on the
-  // benchmark's corpus.
-  function countByte(bytes, from, to, value) {
-    var n = 0, i = from;
-    for (; i < to && (bytes.byteOffset + i) & 3; i++) n += bytes[i] === value ? 1 : 0;
-    var words = new Uint32Array(bytes.buffer, bytes.byteOffset + i, (to - i) >> 2);
-    var pattern = Math.imul(value, 0x01010101);
-    for (var w = 0; w < words.length; w++) {
-      var x = words[w] ^ pattern;
-      // Bit 7 of each byte of `found` is set where that byte of x is zero,
-      // which is where the value was; no byte carries into the next.
-      var found = ~(((x & 0x7F7F7F7F) + 0x7F7F7F7F) | x | 0x7F7F7F7F);
-      n += Math.imul(found >>> 7, 0x01010101) >>> 24;
-    }
-    for (i += words.length << 2; i < to; i++) n += bytes[i] === value ? 1 : 0;
-    return n;
-  }
-
-  // Lines as the formatter reads them, over bytes that come a block at a
-  // time: each ended by a LF (a LF unit in UTF-16), one more when text
-  // follows the last, none past an end mark (0x1A) and none for a byte-order
-  // mark alone. Blocks wait until the encoding is known. For the page's
-  // display until the core reports its own counts.
-  function LineCounter() {
-    this.encoding = '';
-    this.waiting = [];
-    this.lines = 0;
-    this.open = false;      // text after the last line end
-    this.ended = false;     // an end mark was seen
-    this.first = true;      // the next bytes are the text's first
-    this.odd = -1;          // a UTF-16 unit's first byte, left from a block
-  }
-
-  LineCounter.prototype.add = function (bytes, encoding) {
-    if (!encoding) {
-      this.waiting.push(bytes);
-      return;
-    }
-    this.encoding = encoding;
-    var waiting = this.waiting;
-    this.waiting = [];
-    waiting.forEach(this.count, this);
-    this.count(bytes);
-  };
-
-  LineCounter.prototype.count = function (bytes) {
-    var start = 0;
-    if (this.ended || !bytes.length) return;
-    if (this.first) {
-      this.first = false;
-      var mark = byteOrderMarks[this.encoding] || [];
-      if (mark.every(function (b, i) { return bytes[i] === b; })) start = mark.length;
-    }
-    if (this.encoding.indexOf('utf-16') !== 0) {
-      var end = bytes.indexOf(kEndMark, start);
-      if (end >= 0) this.ended = true;
-      else end = bytes.length;
-      if (end > start) {
-        this.lines += countByte(bytes, start, end, kLineFeed);
-        this.open = bytes[end - 1] !== kLineFeed;
-      }
-      return;
-    }
-    var little = this.encoding === 'utf-16le';
-    var i = start;
-    if (this.odd >= 0) {
-      this.unit(little ? this.odd | bytes[0] << 8 : this.odd << 8 | bytes[0]);
-      this.odd = -1;
-      i = 1;
-    }
-    for (; i + 1 < bytes.length && !this.ended; i += 2) {
-      this.unit(little ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1]);
-    }
-    if (i < bytes.length && !this.ended) this.odd = bytes[i];
-  };
-
-  LineCounter.prototype.unit = function (unit) {
-    if (unit === kEndMark) this.ended = true;
-    else if (unit === kLineFeed) { this.lines++; this.open = false; }
-    else this.open = true;
-  };
-
-  LineCounter.prototype.total = function (encoding) {
-    this.add(new Uint8Array(0), encoding);
-    // A lone byte at the end is a unit the formatter reads as text.
-    return this.lines + (this.open || this.odd >= 0 ? 1 : 0);
-  };
 
   // Blocks of bytes gathered into a blob a few MiB at a time, so that the
   // worker's own memory never holds more than that of them.
@@ -251,15 +161,13 @@
 
     // A job's input as the formatter takes it (length and subarray), read
     // from the file a slice at a time as the formatter comes to it: a file
-    // of any size costs the worker a slice of memory, and the lines are
-    // counted and the progress told as the blocks go by.
+    // of any size costs the worker a slice of memory, and the progress is
+    // told as the blocks go by.
     function Input(source, report) {
       this.source = source;
       this.length = source instanceof Uint8Array ? source.length : source.size;
       this.slice = new Uint8Array(0);
       this.at = 0;          // where the slice starts in the source
-      this.counted = 0;     // where the next byte to count is
-      this.lines = new LineCounter();
       this.report = report;
     }
 
@@ -269,31 +177,24 @@
         this.at = from;
         this.slice = read(this.source, from, Math.max(to, from + kReadSlice));
       }
-      var block = this.slice.subarray(from - this.at, to - this.at);
-      // The formatter reads straight on; each byte is counted once all the same.
-      if (to > this.counted) {
-        this.lines.add(block.subarray(Math.max(this.counted, from) - from), Module.paraindentRun.encoding);
-        this.counted = to;
-      }
-      return block;
+      return this.slice.subarray(from - this.at, to - this.at);
     };
 
     // The formatter's output blocks go to the sink as they are written, to
-    // be made into the copy's blob and counted there, on the other core,
-    // while the formatter goes on here.
+    // be made into the copy's blob there, on the other core, while the
+    // formatter goes on here.
     function Output(sink) {
       this.sink = sink;
     }
 
     Output.prototype.push = function (block) {
-      this.sink.postMessage({block: block, encoding: Module.paraindentRun.encoding}, [block.buffer]);
+      this.sink.postMessage({block: block}, [block.buffer]);
     };
 
     function formatJob(job) {
       self.postMessage({id: job.id, progress: 0});
       var input = new Input(job.source, reporter(job.id));
       var result = formatRun(input, encodingName(job.options), new Output(sink));
-      if (!result.lines) result.lines = {in: input.lines.total(result.encoding)};
       result.inputHead = read(job.source, 0, kHeadBytes).slice();
       result.copy = true;  // for the sink to finish
       return result;
@@ -335,7 +236,7 @@
     }
 
     // The sink: the copy's blocks as the formatter writes them, gathered
-    // into its blob, its line count and its beginning for the views; then
+    // into its blob and its beginning for the views; then
     // each job's end, passed on to the page with the copy.
     function serveAsSink(port) {
       var copy = null;
@@ -343,7 +244,7 @@
         var message = event.data;
         if (message.block) {
           if (!copy) copy = new CopyGatherer();
-          copy.push(message.block, message.encoding);
+          copy.push(message.block);
           return;
         }
         if (message.result && message.result.copy) {
@@ -369,23 +270,21 @@
         sink.postMessage({id: job.id, result: result});
       }, function (error) {
         sink.postMessage({id: job.id, error: {message: error.message, code: error.code,
-                                              type: error.name}});
+                                              reason: error.reason, type: error.name}});
       });
     };
   }
 
-  // A copy's blocks as they come: its blob, its line count and its beginning.
+  // A copy's blocks as they come: its blob and its beginning.
   function CopyGatherer() {
     this.gatherer = new BlobGatherer('application/octet-stream');
-    this.lines = new LineCounter();
     this.head = [];
     this.headSize = 0;
     this.size = 0;
   }
 
-  CopyGatherer.prototype.push = function (block, encoding) {
+  CopyGatherer.prototype.push = function (block) {
     this.gatherer.push(block);
-    this.lines.add(block, encoding);
     if (this.headSize < kHeadBytes) {
       this.head.push(block);
       this.headSize += block.length;
@@ -396,7 +295,6 @@
   CopyGatherer.prototype.finish = function (result) {
     result.blob = this.gatherer.blob();
     result.size = this.size;
-    if (result.lines.out === undefined) result.lines.out = this.lines.total(result.encoding);
     result.outputHead = join(this.head).slice(0, kHeadBytes);
   };
 
@@ -474,6 +372,7 @@
       var error = message.error.type === 'TypeError' ? new TypeError(message.error.message)
                                                      : new Error(message.error.message);
       if (message.error.code) error.code = message.error.code;
+      if (message.error.reason) error.reason = message.error.reason;
       job.reject(error);
     } else {
       job.resolve(message.result);

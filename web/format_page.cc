@@ -46,10 +46,12 @@ EM_JS(void, WritePageOutput, (const void* bytes, int size), {
   Module.paraindentRun.output.push(HEAPU8.slice(bytes, bytes + size));
 });
 
-EM_JS(void, ReportResult, (const char* encoding, double lines_in, double lines_out), {
+EM_JS(void, ReportResult, (const char* encoding, double lines_in, double lines_out,
+                           double indented, double kept, double removed), {
   const run = Module.paraindentRun;
   run.encoding = UTF8ToString(encoding);
   run.lines = {in: lines_in, out: lines_out};
+  run.changes = {indented: indented, kept: kept, removed: removed};
 });
 
 EM_JS(void, ReportError, (const char* message), {
@@ -57,11 +59,18 @@ EM_JS(void, ReportError, (const char* message), {
 });
 
 // A warning, as the program would print it (without its subject), and its
-// kind, for pages that word it themselves.
-EM_JS(void, ReportWarning, (const char* code, const char* message), {
+// kind and what it names, for pages that word it themselves.
+EM_JS(void, ReportWarning, (const char* code, const char* message, const char* arg0,
+                            const char* arg1, const char* arg2), {
   const run = Module.paraindentRun;
   run.warnings = run.warnings || [];
-  run.warnings.push({code: UTF8ToString(code), message: UTF8ToString(message)});
+  run.warnings.push({code: UTF8ToString(code), message: UTF8ToString(message),
+                     args: [UTF8ToString(arg0), UTF8ToString(arg1), UTF8ToString(arg2)]});
+});
+
+// Which refusal, for pages that word it themselves.
+EM_JS(void, ReportReason, (const char* reason), {
+  Module.paraindentRun.reason = UTF8ToString(reason);
 });
 
 /// The input of the run in progress.
@@ -97,8 +106,23 @@ const char* WarningCode(Fault fault) {
   }
 }
 
+/// The name a page's script tells a refusal by.
+const char* RefusalReason(Fault fault) {
+  switch (fault) {
+    case Fault::kUtf32:
+      return "utf-32";
+    case Fault::kNotText:
+      return "not-text";
+    case Fault::kMarkContradicts:
+      return "mark-contradicts";
+    default:
+      return "";
+  }
+}
+
 int Fail(RunStatus status, const Error& error) {
   ReportError(Describe(error).c_str());
+  ReportReason(RefusalReason(error.fault));
   return status;
 }
 
@@ -136,9 +160,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
   }
   if (!writer.Flush(&err)) return Fail(kFailed, err);
   ReportResult(TableOf(detection.encoding).name, static_cast<double>(tally.lines_in),
-               static_cast<double>(tally.lines_out()));
+               static_cast<double>(tally.lines_out()), static_cast<double>(tally.indented),
+               static_cast<double>(tally.kept), static_cast<double>(tally.dropped));
   for (const Error& warning : WarningsOf(detection, end)) {
-    ReportWarning(WarningCode(warning.fault), Describe(warning).c_str());
+    const auto arg = [&warning](std::size_t i) {
+      return i < warning.args.size() ? warning.args[i].c_str() : "";
+    };
+    ReportWarning(WarningCode(warning.fault), Describe(warning).c_str(), arg(0), arg(1), arg(2));
   }
   return kFormatted;
 }
