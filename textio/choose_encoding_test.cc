@@ -131,7 +131,7 @@ TEST(ChooseEncoding, MarksAndNames) {
 }
 
 TEST(ChooseEncoding, NulBytesMakeUtf16OrNoText) {
-  const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10", 24);
+  const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10", 20);
   const std::string pdf = std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Length 5 >>\nstream\n") +
                           std::string("\0\x01\x02\0\xFF", 5) + "\nendstream\n";
   // U+3000 (the indent) has a NUL low byte: 00 30 in little-endian order.
