@@ -190,7 +190,7 @@ class TextLineReader {
       // after a CR is always at hand (Window), or the input ends there.
       const std::size_t at = FindEitherUnit<Units>(raw, window, cr, lf);
       if (at < window && at + unit <= max_piece) {
-        const bool pair = Units::Is(raw + at, cr) && at + unit < available &&
+        const bool pair = Units::Is(raw + at, cr) && at + 2 * unit <= available &&
                           Units::Is(raw + at + unit, lf);
         size = at;
         take = at + (pair ? 2 : 1) * unit;

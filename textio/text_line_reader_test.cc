@@ -37,7 +37,8 @@ std::string Widened(const std::string& text, Encoding encoding) {
 /// Every piece the reader makes of `file_bytes`, read `read_size` bytes at a
 /// time, in the units of `encoding` after the first `skip` bytes.
 std::vector<Piece> Pieces(const std::string& file_bytes, std::size_t read_size,
-                          Encoding encoding = Encoding::kShiftJis, std::size_t skip = 0) {
+                          Encoding encoding = Encoding::kShiftJis, std::size_t skip = 0,
+                          bool cr_line_ends = false) {
   MemorySource source(file_bytes, read_size);
   TextLineReader reader(read_size);
   reader.Attach(&source);
@@ -48,7 +49,7 @@ std::vector<Piece> Pieces(const std::string& file_bytes, std::size_t read_size,
   bool whole;
   EXPECT_TRUE(reader.Head(skip + 1, &head, &size, &whole, &err));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), size), file_bytes.substr(0, size));
-  reader.StartText(skip, encoding);
+  reader.StartText(skip, encoding, cr_line_ends);
   const std::size_t unit = TableOf(encoding).unit;
   std::vector<Piece> pieces;
   LinePiece piece;
@@ -120,6 +121,38 @@ TEST(TextLineReader, OneCutterForEveryWidthOfUnit) {
       }
     }
   }
+}
+
+TEST(TextLineReader, CrAloneEndsLinesWhenToldSo) {
+  // Each case in units, read in single bytes and in UTF-16 of either order.
+  for (Encoding encoding : {Encoding::kShiftJis, Encoding::kUtf16Le, Encoding::kUtf16Be}) {
+    const std::size_t max = MaxPieceSize / TableOf(encoding).unit;
+    const std::string full(max, 'x');
+    struct Case {
+      std::string file;
+      std::vector<Piece> pieces;
+    } cases[] = {
+        {"A\rB\r", {{"A\n", false}, {"B\n", false}}},
+        {"A\r\rB", {{"A\n", false}, {"\n", false}, {"B", false}}},
+        {"A\r\nB\nC", {{"A\n", false}, {"B\n", false}, {"C", false}}},
+        {"A\r", {{"A\n", false}}},
+        {full + "\r\n", {{full, false}, {"\n", true}}},
+        {full.substr(1) + "\r\n", {{full.substr(1) + "\n", false}}},
+    };
+    for (std::size_t read_size : ReadSizes) {
+      for (const auto& c : cases) {
+        std::vector<Piece> expected;
+        for (const auto& piece : c.pieces)
+          expected.push_back({Widened(piece.bytes, encoding), piece.continues_line});
+        EXPECT_EQ(Pieces(Widened(c.file, encoding), read_size, encoding, 0, true), expected)
+            << TableOf(encoding).name << ", file of " << c.file.size() << " units, read size "
+            << read_size;
+      }
+    }
+  }
+  // A CR unit, then an odd byte that is a LF unit's first half: no pair.
+  EXPECT_EQ(Pieces(std::string("a\0\r\0\n", 5), 2, Encoding::kUtf16Le, 0, true),
+            (std::vector<Piece>{{std::string("a\0\n\0", 4), false}, {"\n", true}}));
 }
 
 TEST(TextLineReader, SingleBytesAreNotLookedAtButLfCrAndTheEndMark) {
