@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr char Synopsis[] = "paraindent [-q] [-e encoding] [--] file ...";
-
 constexpr char EncodingShort[] = "-e";
 constexpr char EncodingLong[] = "--encoding";
 
@@ -67,40 +65,4 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     }
   }
   return !line->files.empty();
-}
-
-std::string UsageLine() {
-  return std::string("usage: ") + Synopsis + "  (paraindent --help tells more)\n";
-}
-
-std::string HelpText() {
-  return std::string("usage: ") + Synopsis +
-         "\n"
-         "\n"
-         "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
-         "each paragraph opened with an ideographic space, CR LF line ends. The copy\n"
-         "of a.txt goes to OutData/a.txt, that of an absolute name to OutData beside\n"
-         "the file; a file named - goes from standard input to standard output.\n"
-         "\n"
-         "The encoding is read from a byte-order mark, or else judged from the text:\n"
-         "Shift_JIS, UTF-8, UTF-16 or EUC-JP. Files that hold NUL bytes and read as\n"
-         "no text, UTF-32, and a named encoding that the mark contradicts are refused.\n"
-         "A warning tells of a close call, ill-formed bytes, and text left out after\n"
-         "an end-of-file mark (0x1A).\n"
-         "\n"
-         "options:\n"
-         "  -e, --encoding=NAME  the encoding of every input, instead of judging it:\n"
-         "                       " +
-         EncodingNames +
-         "\n"
-         "                       (or the names browsers and iconv take: sjis, cp932,\n"
-         "                       eucjp, utf8...; utf-16 follows the mark)\n"
-         "  -q, --quiet          no warnings (errors are always shown)\n"
-         "  -h, --help           show this help and end\n"
-         "      --version        show the version and end\n"
-         "  --                   every argument after this is a file name\n"
-         "\n"
-         "exit status: 0 when every file was written, 1 when a file could not be read\n"
-         "or written (the others still are), 2 when the command line cannot be used\n"
-         "(then nothing is touched).\n";
 }

@@ -31,10 +31,4 @@ struct CommandLine {
 /// is to be shown (no file at all).
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* line, Error* err);
 
-/// The one line shown on standard error when the command line cannot be used.
-std::string UsageLine();
-
-/// The text of --help.
-std::string HelpText();
-
 #endif  // PARAINDENT_APP_COMMAND_LINE_H_

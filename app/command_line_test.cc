@@ -99,16 +99,4 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
   EXPECT_EQ(line.files, Files{"/?"});
 }
 
-TEST(CommandLine, UsageAndHelpTellTheSameSynopsis) {
-  const std::string synopsis = "paraindent [-q] [-e encoding] [--] file ...";
-  EXPECT_EQ(UsageLine().rfind("usage: " + synopsis, 0), 0u);
-  EXPECT_EQ(UsageLine().find('\n'), UsageLine().size() - 1);
-  const std::string help = HelpText();
-  EXPECT_EQ(help.rfind("usage: " + synopsis + "\n", 0), 0u);
-  for (const char* part : {"-e, --encoding=NAME", "-h, --help", "--version", EncodingNames,
-                           "exit status: 0"}) {
-    EXPECT_NE(help.find(part), std::string::npos) << part;
-  }
-}
-
 }  // namespace

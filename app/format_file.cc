@@ -142,7 +142,7 @@ void AddWarnings(const Detection& detection, const TextEnd& end, const std::stri
 }  // namespace
 
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err,
-                        std::vector<Error>* warnings) {
+                        std::vector<Error>* warnings, std::string* copy_path) {
   Input input;
   if (!OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err)) {
     err->subject = input_name;
@@ -165,6 +165,7 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   if (ok && !OpenOutputFolder(place, &folder, err)) ok = false;
   if (ok) ok = ReplaceOutput(&reader, detection, folder, place, input, input_name, err, &end);
   if (ok) AddWarnings(detection, end, input_name, warnings);
+  if (ok && copy_path) *copy_path = place.path;
   CloseFolder(&folder);
   // Closing a file that was only read loses nothing, so its result is moot.
   Error ignored;

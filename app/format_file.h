@@ -24,9 +24,9 @@ struct FormatOptions {
 /// copy there is only replaced once the new content is completely written
 /// and on the disk. The name must have passed CheckInputName. On failure
 /// `err` says why, and what about; `warnings` gets what the user is to be
-/// told of the file, failed or not.
+/// told of the file, failed or not; `copy_path`, where the copy went.
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err,
-                        std::vector<Error>* warnings);
+                        std::vector<Error>* warnings, std::string* copy_path = nullptr);
 
 /// Formats standard input to standard output; nothing goes under OutData.
 FormatResult FormatStandardInput(const FormatOptions& options, Error* err,

@@ -2,6 +2,8 @@
 // the command line, with empty lines removed and each paragraph opened by an
 // ideographic space.
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ constexpr char Program[] = "paraindent";
 void Report(const Error& error) { WriteError(MessageLine(error)); }
 
 int Usage() {
-  WriteError(UsageLine());
+  WriteError(Say(Text::kUsage) + "\n");
   return 2;
 }
 
@@ -37,8 +39,18 @@ int Print(const std::string& text) {
 }
 
 int Help() {
-  const std::string platform = PlatformHelp();
-  return Print(HelpText() + (platform.empty() ? "" : "\n" + platform));
+  return Print(Say(Text::kHelp) + (TakesDroppedFiles() ? "\n" + Say(Text::kHelpForDrops) : ""));
+}
+
+/// The language the user reads: the system's interface language where it
+/// says (Windows), unless LANG is set; elsewhere the locale's.
+Language UserLanguage() {
+  const char* lang = std::getenv("LANG");
+  if (const std::optional<bool> japanese = InterfaceIsJapanese()) {
+    if (!lang || !*lang) return *japanese ? Language::kJapanese : Language::kEnglish;
+    return LanguageOfLocale(nullptr, nullptr, lang);
+  }
+  return LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), lang);
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -98,11 +110,20 @@ int Run(const std::vector<std::string>& arguments) {
   if (!names_usable) return 2;
 
   const FormatOptions options{line.encoding};
+  // Started by files dropped onto it, in a window that closes as it ends:
+  // the user is told what was written where, as well as what went wrong.
+  const bool own_window = HasOwnConsoleWindow();
+  int written = 0;
   for (const std::string& name : usable) {
     std::vector<Error> warnings;
+    std::string copy;
     FormatResult result = name == StandardStreamName
                               ? FormatStandardInput(options, &err, &warnings)
-                              : FormatFile(name, options, &err, &warnings);
+                              : FormatFile(name, options, &err, &warnings, &copy);
+    if (result == FormatResult::kWritten && own_window && !copy.empty()) {
+      WriteError(EscapeControlBytes(Say(Text::kWrote, copy)) + "\n");
+      ++written;
+    }
     if (!line.quiet) {
       for (const Error& warning : warnings) Report(warning);
     }
@@ -113,6 +134,7 @@ int Run(const std::vector<std::string>& arguments) {
       status = 1;
     }
   }
+  if (own_window && written > 0) WriteError(Say(Text::kWroteTotal, std::to_string(written)) + "\n");
   return status;
 }
 
@@ -120,8 +142,9 @@ int Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   InstallInterruptHandling();
+  SetLanguage(UserLanguage());
   const int status = Run(ProgramArguments(argc, argv));
   // Started from Explorer, the window would close before it could be read.
-  HoldOwnConsoleWindow();
+  HoldOwnConsoleWindow(Say(Text::kPressEnter));
   return status;
 }

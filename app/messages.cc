@@ -1,6 +1,8 @@
 #include "app/messages.h"
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "app/input_name.h"
 #include "textio/encoding.h"
@@ -9,96 +11,330 @@ namespace {
 
 constexpr char Program[] = "paraindent";
 
-}  // namespace
+Language current = Language::kEnglish;
 
-std::string Describe(const Error& error) {
-  // The fault's arguments, as its comment in textio/error.h lists them.
-  const auto arg = [&error](std::size_t i) {
-    return i < error.args.size() ? error.args[i] : std::string();
-  };
-  switch (error.fault) {
+/// One text in both languages. {0}, {1} and {2} stand for what the text
+/// names (an error's args); {list} for the encodings' names, {max} for the
+/// longest name taken.
+struct Wording {
+  const char* english;
+  const char* japanese;
+};
+
+// Every reason the program gives. The Japanese is the program's own, as a
+// careful Japanese developer would write it, not a word-for-word rendering;
+// the system's reasons are worded here too, so that a line is never half in
+// one language and half in another.
+Wording WordingFor(Fault fault) {
+  switch (fault) {
     case Fault::kNone:
-      return "no error";
+      return {"no error", "エラーはありません"};
     case Fault::kSystem:
     case Fault::kBrokenPipe:
-      return error.text;
+      // The system's own words: a reason too rare to word here.
+      return {"{system}", "{system}"};
+    case Fault::kNoSuchFile:
+      return {"No such file or directory", "ファイルまたはフォルダーが見つかりません"};
+    case Fault::kPermissionDenied:
+      return {"Permission denied", "アクセスが許可されていません"};
+    case Fault::kNoSpace:
+      return {"No space left on device", "ディスクの空き容量が足りません"};
+    case Fault::kQuotaExceeded:
+      return {"Disk quota exceeded", "ディスク使用量の上限を超えました"};
+    case Fault::kReadOnlyFileSystem:
+      return {"Read-only file system", "読み取り専用のファイルシステムです"};
+    case Fault::kInputOutput:
+      return {"Input/output error", "ディスクの読み書きでエラーが起きました"};
+    case Fault::kSystemNameTooLong:
+      return {"File name too long", "名前が長すぎます"};
+    case Fault::kTooManyLinks:
+      return {"Too many links", "リンクが多すぎます"};
+    case Fault::kFileTooLarge:
+      return {"File too large", "ファイルが大きすぎます"};
+    case Fault::kBusy:
+      return {"Device or resource busy", "ほかのプログラムが使用中です"};
     case Fault::kIsDirectory:
-      return "Is a directory";
+      return {"Is a directory", "ファイルではなくフォルダーです"};
     case Fault::kNotRegularFile:
-      return "not a regular file";
+      return {"not a regular file", "通常のファイルではありません"};
     case Fault::kReplacedWhileOpening:
-      return "the file was replaced while it was being opened";
+      return {"the file was replaced while it was being opened",
+              "開いている間にファイルが置き換えられました"};
     case Fault::kUtf32:
-      return "this is UTF-32 text; save it as UTF-8 or UTF-16 first";
+      return {"this is UTF-32 text; save it as UTF-8 or UTF-16 first",
+              "UTF-32 のテキストです。UTF-8 か UTF-16 で保存し直してください"};
     case Fault::kMarkContradicts:
-      return "this file opens with a " + arg(0) + " byte-order mark; it cannot be read as " + arg(1);
+      return {"this file opens with a {0} byte-order mark; it cannot be read as {1}",
+              "このファイルは {0} の BOM で始まっているため、{1} としては読めません"};
     case Fault::kNotText:
-      return "this is not a text file (it holds NUL bytes); nothing was written";
+      return {"this is not a text file (it holds NUL bytes); nothing was written",
+              "テキストファイルではありません（NUL バイトを含んでいます）。何も書き出していません"};
     case Fault::kRewindFailed:
-      return "the file could not be read again from its start";
+      return {"the file could not be read again from its start",
+              "ファイルを先頭から読み直せませんでした"};
     case Fault::kNotDirectory:
-      return "Not a directory";
+      return {"Not a directory", "フォルダーではありません"};
     case Fault::kIsInputItself:
-      return "this is the input file itself; it is left as it is";
+      return {"this is the input file itself; it is left as it is",
+              "入力ファイルそのものなので、そのままにしました"};
     case Fault::kStandardOutputIsInput:
-      return "this is the input file itself; nothing is written to it";
+      return {"this is the input file itself; nothing is written to it",
+              "入力ファイルそのものなので、何も書き込みません"};
     case Fault::kReadOnlyOutput:
-      return "the earlier output is read-only; it is left as it is";
+      return {"the earlier output is read-only; it is left as it is",
+              "前回の出力が読み取り専用なので、そのままにしました"};
     case Fault::kLinkLeadsNowhere:
-      return "a link to something that does not exist";
+      return {"a link to something that does not exist", "リンク先が存在しません"};
     case Fault::kLinkLoops:
-      return "a link that leads round in a loop";
+      return {"a link that leads round in a loop", "リンクが循環しています"};
     case Fault::kFolderChanged:
-      return "the output folder was moved or replaced during the run";
+      return {"the output folder was moved or replaced during the run",
+              "実行中に出力先のフォルダーが移動されたか、置き換えられました"};
     case Fault::kNoTemporaryName:
-      return "cannot find a free temporary name";
+      return {"cannot find a free temporary name", "一時ファイルに使える名前が見つかりません"};
     case Fault::kWriteFailed:
-      return "write failed";
+      return {"write failed", "書き込めませんでした"};
     case Fault::kEmptyName:
-      return "the file name is empty";
+      return {"the file name is empty", "ファイル名が空です"};
     case Fault::kNameTooLong:
-      return "name longer than " + std::to_string(MaxInputNameSize) + " bytes";
+      return {"name longer than {max} bytes", "名前が {max} バイトを超えています"};
     case Fault::kParentPart:
-      return "a name with a '..' part would lead out of OutData";
+      return {"a name with a '..' part would lead out of OutData",
+              "「..」を含む名前は OutData の外を指してしまいます"};
     case Fault::kDevicePath:
-      return "a device path, not a file";
+      return {"a device path, not a file", "デバイスのパスで、ファイルではありません"};
     case Fault::kDriveOrStream:
-      return "a name with a drive or a ':' cannot be placed under OutData";
+      return {"a name with a drive or a ':' cannot be placed under OutData",
+              "ドライブ名や「:」を含む名前は OutData の下に置けません"};
     case Fault::kDeviceName:
-      return arg(0) + " is a device name, not a file";
+      return {"{0} is a device name, not a file", "{0} はデバイスの名前で、ファイルではありません"};
     case Fault::kTrailingDotOrSpace:
-      return "the name ends in a dot or a space, which Windows leaves out; rename the file first";
+      return {"the name ends in a dot or a space, which Windows leaves out; rename the file first",
+              "名前の末尾がピリオドか空白です。Windows はこれを無視するため、先にファイル名を変えてください"};
     case Fault::kNoMatch:
-      return "no file matches";
+      return {"no file matches", "一致するファイルがありません"};
     case Fault::kDeviceNameMatched:
-      return arg(0) + " is a device name, not a file; it is passed over";
+      return {"{0} is a device name, not a file; it is passed over",
+              "{0} はデバイスの名前で、ファイルではないので飛ばしました"};
     case Fault::kUnknownOption:
-      return "unknown option '" + arg(0) + "'";
+      return {"unknown option '{0}'", "{0} というオプションはありません"};
     case Fault::kOptionNeedsEncoding:
-      return "option '" + arg(0) + "' needs an encoding name (" + EncodingNames + ")";
+      return {"option '{0}' needs an encoding name ({list})",
+              "{0} オプションには文字コードの名前が必要です（{list}）"};
     case Fault::kUnknownEncoding:
-      return "unknown encoding '" + arg(0) + "' (known: " + EncodingNames + ")";
+      return {"unknown encoding '{0}' (known: {list})",
+              "{0} という文字コードは扱えません（使えるもの: {list}）"};
     case Fault::kGuessedEncoding:
-      return "read as " + arg(0) + "; if it is not, name its encoding with --encoding";
+      return {"read as {0}; if it is not, name its encoding with --encoding",
+              "{0} として読みました。違う場合は --encoding で文字コードを指定してください"};
     case Fault::kUtf16WithoutMark:
-      return "read as " + arg(0) + ", though no byte-order mark says so; --encoding " + arg(1) +
-             " reads it without this warning";
+      return {"read as {0}, though no byte-order mark says so; --encoding {1} reads it without "
+              "this warning",
+              "BOM はありませんが {0} として読みました。--encoding {1} と指定すればこの警告は出ません"};
     case Fault::kIllFormedBytes:
-      return "line " + arg(0) + " holds bytes that are not valid " + arg(1) +
-             (arg(2) == "1" ? "" : ", the first of " + arg(2) + " such places seen") +
-             "; they were copied as they are";
+      return {"line {0} holds bytes that are not valid {1}{more}; they were copied as they are",
+              "{0} 行目に {1} として正しくないバイトがあります{more}。そのまま書き出しました"};
     case Fault::kTextCutAtEndMark:
-      return "the text ends at an end-of-file mark (0x1A) at byte " + arg(0) + "; the " + arg(1) +
-             " bytes after it were left out";
+      return {"the text ends at an end-of-file mark (0x1A) at byte {0}; the {1} bytes after it were "
+              "left out",
+              "{0} バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の {1} "
+              "バイトは含めていません"};
   }
-  return error.text;
+  return {"", ""};
+}
+
+/// What {more} stands for in kIllFormedBytes: how many places were seen,
+/// when there is more than one.
+Wording IllFormedMore() {
+  return {", the first of {2} such places seen", "（先頭の 64 KiB に {2} か所）"};
+}
+
+Wording WordingFor(Text text) {
+  switch (text) {
+    case Text::kUsage:
+      return {"usage: {synopsis}  (paraindent --help tells more)",
+              "使い方: {synopsis}  （詳しくは paraindent --help）"};
+    case Text::kHelp:
+      return {"usage: {synopsis}\n"
+              "\n"
+              "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
+              "each paragraph opened with an ideographic space, CR LF line ends. The copy\n"
+              "of a.txt goes to OutData/a.txt, that of an absolute name to OutData beside\n"
+              "the file; a file named - goes from standard input to standard output.\n"
+              "\n"
+              "The encoding is read from a byte-order mark, or else judged from the text:\n"
+              "Shift_JIS, UTF-8, UTF-16 or EUC-JP. Files that hold NUL bytes and read as\n"
+              "no text, UTF-32, and a named encoding that the mark contradicts are refused.\n"
+              "A warning tells of a close call, ill-formed bytes, and text left out after\n"
+              "an end-of-file mark (0x1A).\n"
+              "\n"
+              "options:\n"
+              "  -e, --encoding=NAME  the encoding of every input, instead of judging it:\n"
+              "                       {list}\n"
+              "                       (or the names browsers and iconv take: sjis, cp932,\n"
+              "                       eucjp, utf8...; utf-16 follows the mark)\n"
+              "  -q, --quiet          no warnings (errors are always shown)\n"
+              "  -h, --help           show this help and end\n"
+              "      --version        show the version and end\n"
+              "  --                   every argument after this is a file name\n"
+              "\n"
+              "exit status: 0 when every file was written, 1 when a file could not be read\n"
+              "or written (the others still are), 2 when the command line cannot be used\n"
+              "(then nothing is touched).\n",
+              "使い方: {synopsis}\n"
+              "\n"
+              "日本語のテキストファイルを整形したコピーを作ります。空行を取り除き、各段落の\n"
+              "頭に全角の空白を入れ、改行を CR LF にそろえます。a.txt のコピーは\n"
+              "OutData/a.txt に、フルパスで指定したファイルのコピーはそのファイルの隣の\n"
+              "OutData に書き出します。ファイル名に - を指定すると、標準入力を整形して\n"
+              "標準出力に書き出します。\n"
+              "\n"
+              "文字コードは BOM があればそれに従い、なければ内容から判断します（Shift_JIS、\n"
+              "UTF-8、UTF-16、EUC-JP）。NUL バイトを含むテキストでないファイル、UTF-32、\n"
+              "BOM と食い違う文字コードの指定は受け付けません。判断が微妙だったとき、\n"
+              "正しくないバイトがあったとき、ファイル終端記号（0x1A）の後ろを除いたときは\n"
+              "警告を表示します。\n"
+              "\n"
+              "オプション:\n"
+              "  -e, --encoding=名前  すべてのファイルを、判断せずにこの文字コードで読む:\n"
+              "                       {list}\n"
+              "                       （sjis、cp932、eucjp、utf8 など、ブラウザーや iconv の\n"
+              "                       名前も使えます。utf-16 は BOM に従います）\n"
+              "  -q, --quiet          警告を表示しない（エラーは必ず表示します）\n"
+              "  -h, --help           このヘルプを表示して終わる\n"
+              "      --version        バージョンを表示して終わる\n"
+              "  --                   これより後ろはすべてファイル名として扱う\n"
+              "\n"
+              "終了ステータス: 0 はすべてのファイルを書き出せたとき、1 は読めない、書けない\n"
+              "ファイルがあったとき（ほかのファイルは書き出します）、2 はコマンドラインに\n"
+              "誤りがあるとき（何も変更しません）。\n"};
+    case Text::kHelpForDrops:
+      return {"Drop text files onto paraindent.exe: the copy of each goes into an OutData\n"
+              "folder beside it. A * or ? in a name's last part stands for every file of\n"
+              "its folder whose name matches, as in *.txt.\n",
+              "テキストファイルを paraindent.exe のアイコンにドロップすると、それぞれの\n"
+              "ファイルの隣に OutData フォルダーを作り、そこにコピーを書き出します。\n"
+              "名前の最後の部分の * と ? は、*.txt のように、そのフォルダーで名前が合う\n"
+              "ファイルすべてを表します。\n"};
+    case Text::kPressEnter:
+      return {"Press Enter to close this window.", "Enter キーを押すと、このウィンドウを閉じます。"};
+    case Text::kWrote:
+      return {"wrote {0}", "{0} に書き出しました"};
+    case Text::kWroteTotal:
+      return {"{0} copies written.", "{0} 件のコピーを書き出しました。"};
+  }
+  return {"", ""};
+}
+
+const char* InLanguage(const Wording& wording, Language language) {
+  return language == Language::kJapanese ? wording.japanese : wording.english;
+}
+
+/// `text` with each placeholder replaced, in one pass, so that what is put
+/// in (a name that holds "{1}", say) is never read as a placeholder itself:
+/// {0} to {9} by `args`, {system} by the system's words, and the ones every
+/// text may hold, whatever it is about.
+std::string Expand(const std::string& text, const std::vector<std::string>& args,
+                   const std::string& system = {}) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t close = text[at] == '{' ? text.find('}', at) : std::string::npos;
+    if (close == std::string::npos) {
+      out += text[at++];
+      continue;
+    }
+    const std::string name = text.substr(at + 1, close - at - 1);
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+      const std::size_t i = static_cast<std::size_t>(name[0] - '0');
+      out += i < args.size() ? args[i] : std::string();
+    } else if (name == "system") {
+      out += system;
+    } else if (name == "list") {
+      out += EncodingNames;
+    } else if (name == "max") {
+      out += std::to_string(MaxInputNameSize);
+    } else if (name == "synopsis") {
+      out += current == Language::kJapanese ? "paraindent [-q] [-e 文字コード] [--] ファイル ..."
+                                            : "paraindent [-q] [-e encoding] [--] file ...";
+    } else {
+      out += text.substr(at, close - at + 1);
+    }
+    at = close + 1;
+  }
+  return out;
+}
+
+/// `text` with `{name}` replaced by `value`, which is the program's own.
+void Fill(std::string* text, const std::string& name, const std::string& value) {
+  const std::string placeholder = "{" + name + "}";
+  const std::size_t at = text->find(placeholder);
+  if (at != std::string::npos) text->replace(at, placeholder.size(), value);
+}
+
+}  // namespace
+
+void SetLanguage(Language language) { current = language; }
+
+Language CurrentLanguage() { return current; }
+
+Language LanguageOfLocale(const char* lc_all, const char* lc_messages, const char* lang) {
+  const char* locale = nullptr;
+  for (const char* value : {lc_all, lc_messages, lang}) {
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  if (!locale || std::strncmp(locale, "ja", 2) != 0 || (locale[2] != '_' && locale[2] != '.' &&
+                                                        locale[2] != '\0')) {
+    return Language::kEnglish;
+  }
+  // The character set, after the dot: UTF-8, however it is spelt.
+  const char* dot = std::strchr(locale, '.');
+  if (!dot) return Language::kEnglish;
+  std::string charset;
+  for (const char* c = dot + 1; *c && *c != '@'; ++c) {
+    if (*c != '-' && *c != '_') charset += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+  }
+  return charset == "utf8" ? Language::kJapanese : Language::kEnglish;
+}
+
+std::string Describe(const Error& error) {
+  std::string text = InLanguage(WordingFor(error.fault), current);
+  // The system's reasons that users meet are worded above in both languages.
+  // In English, POSIX's own words are used for them all the same: they are
+  // English there, and the ones users know; Windows may give its words in
+  // its own language, whatever is asked of it.
+#if !defined(_WIN32)
+  if (current == Language::kEnglish && error.fault >= Fault::kSystem &&
+      error.fault <= Fault::kBusy && !error.text.empty()) {
+    text = "{system}";
+  }
+#endif
+  if (error.fault == Fault::kIllFormedBytes) {
+    const bool several = error.args.size() > 2 && error.args[2] != "1";
+    Fill(&text, "more", several ? InLanguage(IllFormedMore(), current) : "");
+  }
+  return Expand(text, error.args, error.text);
 }
 
 std::string MessageLine(const Error& error) {
   std::string line = std::string(Program) + ": ";
   if (!error.subject.empty()) line += error.subject + ": ";
-  if (IsWarning(error.fault)) line += "warning: ";
+  if (IsWarning(error.fault)) line += current == Language::kJapanese ? "警告: " : "warning: ";
   return EscapeControlBytes(line + Describe(error)) + "\n";
+}
+
+std::string Say(Text which, const std::string& arg) {
+  return Expand(InLanguage(WordingFor(which), current), {arg});
+}
+
+int FaultCount() { return static_cast<int>(Fault::kTextCutAtEndMark) + 1; }
+
+std::string WordingOf(Fault fault, Language language) {
+  std::string text = InLanguage(WordingFor(fault), language);
+  if (fault == Fault::kIllFormedBytes) Fill(&text, "more", InLanguage(IllFormedMore(), language));
+  return text;
 }
 
 std::string EscapeControlBytes(const std::string& text) {

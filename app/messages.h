@@ -5,8 +5,22 @@
 
 #include "textio/error.h"
 
-// Every reason the program gives, in one place: an Error becomes words here
-// and nowhere else.
+// Everything the program says, in one place, in English and in Japanese side
+// by side: an Error becomes words here and nowhere else, and so do the help,
+// the usage line and what a console window shows.
+
+enum class Language { kEnglish, kJapanese };
+
+/// The language every later message is given in; English until set.
+void SetLanguage(Language language);
+Language CurrentLanguage();
+
+/// The language a POSIX locale asks for, as POSIX orders its variables:
+/// LC_ALL, then LC_MESSAGES, then LANG, the first set and not empty. Japanese
+/// for a Japanese locale whose character set is UTF-8 ("ja_JP.UTF-8"), so that
+/// a terminal in another character set is never sent bytes it would garble;
+/// English for everything else, "C", "POSIX" and none at all included.
+Language LanguageOfLocale(const char* lc_all, const char* lc_messages, const char* lang);
 
 /// The reason an error gives, without its subject.
 std::string Describe(const Error& error);
@@ -16,11 +30,28 @@ std::string Describe(const Error& error);
 /// the reason of a warning; always one line, whatever the subject holds.
 std::string MessageLine(const Error& error);
 
+/// The program's other texts.
+enum class Text {
+  kUsage,          // the one line shown when the command line cannot be used
+  kHelp,           // --help
+  kHelpForDrops,   // what the help adds where files are dropped on the program
+  kPressEnter,     // before a console window of the program's own closes
+  kWrote,          // {0}: the copy written, in the list a dropped run shows
+  kWroteTotal,     // {0}: how many copies were written
+};
+std::string Say(Text text, const std::string& arg = {});
+
 /// `text` as it may go to a terminal: control bytes (below 0x20, and 0x7F)
 /// written as \n, \t, \r or \xHH, and the C1 controls in UTF-8 (C2 80 to
 /// C2 9F) as two \xHH, so that a name can neither break a message into two
 /// lines nor drive the terminal. Other bytes from 0x80 up stay, being part of
 /// names in the user's own encoding (a Shift_JIS name among them).
 std::string EscapeControlBytes(const std::string& text);
+
+/// For the test that every message has both languages and the same
+/// placeholders in each: the number of faults, and the wording of one in a
+/// language, before its placeholders are filled.
+int FaultCount();
+std::string WordingOf(Fault fault, Language language);
 
 #endif  // PARAINDENT_APP_MESSAGES_H_

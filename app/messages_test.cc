@@ -1,8 +1,11 @@
 #include "app/messages.h"
 
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "textio/encoding.h"
 
 namespace {
 
@@ -35,6 +38,97 @@ TEST(Messages, OneLineWithItsSubject) {
   EXPECT_EQ(MessageLine(error),
             "paraindent: OutData/a\\n.txt: the earlier output is read-only; it is left as it is\n");
   EXPECT_EQ(MessageLine(Error{Fault::kEmptyName}), "paraindent: the file name is empty\n");
+}
+
+/// The placeholders a text holds, in order of first appearance.
+std::set<std::string> Placeholders(const std::string& text) {
+  std::set<std::string> found;
+  for (std::size_t at = 0; (at = text.find('{', at)) != std::string::npos; ++at) {
+    const std::size_t close = text.find('}', at);
+    if (close != std::string::npos) found.insert(text.substr(at, close - at + 1));
+  }
+  return found;
+}
+
+TEST(Messages, EveryMessageInBothLanguagesWithTheSamePlaceholders) {
+  for (int i = 0; i < FaultCount(); ++i) {
+    const Fault fault = static_cast<Fault>(i);
+    const std::string english = WordingOf(fault, Language::kEnglish);
+    const std::string japanese = WordingOf(fault, Language::kJapanese);
+    EXPECT_FALSE(english.empty()) << i;
+    EXPECT_FALSE(japanese.empty()) << i;
+    EXPECT_EQ(Placeholders(english), Placeholders(japanese)) << english << " / " << japanese;
+    if (fault != Fault::kSystem && fault != Fault::kBrokenPipe) {
+      EXPECT_NE(english, japanese) << english;
+    }
+  }
+  for (Text text : {Text::kUsage, Text::kHelp, Text::kHelpForDrops, Text::kPressEnter,
+                    Text::kWrote, Text::kWroteTotal}) {
+    SetLanguage(Language::kEnglish);
+    const std::string english = Say(text, "{0}");
+    SetLanguage(Language::kJapanese);
+    const std::string japanese = Say(text, "{0}");
+    EXPECT_NE(english, japanese);
+    EXPECT_EQ(english.find("{0}") == std::string::npos, japanese.find("{0}") == std::string::npos)
+        << english;
+  }
+  SetLanguage(Language::kEnglish);
+}
+
+TEST(Messages, WhatIsPutInIsNeverReadAsAPlaceholder) {
+  Error error(Fault::kMarkContradicts, {"{1}", "EUC-JP"});
+  EXPECT_EQ(Describe(error), "this file opens with a {1} byte-order mark; it cannot be read as EUC-JP");
+  error = Error(Fault::kIllFormedBytes, {"12", "UTF-8", "3"});
+  EXPECT_EQ(Describe(error), "line 12 holds bytes that are not valid UTF-8, the first of 3 such "
+                             "places seen; they were copied as they are");
+  SetLanguage(Language::kJapanese);
+  EXPECT_EQ(Describe(error), "12 行目に UTF-8 として正しくないバイトがあります（先頭の 64 KiB に 3 "
+                             "か所）。そのまま書き出しました");
+  error.subject = "a.txt";
+  EXPECT_EQ(MessageLine(error).rfind("paraindent: a.txt: 警告: 12 行目に", 0), 0u);
+  SetLanguage(Language::kEnglish);
+}
+
+TEST(Messages, TheLanguageOfALocale) {
+  struct Case {
+    const char *lc_all, *lc_messages, *lang;
+    Language language;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, Language::kEnglish},
+      {nullptr, nullptr, "ja_JP.UTF-8", Language::kJapanese},
+      {nullptr, nullptr, "ja_JP.utf8", Language::kJapanese},
+      {nullptr, nullptr, "ja.UTF-8", Language::kJapanese},
+      {nullptr, nullptr, "ja_JP.UTF-8@ja", Language::kJapanese},
+      // A terminal in another character set would garble Japanese.
+      {nullptr, nullptr, "ja_JP.eucJP", Language::kEnglish},
+      {nullptr, nullptr, "ja_JP", Language::kEnglish},
+      {nullptr, nullptr, "C", Language::kEnglish},
+      {nullptr, nullptr, "POSIX", Language::kEnglish},
+      {nullptr, nullptr, "en_US.UTF-8", Language::kEnglish},
+      {nullptr, nullptr, "jaws.UTF-8", Language::kEnglish},
+      // LC_ALL first, then LC_MESSAGES, then LANG; an empty one counts as unset.
+      {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::kEnglish},
+      {"", "ja_JP.UTF-8", "C", Language::kJapanese},
+      {nullptr, "C", "ja_JP.UTF-8", Language::kEnglish},
+      {"ja_JP.UTF-8", "C", "C", Language::kJapanese},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LanguageOfLocale(c.lc_all, c.lc_messages, c.lang), c.language)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(Messages, UsageAndHelpTellTheSameSynopsis) {
+  const std::string synopsis = "paraindent [-q] [-e encoding] [--] file ...";
+  const std::string usage = Say(Text::kUsage), help = Say(Text::kHelp);
+  EXPECT_EQ(usage.rfind("usage: " + synopsis, 0), 0u);
+  EXPECT_EQ(usage.find('\n'), std::string::npos);
+  EXPECT_EQ(help.rfind("usage: " + synopsis + "\n", 0), 0u);
+  for (const char* part : {"-e, --encoding=NAME", "-q, --quiet", "-h, --help", "--version",
+                           EncodingNames, "exit status: 0"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
 }
 
 }  // namespace

@@ -18,9 +18,12 @@ bool WriteOutput(const std::string& text, Error* err) {
   return WriteFileBytes(STDOUT_FILENO, text.data(), text.size(), err);
 }
 
-std::string PlatformHelp() { return ""; }
+bool TakesDroppedFiles() { return false; }
+
+// LC_ALL, LC_MESSAGES and LANG tell.
+std::optional<bool> InterfaceIsJapanese() { return std::nullopt; }
 
 // A terminal's window is the shell's, never the program's.
 bool HasOwnConsoleWindow() { return false; }
 
-void HoldOwnConsoleWindow() {}
+void HoldOwnConsoleWindow(const std::string&) {}

@@ -107,20 +107,20 @@ bool WriteOutput(const std::string& text, Error* err) {
   return Write(STD_OUTPUT_HANDLE, text, err);
 }
 
-std::string PlatformHelp() {
-  return "Drop text files onto paraindent.exe: the copy of each goes into an OutData\n"
-         "folder beside it. A * or ? in a name's last part stands for every file of\n"
-         "its folder whose name matches, as in *.txt.\n";
+bool TakesDroppedFiles() { return true; }
+
+std::optional<bool> InterfaceIsJapanese() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
 }
 
 bool HasOwnConsoleWindow() {
   return ShouldHoldWindow(ConsoleProcesses(), IsConsole(GetStdHandle(STD_INPUT_HANDLE)), true);
 }
 
-void HoldOwnConsoleWindow() {
+void HoldOwnConsoleWindow(const std::string& prompt) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!ShouldHoldWindow(ConsoleProcesses(), IsConsole(input), printed)) return;
-  WriteError("\nPress Enter to close this window.\n");
+  WriteError("\n" + prompt + "\n");
   // The console hands over what was typed when Enter is pressed.
   wchar_t typed[64];
   DWORD got = 0;

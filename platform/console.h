@@ -1,6 +1,7 @@
 #ifndef PARAINDENT_PLATFORM_CONSOLE_H_
 #define PARAINDENT_PLATFORM_CONSOLE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,22 @@ void WriteError(const std::string& text);
 /// Writes `text` to standard output; false, with `err`, when it cannot.
 bool WriteOutput(const std::string& text, Error* err);
 
-/// What the help adds for this platform: on Windows, dropping files and
-/// wildcards.
-std::string PlatformHelp();
+/// True where files are dropped onto the program and wildcards are left to
+/// it (Windows): the help says so.
+bool TakesDroppedFiles();
+
+/// Whether the user's own interface language is Japanese, where the system
+/// says (Windows); empty where the locale's variables say it (POSIX).
+std::optional<bool> InterfaceIsJapanese();
 
 /// True when this process has its console window to itself: on Windows,
 /// started by a double-click or by files dropped onto it, so that the window
 /// closes as the program ends.
 bool HasOwnConsoleWindow();
 
-/// In such a window, once anything was written, asks for Enter before the
-/// program ends, so that the text can be read.
-void HoldOwnConsoleWindow();
+/// In such a window, once anything was written, shows `prompt` and waits for
+/// Enter before the program ends, so that the text can be read.
+void HoldOwnConsoleWindow(const std::string& prompt);
 
 /// The decision behind the two: the window is the program's own when it is
 /// the only process attached to the console and reads from it, and holding

@@ -157,11 +157,28 @@ bool SyncFile(FileHandle file, Error* err) {
 }
 
 Error SystemError(int code) {
-  Error error{Fault::kSystem, code, std::strerror(code)};
-  if (code == EPIPE) error.fault = Fault::kBrokenPipe;
-  if (code == EISDIR) error.fault = Fault::kIsDirectory;
-  if (code == ENOTDIR) error.fault = Fault::kNotDirectory;
-  return error;
+  Fault fault = Fault::kSystem;
+  switch (code) {
+    case EPIPE: fault = Fault::kBrokenPipe; break;
+    case EISDIR: fault = Fault::kIsDirectory; break;
+    case ENOTDIR: fault = Fault::kNotDirectory; break;
+    case ENOENT: fault = Fault::kNoSuchFile; break;
+    case EACCES:
+    case EPERM: fault = Fault::kPermissionDenied; break;
+    case ENOSPC: fault = Fault::kNoSpace; break;
+#ifdef EDQUOT
+    case EDQUOT: fault = Fault::kQuotaExceeded; break;
+#endif
+    case EROFS: fault = Fault::kReadOnlyFileSystem; break;
+    case EIO: fault = Fault::kInputOutput; break;
+    case ENAMETOOLONG: fault = Fault::kSystemNameTooLong; break;
+    case EMLINK: fault = Fault::kTooManyLinks; break;
+    case EFBIG: fault = Fault::kFileTooLarge; break;
+    case EBUSY:
+    case ETXTBSY: fault = Fault::kBusy; break;
+    default: break;
+  }
+  return Error(fault, code, std::strerror(code));
 }
 
 bool CloseFile(FileHandle file, Error* err) {

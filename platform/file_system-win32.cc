@@ -175,11 +175,36 @@ bool SyncFile(FileHandle file, Error* err) {
 }
 
 Error SystemError(int code) {
-  Error error{Fault::kSystem, code, SystemMessage(static_cast<DWORD>(code))};
-  // A pipe whose reader has closed it refuses writes as "being closed"
-  // (ERROR_NO_DATA), or as broken once it is gone.
-  if (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE) error.fault = Fault::kBrokenPipe;
-  return error;
+  Fault fault = Fault::kSystem;
+  switch (code) {
+    // A pipe whose reader has closed it refuses writes as "being closed"
+    // (ERROR_NO_DATA), or as broken once it is gone.
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE: fault = Fault::kBrokenPipe; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: fault = Fault::kNoSuchFile; break;
+    case ERROR_ACCESS_DENIED: fault = Fault::kPermissionDenied; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: fault = Fault::kNoSpace; break;
+    case ERROR_DISK_QUOTA_EXCEEDED:
+    case ERROR_NOT_ENOUGH_QUOTA: fault = Fault::kQuotaExceeded; break;
+    case ERROR_WRITE_PROTECT: fault = Fault::kReadOnlyFileSystem; break;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT: fault = Fault::kInputOutput; break;
+    case ERROR_FILENAME_EXCED_RANGE: fault = Fault::kSystemNameTooLong; break;
+    case ERROR_TOO_MANY_LINKS: fault = Fault::kTooManyLinks; break;
+    case ERROR_FILE_TOO_LARGE: fault = Fault::kFileTooLarge; break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_BUSY: fault = Fault::kBusy; break;
+    case ERROR_DIRECTORY: fault = Fault::kNotDirectory; break;
+    default: break;
+  }
+  return Error(fault, code, SystemMessage(static_cast<DWORD>(code)));
 }
 
 bool CloseFile(FileHandle file, Error* err) {

@@ -358,3 +358,59 @@ TEST_F(CommandLineRun, NamesAreShownSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
+  Put("a.txt", Text);
+  Put("u32.txt", std::string("\xFF\xFE\0\0a\0\0\0", 8));
+  Put("bin.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0", 11));
+  Put("le.txt", "\xFF\xFE" "a\0");
+  Put("short.txt", "\xB4\xC1\n");
+  Put("cut.txt", "a\n\x1A" "b");
+  fs::create_directory(dir_.path() / "folder");
+  const std::string usage = "使い方: paraindent [-q] [-e 文字コード] [--] ファイル ...  （詳しくは paraindent --help）\n";
+  struct Case {
+    Arguments arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"missing.txt"}, 1, "paraindent: missing.txt: ファイルまたはフォルダーが見つかりません\n"},
+      {{"folder"}, 1, "paraindent: folder: ファイルではなくフォルダーです\n"},
+      {{"u32.txt"}, 1, "paraindent: u32.txt: UTF-32 のテキストです。UTF-8 か UTF-16 で保存し直してください\n"},
+      {{"bin.txt"}, 1, "paraindent: bin.txt: テキストファイルではありません（NUL バイトを含んでいます）。何も書き出していません\n"},
+      {{"-e", "euc-jp", "le.txt"}, 1,
+       "paraindent: le.txt: このファイルは UTF-16 LE の BOM で始まっているため、EUC-JP としては読めません\n"},
+      {{"short.txt"}, 0,
+       "paraindent: short.txt: 警告: Shift_JIS として読みました。違う場合は --encoding で文字コードを指定してください\n"},
+      {{"cut.txt"}, 0,
+       "paraindent: cut.txt: 警告: 3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 1 バイトは含めていません\n"},
+      {{"../a.txt"}, 2, "paraindent: ../a.txt: 「..」を含む名前は OutData の外を指してしまいます\n"},
+      {{""}, 2, "paraindent: ファイル名が空です\n"},
+      {{"-x"}, 2, "paraindent: -x というオプションはありません\n" + usage},
+      {{"-e", "latin1", "a.txt"}, 2,
+       "paraindent: latin1 という文字コードは扱えません（使えるもの: shift_jis, utf-8, utf-16, utf-16le, utf-16be, euc-jp）\n" + usage},
+      {{}, 2, usage},
+  };
+  for (const auto& c : cases) {
+    RunOptions options = Options(c.arguments);
+    options.language = "ja_JP.UTF-8";
+    RunResult run = RunProgram(options);
+    EXPECT_EQ(run.exit_status, c.status) << c.err;
+    EXPECT_EQ(run.err, AsShownInMessages(c.err));
+    // And in English where the locale is not Japanese, or not UTF-8.
+    options.language = "ja_JP.eucJP";
+    RunResult english = RunProgram(options);
+    EXPECT_TRUE(std::all_of(english.err.begin(), english.err.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << english.err;
+  }
+  RunOptions help = Options({"--help"});
+  help.language = "ja_JP.UTF-8";
+  const RunResult run = RunProgram(help);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out.rfind("使い方: paraindent", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("終了ステータス"), std::string::npos);
+}
+
+}  // namespace

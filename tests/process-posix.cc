@@ -100,6 +100,9 @@ StartedRun* StartProgram(const RunOptions& options) {
       close(ends[0]);
       close(ends[1]);
     }
+    setenv("LANG", options.language.c_str(), 1);
+    setenv("LC_ALL", options.language.c_str(), 1);
+    unsetenv("LC_MESSAGES");
     for (int signal_number : options.ignored_signals) std::signal(signal_number, SIG_IGN);
     if (!options.blocked_signals.empty()) {
       sigset_t set;

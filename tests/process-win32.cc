@@ -126,9 +126,15 @@ StartedRun* StartProgram(const RunOptions& options) {
   // A process group of its own, so that a Ctrl-Break can be sent to it alone.
   // The program takes its command line as UTF-16: names arrive as typed.
   std::wstring wide_command_line = Wide(command_line);
+  // The program's language, for it alone: it inherits the environment as it
+  // is when it starts.
+  wchar_t lang_before[256] = {};
+  const bool had_lang = GetEnvironmentVariableW(L"LANG", lang_before, 256) > 0;
+  SetEnvironmentVariableW(L"LANG", Wide(options.language).c_str());
   BOOL started = CreateProcessW(Wide(program).c_str(), wide_command_line.data(), nullptr, nullptr,
                                 TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
                                 Wide(options.directory).c_str(), &startup, &run->process);
+  SetEnvironmentVariableW(L"LANG", had_lang ? lang_before : nullptr);
   EXPECT_TRUE(started) << "cannot start " << program << ": error " << GetLastError();
   CloseHandle(input);
   if (output != run->out) CloseHandle(output);

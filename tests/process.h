@@ -25,6 +25,9 @@ struct RunOptions {
   std::vector<int> blocked_signals;    // blocked before the start
   bool stderr_to_closed_pipe = false;  // standard error a pipe nobody reads
   std::vector<std::string> wrapper;    // a command that runs the program, e.g. strace and its options
+  // The locale the program runs in (LANG and LC_ALL): "C" for messages in
+  // English, whatever the machine's, "ja_JP.UTF-8" for Japanese.
+  std::string language = "C";
 };
 
 /// What a run of the program showed.

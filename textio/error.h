@@ -11,10 +11,21 @@
 /// compares texts.
 enum class Fault {
   kNone,
-  // The system refused. The kinds users meet are told apart; `code` and
-  // `text` hold the system's own number and words for every one of them.
-  kSystem,
+  // The system refused. The kinds users meet are told apart, so that they
+  // are worded in the user's language; `code` and `text` hold the system's
+  // own number and words for every one of them.
+  kSystem,      // any other: worded in the system's own words
   kBrokenPipe,  // the reader at the other end of a pipe has gone
+  kNoSuchFile,
+  kPermissionDenied,
+  kNoSpace,
+  kQuotaExceeded,
+  kReadOnlyFileSystem,
+  kInputOutput,
+  kSystemNameTooLong,
+  kTooManyLinks,
+  kFileTooLarge,
+  kBusy,
   // The input.
   kIsDirectory,
   kNotRegularFile,
