@@ -402,7 +402,7 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
     options.language = "ja_JP.eucJP";
     RunResult english = RunProgram(options);
     EXPECT_TRUE(std::all_of(english.err.begin(), english.err.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                            [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
         << english.err;
   }
   RunOptions help = Options({"--help"});
