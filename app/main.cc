@@ -39,7 +39,12 @@ int Print(const std::string& text) {
 }
 
 int Help() {
-  return Print(Say(Text::kHelp) + (TakesDroppedFiles() ? "\n" + Say(Text::kHelpForDrops) : ""));
+  std::string help = Say(Text::kHelp);
+  if (TakesDroppedFiles()) {
+    help += '\n';
+    help += Say(Text::kHelpForDrops);
+  }
+  return Print(help);
 }
 
 /// The language the user reads: the system's interface language where it

@@ -174,6 +174,11 @@ bool SyncFile(FileHandle file, Error* err) {
   return true;
 }
 
+// Older SDK headers, mingw-w64's among them, lack this one.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+
 Error SystemError(int code) {
   Fault fault = Fault::kSystem;
   switch (code) {

@@ -409,8 +409,8 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
   help.language = "ja_JP.UTF-8";
   const RunResult run = RunProgram(help);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out.rfind("使い方: paraindent", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find("終了ステータス"), std::string::npos);
+  EXPECT_EQ(run.out.rfind(AsShownInMessages("使い方: paraindent"), 0), 0u) << run.out;
+  EXPECT_NE(run.out.find(AsShownInMessages("終了ステータス")), std::string::npos);
 }
 
 }  // namespace
