@@ -61,7 +61,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPackages[] = {"debian-reference-ja", "maint-guide-ja", "manpages-ja"};
+const char* const Packages[] = {"debian-reference-ja", "maint-guide-ja", "manpages-ja"};
 
 /// What a file was made as, and what it was taken for.
 enum class Kind {
@@ -228,7 +228,7 @@ Kind NkfKind(std::string guess) {
       guess.resize(guess.size() - tail.size());
     }
   }
-  static const std::map<std::string, Kind> kGuesses = {
+  static const std::map<std::string, Kind> Guesses = {
       {"Shift_JIS", Kind::kShiftJis},         {"CP932", Kind::kShiftJis},
       {"EUC-JP", Kind::kEucJp},               {"EUCJP-MS", Kind::kEucJp},
       {"CP51932", Kind::kEucJp},              {"UTF-8", Kind::kUtf8},
@@ -236,8 +236,8 @@ Kind NkfKind(std::string guess) {
       {"UTF-16 BE (BOM)", Kind::kUtf16BeMark}, {"UTF-16 (BOM)", Kind::kUtf16BeMark},
       {"BINARY", Kind::kNotText},
   };
-  const auto found = kGuesses.find(guess);
-  return found == kGuesses.end() ? Kind::kOther : found->second;
+  const auto found = Guesses.find(guess);
+  return found == Guesses.end() ? Kind::kOther : found->second;
 }
 
 bool HoldsHighBytes(const std::string& bytes) {
@@ -254,7 +254,7 @@ struct Tally {
 
 TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
   std::vector<fs::path> sources;
-  for (const char* package : kPackages) {
+  for (const char* package : Packages) {
     std::ifstream list(std::string("/var/lib/dpkg/info/") + package + ".list");
     if (!list) GTEST_SKIP() << "needs the Debian package " << package << " (.ci/run installs it)";
     std::string line;

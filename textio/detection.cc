@@ -11,7 +11,7 @@ namespace {
 
 // How plausible a character is as part of a Japanese text, in points. The
 // reading of the window with the most points wins; an ill-formed sequence
-// takes kIllFormed away. The weights are not probabilities, but they follow
+// takes IllFormedPenalty away. The weights are not probabilities, but they follow
 // what separates the encodings in practice:
 // - kana are the surest sign: a Japanese text is mostly hiragana, and a text
 //   in another encoding seldom reads as kana for long;
@@ -22,27 +22,27 @@ namespace {
 //   whatever it is: random bytes seldom form one;
 // - well-formed codes that no text holds (unassigned rows, the user-defined
 //   area) count a little against.
-constexpr int kKana = 3;
-constexpr int kPunctuation = 2;
-constexpr int kKanji = 1;
-constexpr int kShiftJisKanji = 0;
-constexpr int kWide = 3;
-constexpr int kRare = -2;
+constexpr int KanaPoints = 3;
+constexpr int PunctuationPoints = 2;
+constexpr int KanjiPoints = 1;
+constexpr int ShiftJisKanjiPoints = 0;
+constexpr int WidePoints = 3;
+constexpr int RarePoints = -2;
 // An EUC-JP pair that Shift_JIS reads as two likely halfwidth katakana (ｱｲ,
 // B1 B2, is a kanji in EUC-JP) is no evidence either way: EUC-JP is chosen
 // only on pairs that halfwidth katakana would not make, so that a text in
 // halfwidth katakana stays Shift_JIS.
-constexpr int kHalfwidthLike = 0;
+constexpr int HalfwidthLikePoints = 0;
 // An ill-formed sequence: heavy, but a few of them in a text that reads well
 // otherwise (a Latin-1 byte pasted into UTF-8) do not outweigh it.
-constexpr int kIllFormed = 8;
+constexpr int IllFormedPenalty = 8;
 // A choice that leads the next reading by fewer points than this (three kana
 // or so) is weak: a short text that two encodings read about as well.
-constexpr long long kWeakMargin = 8;
+constexpr long long WeakMargin = 8;
 
-// The points of any one step lie in [kLeastPoints, kMostPoints].
-constexpr int kLeastPoints = kRare;
-constexpr int kMostPoints = kKana;
+// The points of any one step lie in [LeastPoints, MostPoints].
+constexpr int LeastPoints = RarePoints;
+constexpr int MostPoints = KanaPoints;
 
 /// What one byte does to one reading of the window.
 struct Step {
@@ -105,25 +105,25 @@ constexpr Step ShiftJisStep(std::uint32_t state, unsigned byte) {
     }
   }
   if (byte < 0x40 || byte == 0x7F || byte > 0xFC) return Restart(ShiftJisStep, byte);
-  int points = kRare;
+  int points = RarePoints;
   switch (state) {
-    case kSjis81: points = byte <= 0xAC ? kPunctuation : 0; break;
+    case kSjis81: points = byte <= 0xAC ? PunctuationPoints : 0; break;
     case kSjis82:
-      if (In(byte, 0x9F, 0xF1)) points = kKana;
+      if (In(byte, 0x9F, 0xF1)) points = KanaPoints;
       else if (In(byte, 0x4F, 0x58) || In(byte, 0x60, 0x79) || In(byte, 0x81, 0x9A)) points = 0;
       break;
     case kSjis83:
-      if (byte <= 0x96) points = kKana;
+      if (byte <= 0x96) points = KanaPoints;
       else if (In(byte, 0x9F, 0xB6) || In(byte, 0xBF, 0xD6)) points = 0;
       break;
     case kSjis84:
       if (byte <= 0x60 || In(byte, 0x70, 0x91) || In(byte, 0x9F, 0xBE)) points = 0;
       break;
     case kSjis87: if (byte <= 0x9C) points = 0; break;
-    case kSjisKanji: points = kShiftJisKanji; break;
-    case kSjis88: if (byte >= 0x9F) points = kShiftJisKanji; break;
-    case kSjisEa: if (byte <= 0xA4) points = kShiftJisKanji; break;
-    case kSjisFc: if (byte <= 0x4B) points = kShiftJisKanji; break;
+    case kSjisKanji: points = ShiftJisKanjiPoints; break;
+    case kSjis88: if (byte >= 0x9F) points = ShiftJisKanjiPoints; break;
+    case kSjisEa: if (byte <= 0xA4) points = ShiftJisKanjiPoints; break;
+    case kSjisFc: if (byte <= 0x4B) points = ShiftJisKanjiPoints; break;
     default: break;  // unassigned
   }
   return {kSjisStart, points};
@@ -164,7 +164,7 @@ constexpr Step Utf8Step(std::uint32_t state, unsigned byte) {
   if (!In(byte, low, high)) return Restart(Utf8Step, byte);
   switch (state) {
     case kUtf8LastOfTwo: return {};  // Latin, Greek, Cyrillic: no evidence
-    case kUtf8Last: return {kUtf8Start, kWide};
+    case kUtf8Last: return {kUtf8Start, WidePoints};
     case kUtf8Two: case kUtf8E0: case kUtf8Ed: return {kUtf8Last};
     default: return {kUtf8Two};
   }
@@ -212,32 +212,32 @@ constexpr Step EucJpStep(std::uint32_t state, unsigned byte) {
   const bool likely_after_letter = byte <= 0xDF;
   const bool likely_after_punctuation = In(byte, 0xA6, 0xDD);
   switch (state) {
-    case kEucA1: return {kEucStart, likely_after_punctuation ? kHalfwidthLike : kPunctuation};
-    case kEucKana: return {kEucStart, likely_after_punctuation ? kHalfwidthLike : kKana};
+    case kEucA1: return {kEucStart, likely_after_punctuation ? HalfwidthLikePoints : PunctuationPoints};
+    case kEucKana: return {kEucStart, likely_after_punctuation ? HalfwidthLikePoints : KanaPoints};
     case kEucSymbols: return {};
-    case kEucKanjiLow: return {kEucStart, likely_after_letter ? kHalfwidthLike : kKanji};
-    case kEucKanjiHigh: return {kEucStart, kKanji};
-    case kEucUnassigned: return {kEucStart, kRare};
+    case kEucKanjiLow: return {kEucStart, likely_after_letter ? HalfwidthLikePoints : KanjiPoints};
+    case kEucKanjiHigh: return {kEucStart, KanjiPoints};
+    case kEucUnassigned: return {kEucStart, RarePoints};
     case kEucX0212: return {kEucX0212Trail};
     default: return {};  // a JIS X 0212 character: well-formed, rare
   }
 }
 
 // The readings run from tables built from the step functions, one 64-bit
-// entry for each state and byte: bits 0–23 the points plus kPointsBias (never
+// entry for each state and byte: bits 0–23 the points plus PointsBias (never
 // negative), bits 24–47 the ill-formed sequences, bits 48–63 where the next
 // state's entries begin (the state × 256). A reading adds up its entries in
 // one 64-bit sum, whose two lower fields cannot overflow within a window and
 // whose top field, never read, overflows out of the top harmlessly.
-constexpr unsigned kBadShift = 24;
-constexpr unsigned kRowShift = 48;
-constexpr std::uint64_t kPointsMask = (std::uint64_t{1} << kBadShift) - 1;
-constexpr std::uint64_t kBadMask = (std::uint64_t{1} << (kRowShift - kBadShift)) - 1;
-constexpr int kPointsBias = -kLeastPoints;
-static_assert((DetectionWindow + 3) * (kMostPoints + kPointsBias) <= kPointsMask);
-static_assert((DetectionWindow + 3) * 2 <= kBadMask);
+constexpr unsigned BadShift = 24;
+constexpr unsigned RowShift = 48;
+constexpr std::uint64_t PointsMask = (std::uint64_t{1} << BadShift) - 1;
+constexpr std::uint64_t BadMask = (std::uint64_t{1} << (RowShift - BadShift)) - 1;
+constexpr int PointsBias = -LeastPoints;
+static_assert((DetectionWindow + 3) * (MostPoints + PointsBias) <= PointsMask);
+static_assert((DetectionWindow + 3) * 2 <= BadMask);
 // Bytes between two looks at whether the answer is certain.
-constexpr std::size_t kBlock = 1024;
+constexpr std::size_t Block = 1024;
 
 template <std::uint32_t States>
 constexpr std::array<std::uint64_t, States * 256> BuildTable(StepFunction step) {
@@ -245,17 +245,17 @@ constexpr std::array<std::uint64_t, States * 256> BuildTable(StepFunction step) 
   for (std::uint32_t state = 0; state < States; ++state) {
     for (unsigned byte = 0; byte < 256; ++byte) {
       const Step s = step(state, byte);
-      table[state * 256 + byte] = static_cast<std::uint64_t>(s.points + kPointsBias) |
-                                  static_cast<std::uint64_t>(s.bad) << kBadShift |
-                                  static_cast<std::uint64_t>(s.next) * 256 << kRowShift;
+      table[state * 256 + byte] = static_cast<std::uint64_t>(s.points + PointsBias) |
+                                  static_cast<std::uint64_t>(s.bad) << BadShift |
+                                  static_cast<std::uint64_t>(s.next) * 256 << RowShift;
     }
   }
   return table;
 }
 
-constexpr auto kShiftJisTable = BuildTable<kSjisStates>(ShiftJisStep);
-constexpr auto kUtf8Table = BuildTable<kUtf8States>(Utf8Step);
-constexpr auto kEucJpTable = BuildTable<kEucStates>(EucJpStep);
+constexpr auto ShiftJisTable = BuildTable<kSjisStates>(ShiftJisStep);
+constexpr auto Utf8Table = BuildTable<kUtf8States>(Utf8Step);
+constexpr auto EucJpTable = BuildTable<kEucStates>(EucJpStep);
 
 /// One encoding's reading of the window so far.
 struct Reading {
@@ -276,13 +276,13 @@ struct Reading {
   std::size_t boundary_at = 0;  // the last block boundary with nothing ill-formed before it
   std::uint64_t boundary_row = 0;
 
-  long long Score() const { return points - kIllFormed * static_cast<long long>(bad); }
+  long long Score() const { return points - IllFormedPenalty * static_cast<long long>(bad); }
 
   /// Adds the sum of the table entries of `bytes` bytes.
   void Add(std::uint64_t sum, std::size_t bytes) {
-    points += static_cast<long long>(sum & kPointsMask) -
-              kPointsBias * static_cast<long long>(bytes);
-    bad += (sum >> kBadShift) & kBadMask;
+    points += static_cast<long long>(sum & PointsMask) -
+              PointsBias * static_cast<long long>(bytes);
+    bad += (sum >> BadShift) & BadMask;
   }
 
   /// Notes a block boundary at `at`, the reading having read to there. One
@@ -299,12 +299,12 @@ struct Reading {
   void Run(const unsigned char* window, std::size_t from, std::size_t to) {
     while (from < to) {
       Boundary(from);
-      const std::size_t end = std::min(to, from + kBlock);
+      const std::size_t end = std::min(to, from + Block);
       std::uint64_t sum = 0;
       for (std::size_t at = from; at < end; ++at) {
         const std::uint64_t entry = table[row + window[at]];
         sum += entry;
-        row = entry >> kRowShift;
+        row = entry >> RowShift;
       }
       Add(sum, end - from);
       from = end;
@@ -338,8 +338,8 @@ struct Reading {
     for (std::size_t at = scan_at; at < judged; ++at) {
       if (at_row == 0) start = at;
       const std::uint64_t entry = table[at_row + window[at]];
-      if ((entry >> kBadShift) & kBadMask) return start;
-      at_row = entry >> kRowShift;
+      if ((entry >> BadShift) & BadMask) return start;
+      at_row = entry >> RowShift;
     }
     return start;  // the character at the edge
   }
@@ -351,7 +351,7 @@ struct Choice {
 };
 
 // The readings' places in JudgeWindow's array.
-constexpr int kShiftJisReading = 0, kUtf8Reading = 1;
+constexpr int ShiftJisReading = 0, Utf8Reading = 1;
 
 /// Shift_JIS unless UTF-8 or EUC-JP scores higher, with positive evidence:
 /// a UTF-8 character of three or four bytes, an EUC-JP kana or kanji pair.
@@ -359,10 +359,10 @@ constexpr int kShiftJisReading = 0, kUtf8Reading = 1;
 /// UTF-8 with a character of three or four bytes stays UTF-8 whatever the
 /// others score, as it always was (it is weak if they score higher).
 Choice Choose(const Reading (&readings)[3]) {
-  int best = kShiftJisReading;
-  const Reading& utf8 = readings[kUtf8Reading];
+  int best = ShiftJisReading;
+  const Reading& utf8 = readings[Utf8Reading];
   if (utf8.bad == 0 && utf8.Score() > 0) {
-    best = kUtf8Reading;
+    best = Utf8Reading;
   } else {
     for (int r = 1; r < 3; ++r) {
       if (readings[r].Score() > 0 && readings[r].Score() > readings[best].Score()) best = r;
@@ -378,30 +378,30 @@ Choice Choose(const Reading (&readings)[3]) {
 /// Whether the bytes left can no longer change the choice, nor make it weak,
 /// so that the early end gives the very answer of the whole window. Over the
 /// `remaining` bytes still to judge, the character in progress before them
-/// and the one finished past the edge, a reading loses at most kIllFormed a
+/// and the one finished past the edge, a reading loses at most IllFormedPenalty a
 /// byte (one ill-formed sequence a byte, one more for the character in
 /// progress; an unassigned pair costs less) and gains at most 3 points for 2
 /// bytes (3 more for the character in progress): the lead of one reading
 /// over another can shrink by no more than `swing`. UTF-8 with nothing
 /// ill-formed yet may still turn out well-formed, and win whatever it scores.
 bool Certain(const Reading (&readings)[3], const Choice& choice, std::size_t remaining) {
-  const long long swing = (kIllFormed + 2) * static_cast<long long>(remaining + 4);
-  if (choice.margin <= swing + kWeakMargin) return false;
-  if (choice.reading == kShiftJisReading) return readings[kUtf8Reading].bad > 0;
+  const long long swing = (IllFormedPenalty + 2) * static_cast<long long>(remaining + 4);
+  if (choice.margin <= swing + WeakMargin) return false;
+  if (choice.reading == ShiftJisReading) return readings[Utf8Reading].bad > 0;
   return readings[choice.reading].Score() > swing &&
-         (choice.reading == kUtf8Reading || readings[kUtf8Reading].bad > 0);
+         (choice.reading == Utf8Reading || readings[Utf8Reading].bad > 0);
 }
 
 }  // namespace
 
 std::size_t FirstNonAscii(const unsigned char* bytes, std::size_t size) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
   std::size_t at = 0;
   // 32 bytes at a look: the head of a long English preface is memory-speed work.
   for (; at + 32 <= size; at += 32) {
     std::uint64_t words[4];
     std::memcpy(words, bytes + at, 32);
-    if ((words[0] | words[1] | words[2] | words[3]) & kHighBits) break;
+    if ((words[0] | words[1] | words[2] | words[3]) & HighBits) break;
   }
   while (at < size && bytes[at] < 0x80) ++at;
   return at;
@@ -409,9 +409,9 @@ std::size_t FirstNonAscii(const unsigned char* bytes, std::size_t size) {
 
 Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_ends) {
   Reading readings[3] = {
-      {Encoding::kShiftJis, ShiftJisStep, kShiftJisTable.data()},
-      {Encoding::kUtf8, Utf8Step, kUtf8Table.data()},
-      {Encoding::kEucJp, EucJpStep, kEucJpTable.data()},
+      {Encoding::kShiftJis, ShiftJisStep, ShiftJisTable.data()},
+      {Encoding::kUtf8, Utf8Step, Utf8Table.data()},
+      {Encoding::kEucJp, EucJpStep, EucJpTable.data()},
   };
   const std::size_t judged = std::min(size, DetectionWindow);
   Judgement judgement;
@@ -422,21 +422,21 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
   int certain = -1;  // the reading chosen before the window's end
   while (at < judged) {
     for (Reading& reading : readings) reading.Boundary(at);
-    const std::size_t end = std::min(judged, at + kBlock);
+    const std::size_t end = std::min(judged, at + Block);
     std::uint64_t sjis_row = readings[0].row, utf8_row = readings[1].row,
                   euc_row = readings[2].row;
     std::uint64_t sjis_sum = 0, utf8_sum = 0, euc_sum = 0;
     for (std::size_t i = at; i < end; ++i) {
       const unsigned byte = window[i];
-      const std::uint64_t sjis = kShiftJisTable[sjis_row + byte];
-      const std::uint64_t utf8 = kUtf8Table[utf8_row + byte];
-      const std::uint64_t euc = kEucJpTable[euc_row + byte];
+      const std::uint64_t sjis = ShiftJisTable[sjis_row + byte];
+      const std::uint64_t utf8 = Utf8Table[utf8_row + byte];
+      const std::uint64_t euc = EucJpTable[euc_row + byte];
       sjis_sum += sjis;
       utf8_sum += utf8;
       euc_sum += euc;
-      sjis_row = sjis >> kRowShift;
-      utf8_row = utf8 >> kRowShift;
-      euc_row = euc >> kRowShift;
+      sjis_row = sjis >> RowShift;
+      utf8_row = utf8 >> RowShift;
+      euc_row = euc >> RowShift;
     }
     readings[0].row = sjis_row;
     readings[1].row = utf8_row;
@@ -462,7 +462,7 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
     for (Reading& reading : readings) reading.FinishAtEdge(window, judged, size);
     const Choice choice = Choose(readings);
     chosen = &readings[choice.reading];
-    judgement.weak = choice.margin < kWeakMargin;
+    judgement.weak = choice.margin < WeakMargin;
   }
   judgement.encoding = chosen->encoding;
   // A character cut by the end of the text is ill-formed in the file; one cut

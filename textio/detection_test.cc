@@ -22,29 +22,29 @@ const char* Name(Encoding encoding) {
 }
 
 // 　吾輩は猫である。名前はまだ無い。 (an indent, kana, kanji and punctuation)
-const std::string kSjis =
+const std::string SjisText =
     "\x81\x40\x8c\xe1\x94\x79\x82\xcd\x94\x4c\x82\xc5\x82\xa0\x82\xe9\x81\x42\x96\xbc\x91\x4f"
     "\x82\xcd\x82\xdc\x82\xbe\x96\xb3\x82\xa2\x81\x42";
-const std::string kEuc =
+const std::string EucText =
     "\xa1\xa1\xb8\xe3\xc7\xda\xa4\xcf\xc7\xad\xa4\xc7\xa4\xa2\xa4\xeb\xa1\xa3\xcc\xbe\xc1\xb0"
     "\xa4\xcf\xa4\xde\xa4\xc0\xcc\xb5\xa4\xa4\xa1\xa3";
-const std::string kUtf8 =
+const std::string Utf8Sample =
     "\xe3\x80\x80\xe5\x90\xbe\xe8\xbc\xa9\xe3\x81\xaf\xe7\x8c\xab\xe3\x81\xa7\xe3\x81\x82\xe3"
     "\x82\x8b\xe3\x80\x82\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xaf\xe3\x81\xbe\xe3\x81\xa0\xe7\x84"
     "\xa1\xe3\x81\x84\xe3\x80\x82";
 // 「こんにちは」
-const std::string kSjisHello = "\x81\x75\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81\x76";
-const std::string kEucHello = "\xa1\xd6\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf\xa1\xd7";
-const std::string kUtf8Hello =
+const std::string SjisHello = "\x81\x75\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81\x76";
+const std::string EucHello = "\xa1\xd6\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf\xa1\xd7";
+const std::string Utf8Hello =
     "\xe3\x80\x8c\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\xe3\x80\x8d";
 // 名前: two kanji
-const std::string kSjisName = "\x96\xbc\x91\x4f";
-const std::string kEucName = "\xcc\xbe\xc1\xb0";
-const std::string kUtf8Name = "\xe5\x90\x8d\xe5\x89\x8d";
+const std::string SjisName = "\x96\xbc\x91\x4f";
+const std::string EucName = "\xcc\xbe\xc1\xb0";
+const std::string Utf8Name = "\xe5\x90\x8d\xe5\x89\x8d";
 // 紂王の話。
-const std::string kSjisTale = "\xe3\x40\x89\xa4\x82\xcc\x98\x62\x81\x42";
+const std::string SjisTale = "\xe3\x40\x89\xa4\x82\xcc\x98\x62\x81\x42";
 // 終わ, and the first two bytes of the り after it
-const std::string kUtf8Ending = "\xe7\xb5\x82\xe3\x82\x8f\xe3\x82";
+const std::string Utf8Ending = "\xe7\xb5\x82\xe3\x82\x8f\xe3\x82";
 
 /// A whole text judged as the program will judge it: from its first byte of
 /// 0x80 or more, as many bytes as the window and its edge take.
@@ -74,7 +74,7 @@ TEST(Detection, FirstNonAscii) {
 }
 
 TEST(Detection, JudgesTheWindow) {
-  const std::string kLatin1 = "caf\xe9 au lait";
+  const std::string Latin1 = "caf\xe9 au lait";
   struct Case {
     const char* what;
     std::string text;
@@ -85,35 +85,35 @@ TEST(Detection, JudgesTheWindow) {
     bool last = false;  // at the last place that `first` is found
   } cases[] = {
       {"nothing but ASCII", "plain ASCII\r\n", Encoding::kShiftJis, false, 0, ""},
-      {"a paragraph in Shift_JIS", Paragraphs(kSjis, 1), Encoding::kShiftJis, false, 0, ""},
-      {"in UTF-8", Paragraphs(kUtf8, 1), Encoding::kUtf8, false, 0, ""},
-      {"in EUC-JP", Paragraphs(kEuc, 1), Encoding::kEucJp, false, 0, ""},
-      {"many paragraphs in Shift_JIS", Paragraphs(kSjis + kSjisHello, 3000),
+      {"a paragraph in Shift_JIS", Paragraphs(SjisText, 1), Encoding::kShiftJis, false, 0, ""},
+      {"in UTF-8", Paragraphs(Utf8Sample, 1), Encoding::kUtf8, false, 0, ""},
+      {"in EUC-JP", Paragraphs(EucText, 1), Encoding::kEucJp, false, 0, ""},
+      {"many paragraphs in Shift_JIS", Paragraphs(SjisText + SjisHello, 3000),
        Encoding::kShiftJis, false, 0, ""},
-      {"in UTF-8", Paragraphs(kUtf8 + kUtf8Hello, 3000), Encoding::kUtf8, false, 0, ""},
-      {"in EUC-JP", Paragraphs(kEuc + kEucHello, 3000), Encoding::kEucJp, false, 0, ""},
+      {"in UTF-8", Paragraphs(Utf8Sample + Utf8Hello, 3000), Encoding::kUtf8, false, 0, ""},
+      {"in EUC-JP", Paragraphs(EucText + EucHello, 3000), Encoding::kEucJp, false, 0, ""},
       {"a Latin-1 byte pasted into UTF-8",
-       Paragraphs(kUtf8, 1) + kLatin1 + "\r\n" + Paragraphs(kUtf8, 1), Encoding::kUtf8, false, 1,
+       Paragraphs(Utf8Sample, 1) + Latin1 + "\r\n" + Paragraphs(Utf8Sample, 1), Encoding::kUtf8, false, 1,
        "\xe9 au"},
       {"and into a long UTF-8 text, one in each paragraph",
-       Paragraphs(kUtf8 + kLatin1 + kUtf8Hello, 500), Encoding::kUtf8, false, 500, "\xe9 au"},
-      {"UTF-8 cut by the end of the text", Paragraphs(kUtf8, 2) + kUtf8Ending, Encoding::kUtf8,
+       Paragraphs(Utf8Sample + Latin1 + Utf8Hello, 500), Encoding::kUtf8, false, 500, "\xe9 au"},
+      {"UTF-8 cut by the end of the text", Paragraphs(Utf8Sample, 2) + Utf8Ending, Encoding::kUtf8,
        false, 1, "\xe3\x82", true},
       {"English front matter, then UTF-8",
-       Paragraphs(std::string(79, 'a'), 1000) + Paragraphs(kUtf8, 1), Encoding::kUtf8, false, 0,
+       Paragraphs(std::string(79, 'a'), 1000) + Paragraphs(Utf8Sample, 1), Encoding::kUtf8, false, 0,
        ""},
       {"65,533 ASCII bytes, CR LF, then Shift_JIS (its first byte E3 at the old window's edge)",
-       std::string(65533, 'a') + "\r\n" + kSjisTale, Encoding::kShiftJis, false, 0, ""},
+       std::string(65533, 'a') + "\r\n" + SjisTale, Encoding::kShiftJis, false, 0, ""},
       // Short texts of one line.
-      {"a line in Shift_JIS", kSjisHello + "\r\n", Encoding::kShiftJis, false, 0, ""},
-      {"in UTF-8", kUtf8Hello + "\r\n", Encoding::kUtf8, false, 0, ""},
-      {"in EUC-JP, where all but ん read as ､ or ｡ and a halfwidth katakana", kEucHello + "\r\n",
+      {"a line in Shift_JIS", SjisHello + "\r\n", Encoding::kShiftJis, false, 0, ""},
+      {"in UTF-8", Utf8Hello + "\r\n", Encoding::kUtf8, false, 0, ""},
+      {"in EUC-JP, where all but ん read as ､ or ｡ and a halfwidth katakana", EucHello + "\r\n",
        Encoding::kEucJp, true, 0, ""},
-      {"two kanji in Shift_JIS, which no other reading takes", kSjisName + "\r\n",
+      {"two kanji in Shift_JIS, which no other reading takes", SjisName + "\r\n",
        Encoding::kShiftJis, false, 0, ""},
-      {"in UTF-8, which Shift_JIS reads as three kanji", kUtf8Name + "\r\n", Encoding::kUtf8, true,
+      {"in UTF-8, which Shift_JIS reads as three kanji", Utf8Name + "\r\n", Encoding::kUtf8, true,
        0, ""},
-      {"in EUC-JP, whose bytes read as halfwidth katakana ﾌｾﾁｰ", kEucName + "\r\n",
+      {"in EUC-JP, whose bytes read as halfwidth katakana ﾌｾﾁｰ", EucName + "\r\n",
        Encoding::kShiftJis, true, 0, ""},
       {"あいう in EUC-JP, う as ､ｦ", "\xa4\xa2\xa4\xa4\xa4\xa6",
        Encoding::kEucJp, true, 0, ""},
@@ -130,29 +130,29 @@ TEST(Detection, JudgesTheWindow) {
        Repeated("\xd1\x82", 20) + "\xe2\x80\x94" + Repeated("\xd1\x82", 20) + "\r\n",
        Encoding::kUtf8, true, 0, ""},
       {"halfwidth katakana in a Shift_JIS paragraph",
-       Paragraphs(kSjis + "\xc3\xde\xb0\xc0\xcd\xde\xb0\xbd" + kSjisHello, 3), Encoding::kShiftJis,
+       Paragraphs(SjisText + "\xc3\xde\xb0\xc0\xcd\xde\xb0\xbd" + SjisHello, 3), Encoding::kShiftJis,
        false, 0, ""},
       {"EUC-JP with halfwidth katakana and JIS X 0212",
-       Paragraphs(kEuc + "\x8e\xb1\x8e\xb2\x8f\xb0\xa1" + kEucHello, 3), Encoding::kEucJp, false, 0,
+       Paragraphs(EucText + "\x8e\xb1\x8e\xb2\x8f\xb0\xa1" + EucHello, 3), Encoding::kEucJp, false, 0,
        ""},
       // Mixed evidence: a passage pasted from another encoding.
       {"Shift_JIS with a UTF-8 paragraph",
-       Paragraphs(kSjis, 10) + Paragraphs(kUtf8Hello, 1) + Paragraphs(kSjis, 10),
+       Paragraphs(SjisText, 10) + Paragraphs(Utf8Hello, 1) + Paragraphs(SjisText, 10),
        Encoding::kShiftJis, false, 1, "\x8d\r"},
       {"UTF-8 with a Shift_JIS paragraph",
-       Paragraphs(kUtf8, 10) + Paragraphs(kSjisHello, 1) + Paragraphs(kUtf8, 10), Encoding::kUtf8,
-       false, 7, kSjisHello},
+       Paragraphs(Utf8Sample, 10) + Paragraphs(SjisHello, 1) + Paragraphs(Utf8Sample, 10), Encoding::kUtf8,
+       false, 7, SjisHello},
       {"EUC-JP with a UTF-8 paragraph",
-       Paragraphs(kEuc, 10) + Paragraphs(kUtf8Hello, 1) + Paragraphs(kEuc, 10), Encoding::kEucJp,
-       false, 15, kUtf8Hello},
+       Paragraphs(EucText, 10) + Paragraphs(Utf8Hello, 1) + Paragraphs(EucText, 10), Encoding::kEucJp,
+       false, 15, Utf8Hello},
       {"Shift_JIS and EUC-JP, half and half: Shift_JIS reads EUC-JP as halfwidth katakana",
-       Paragraphs(kSjis, 10) + Paragraphs(kEuc, 10), Encoding::kShiftJis, false, 0, ""},
+       Paragraphs(SjisText, 10) + Paragraphs(EucText, 10), Encoding::kShiftJis, false, 0, ""},
       {"EUC-JP, then a longer Shift_JIS text: the whole window decides",
-       Paragraphs(kEuc, 200) + Paragraphs(kSjis, 1400), Encoding::kShiftJis, false, 0, ""},
+       Paragraphs(EucText, 200) + Paragraphs(SjisText, 1400), Encoding::kShiftJis, false, 0, ""},
       // Ill-formed bytes where no other reading does better.
-      {"Shift_JIS with a lead byte before a line end", Paragraphs(kSjis + "\x82", 3),
+      {"Shift_JIS with a lead byte before a line end", Paragraphs(SjisText + "\x82", 3),
        Encoding::kShiftJis, false, 3, "\x82\r"},
-      {"Shift_JIS with 83 7F", Paragraphs(kSjis + "\x83\x7f" + kSjisHello, 3),
+      {"Shift_JIS with 83 7F", Paragraphs(SjisText + "\x83\x7f" + SjisHello, 3),
        Encoding::kShiftJis, false, 3, "\x83\x7f"},
   };
   for (const auto& c : cases) {
@@ -191,7 +191,7 @@ TEST(Detection, TheWindowsEdge) {
       {"\xe3\x81", false, Encoding::kShiftJis, 0},  // cut by the bytes given: not known
   };
   const std::string copyright = "\xc2\xa9" + std::string(DetectionWindow - 3, 'a');
-  std::string utf8 = Paragraphs(kUtf8, static_cast<int>(DetectionWindow / (kUtf8.size() + 2)));
+  std::string utf8 = Paragraphs(Utf8Sample, static_cast<int>(DetectionWindow / (Utf8Sample.size() + 2)));
   utf8 += std::string(DetectionWindow - 1 - utf8.size(), 'a');
   for (const auto& c : cases) {
     const std::string what = "edge " + std::to_string(static_cast<unsigned char>(c.edge[0])) +
@@ -217,7 +217,7 @@ TEST(Detection, TheWindowsEdge) {
   }
   // A Shift_JIS pair cut by the edge is finished from the byte after it too,
   // and whatever lies past that is not judged.
-  std::string sjis = Paragraphs(kSjis, static_cast<int>(DetectionWindow / (kSjis.size() + 2)));
+  std::string sjis = Paragraphs(SjisText, static_cast<int>(DetectionWindow / (SjisText.size() + 2)));
   sjis += std::string(DetectionWindow - 1 - sjis.size(), 'a') + "\xe3";
   for (const std::string& after : {"\x40\xff\xff"s, "\r\n\r"s}) {
     const std::string window = sjis + after;
@@ -236,14 +236,14 @@ std::string Utf16(const std::string& little_endian, bool big_endian) {
 }
 
 // 　吾輩は猫である。 / 一二三 (U+4E00: a NUL low byte) / 「名前」 (U+540D: a 0D low byte)
-const std::string kUtf16Le = std::string(
+const std::string Utf16LeSample = std::string(
     "\x00\x30\x3e\x54\x29\x8f\x6f\x30\x2b\x73\x67\x30\x42\x30\x8b\x30\x02\x30\x0a\x00"
     "\x00\x30\x00\x4e\x8c\x4e\x09\x4e\x0a\x00"
     "\x0c\x30\x0d\x54\x4d\x52\x0d\x30\x0a\x00", 40);
 
 TEST(Detection, LooksForNul) {
   using namespace std::string_literals;
-  const std::string crlf = Utf16(kUtf16Le, false);
+  const std::string crlf = Utf16(Utf16LeSample, false);
   std::string crlf_le;  // the same with CR LF line ends
   for (std::size_t at = 0; at + 1 < crlf.size(); at += 2) {
     if (crlf.compare(at, 2, "\x0a\x00"s) == 0) crlf_le += "\x0d\x00"s;
@@ -258,9 +258,9 @@ TEST(Detection, LooksForNul) {
     std::string head;
     NulReading reading;
   } cases[] = {
-      {"Shift_JIS", Paragraphs(kSjis, 3), NulReading::kNone},
-      {"UTF-16 LE with indents, LF", kUtf16Le, NulReading::kUtf16Le},
-      {"UTF-16 BE with indents, LF", Utf16(kUtf16Le, true), NulReading::kUtf16Be},
+      {"Shift_JIS", Paragraphs(SjisText, 3), NulReading::kNone},
+      {"UTF-16 LE with indents, LF", Utf16LeSample, NulReading::kUtf16Le},
+      {"UTF-16 BE with indents, LF", Utf16(Utf16LeSample, true), NulReading::kUtf16Be},
       {"UTF-16 LE, CR LF", crlf_le, NulReading::kUtf16Le},
       {"UTF-16 BE, CR LF", Utf16(crlf_le, true), NulReading::kUtf16Be},
       {"UTF-16 LE, CR alone", cr_le, NulReading::kUtf16Le},
@@ -278,7 +278,7 @@ TEST(Detection, LooksForNul) {
       // The first line end and the NUL after it make an LF unit; the second
       // line end lies in the high half of a unit.
       {"ASCII with a NUL after a line end", "line 1\n\0line 22\n"s, NulReading::kNotText},
-      {"Shift_JIS with a NUL", kSjis + "\r\n\0"s + kSjis, NulReading::kNotText},
+      {"Shift_JIS with a NUL", SjisText + "\r\n\0"s + SjisText, NulReading::kNotText},
       {"PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\0\0\x01\0\x08\x06\0\0\0\x5c\x72\xa8\x66"s,
        NulReading::kNotText},
       {"PDF", "%PDF-1.5\n%\xd0\xd4\xc5\xd8\n4 0 obj\n<< /Length 5 /Filter /FlateDecode >>\n"
@@ -309,11 +309,11 @@ TEST(Detection, CrLineEnds) {
     Encoding encoding;
     bool cr;
   } cases[] = {
-      {kSjis + "\r" + kSjis + "\r\r", Encoding::kShiftJis, true},
-      {kSjis + "\r\n" + kSjis + "\r", Encoding::kShiftJis, false},
-      {kSjis + "\r" + kSjis + "\n", Encoding::kShiftJis, false},
-      {kSjis, Encoding::kShiftJis, false},
-      {kUtf8 + "\r" + kUtf8, Encoding::kUtf8, true},
+      {SjisText + "\r" + SjisText + "\r\r", Encoding::kShiftJis, true},
+      {SjisText + "\r\n" + SjisText + "\r", Encoding::kShiftJis, false},
+      {SjisText + "\r" + SjisText + "\n", Encoding::kShiftJis, false},
+      {SjisText, Encoding::kShiftJis, false},
+      {Utf8Sample + "\r" + Utf8Sample, Encoding::kUtf8, true},
       {std::string(DetectionWindow, '\r') + "\n", Encoding::kShiftJis, true},  // LF too late
       {"a\0\r\0b\0\r\0"s, Encoding::kUtf16Le, true},
       {"\0a\0\r\0b\0\r"s, Encoding::kUtf16Be, true},
@@ -338,7 +338,7 @@ TEST(Detection, IllFormedUtf16) {
     bool text_ends;
     std::size_t count, first;
   } cases[] = {
-      {"well-formed", kUtf16Le + pair + kUtf16Le, true, 0, 0},
+      {"well-formed", Utf16LeSample + pair + Utf16LeSample, true, 0, 0},
       {"a lone high surrogate", "a\0\x3d\xd8" "b\0"s + pair, true, 1, 2},
       {"a lone low surrogate", "a\0"s + pair + "\x00\xde" "b\0"s, true, 1, 6},
       {"reversed", "\x00\xde\x3d\xd8"s, true, 2, 0},
