@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // How plausible a character is as part of a Japanese text, in points. The
@@ -528,20 +532,49 @@ NulReading LookForNul(const unsigned char* head, std::size_t size) {
   return NulReading::kNotText;
 }
 
+namespace {
+
+/// Where the first 16-bit unit of `bytes` (whole units, `size` bytes in all,
+/// and nothing read past them) that `matches` lies, or `size`: 16 bytes at a
+/// look where SSE2 is there, for the 64 KiB every UTF-16 text is judged on.
+/// `mask` and `value` are the unit's bits to look at and what they must be,
+/// as the unit is read in the text's byte order.
+std::size_t FindWide(const unsigned char* bytes, std::size_t size, bool little_endian,
+                     unsigned mask, unsigned value) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // x86 reads a unit as a little-endian number: a big-endian unit's bytes
+  // come swapped, and so must the mask and the value.
+  const auto swapped = [little_endian](unsigned v) {
+    return little_endian ? v : ((v & 0xFF) << 8 | v >> 8);
+  };
+  const __m128i masks = _mm_set1_epi16(static_cast<short>(swapped(mask)));
+  const __m128i values = _mm_set1_epi16(static_cast<short>(swapped(value)));
+  for (; at + 16 <= size; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, masks), values)) != 0) break;
+  }
+#endif
+  for (; at + 1 < size; at += 2) {
+    const unsigned unit = little_endian ? bytes[at] | bytes[at + 1] << 8
+                                        : bytes[at] << 8 | bytes[at + 1];
+    if ((unit & mask) == value) return at;
+  }
+  return size;
+}
+
+}  // namespace
+
 bool UsesCrLineEnds(const unsigned char* text, std::size_t size, Encoding encoding) {
   const std::size_t window = std::min(size, DetectionWindow);
   if (encoding != Encoding::kUtf16Le && encoding != Encoding::kUtf16Be) {
     return std::memchr(text, '\n', window) == nullptr &&
            std::memchr(text, '\r', window) != nullptr;
   }
-  const std::size_t low_byte = encoding == Encoding::kUtf16Le ? 0 : 1;
-  bool cr = false;
-  for (std::size_t at = 0; at + 1 < window; at += 2) {
-    if (text[at + 1 - low_byte] != 0) continue;
-    if (text[at + low_byte] == '\n') return false;
-    if (text[at + low_byte] == '\r') cr = true;
-  }
-  return cr;
+  const bool little_endian = encoding == Encoding::kUtf16Le;
+  const std::size_t units = window / 2 * 2;
+  return FindWide(text, units, little_endian, 0xFFFF, '\n') == units &&
+         FindWide(text, units, little_endian, 0xFFFF, '\r') < units;
 }
 
 IllFormed CheckUtf16(const unsigned char* window, std::size_t size, Encoding encoding,
@@ -555,10 +588,13 @@ IllFormed CheckUtf16(const unsigned char* window, std::size_t size, Encoding enc
   const auto note = [&](std::size_t at) {
     if (result.count++ == 0) result.first = at;
   };
+  const std::size_t whole = judged / 2 * 2;
   std::size_t at = 0;
-  for (; at + 1 < judged; at += 2) {
+  while (at < whole) {
+    // Surrogates are rare: pass over the units that cannot be one.
+    at += FindWide(window + at, whole - at, little_endian, 0xF800, 0xD800);
+    if (at >= whole) break;
     const unsigned unit = unit_at(at);
-    if (unit < 0xD800 || unit > 0xDFFF) continue;
     if (unit >= 0xDC00) {  // a low surrogate with no high one before it
       note(at);
     } else if (at + 3 < size) {  // a high surrogate: a low one must follow
@@ -571,9 +607,10 @@ IllFormed CheckUtf16(const unsigned char* window, std::size_t size, Encoding enc
     } else if (text_ends) {  // cut by the end of the text
       note(at);
     }
+    at += 2;
   }
   // A last odd byte, when the text ends there.
-  if (at < judged && text_ends) note(at);
+  if (judged % 2 != 0 && text_ends) note(judged - 1);
   return result;
 }
 
