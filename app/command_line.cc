@@ -50,6 +50,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
       return true;
     } else if (argument == "-q" || argument == "--quiet") {
       line->quiet = true;
+    } else if (argument == "--count") {
+      line->count = true;
     } else if (argument == EncodingShort || argument == EncodingLong) {
       if (!ReadEncoding(argument, next, line, err)) return false;
       ++at;

@@ -20,6 +20,8 @@ struct CommandLine {
   std::optional<NamedEncoding> encoding;
   /// Warnings are left out (-q); errors never are.
   bool quiet = false;
+  /// Each copy's manuscript figures are printed (--count).
+  bool count = false;
   /// The files, in the order given; StandardStreamName among them as it came.
   std::vector<std::string> files;
 };

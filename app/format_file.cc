@@ -1,6 +1,7 @@
 #include "app/format_file.h"
 
 #include "app/input_name.h"
+#include "app/messages.h"
 #include "format/format_text.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -75,7 +76,7 @@ bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& inp
 /// is always the earlier one or the whole new one, even across a crash.
 bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Folder& folder,
                    const OutputPlace& place, const Input& input, const std::string& input_name,
-                   Error* err, TextEnd* end) {
+                   bool count, Error* err, TextEnd* end, FileReport* report) {
   Entry earlier;
   if (!MayReplace(folder, place, input, &earlier, err)) return false;
 
@@ -89,9 +90,10 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
     }
     RemoveOnInterrupt(folder, temp, temp_name);
   }
-  FileSink sink(temp, /*write_behind=*/true);
+  FileSink file_sink(temp, /*write_behind=*/true);
+  CountingSink counting_sink(&file_sink, detection.encoding);
   TextLineWriter writer;
-  writer.Attach(&sink);
+  writer.Attach(count ? static_cast<ByteSink*>(&counting_sink) : &file_sink);
   bool ok = true;
   if (!FormatText(reader, detection, &writer, nullptr, err) || !reader->FinishInput(end, err)) {
     err->subject = input_name;
@@ -101,6 +103,7 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
     err->subject = place.path;
     ok = false;
   }
+  if (ok && count) report->counts = counting_sink.Counts();
   // The file is its owner's alone while it is written; only now, with the
   // text complete, does it take the permissions it is to have. An earlier
   // output keeps its own: a link or a FIFO standing there has none to give,
@@ -132,17 +135,17 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
 
 /// The warnings of a file, about it.
 void AddWarnings(const Detection& detection, const TextEnd& end, const std::string& subject,
-                 std::vector<Error>* warnings) {
+                 FileReport* report) {
   for (Error warning : WarningsOf(detection, end)) {
     warning.subject = subject;
-    warnings->push_back(warning);
+    report->warnings.push_back(warning);
   }
 }
 
 }  // namespace
 
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err,
-                        std::vector<Error>* warnings, std::string* copy_path) {
+                        FileReport* report) {
   Input input;
   if (!OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err)) {
     err->subject = input_name;
@@ -163,9 +166,14 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   Folder folder;
   TextEnd end;
   if (ok && !OpenOutputFolder(place, &folder, err)) ok = false;
-  if (ok) ok = ReplaceOutput(&reader, detection, folder, place, input, input_name, err, &end);
-  if (ok) AddWarnings(detection, end, input_name, warnings);
-  if (ok && copy_path) *copy_path = place.path;
+  if (ok) {
+    ok = ReplaceOutput(&reader, detection, folder, place, input, input_name, options.count, err,
+                       &end, report);
+  }
+  if (ok) {
+    AddWarnings(detection, end, input_name, report);
+    report->copy_path = place.path;
+  }
   CloseFolder(&folder);
   // Closing a file that was only read loses nothing, so its result is moot.
   Error ignored;
@@ -173,13 +181,12 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }
 
-FormatResult FormatStandardInput(const FormatOptions& options, Error* err,
-                                 std::vector<Error>* warnings) {
+FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileReport* report) {
   // `paraindent - < a.txt >> a.txt` would read its own output for ever.
   FileIdentity input, output;
   if (OpenFileIdentity(StandardInput(), &input) && OpenFileIdentity(StandardOutput(), &output) &&
       input == output) {
-    *err = About("standard output", Error{Fault::kStandardOutputIsInput});
+    *err = About(Say(Text::kStandardOutput), Error{Fault::kStandardOutputIsInput});
     return FormatResult::kFileError;
   }
   FileSource source(StandardInput());
@@ -187,21 +194,23 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err,
   reader.Attach(&source);
   Detection detection;
   if (!ChooseEncoding(&reader, options.encoding, &detection, err)) {
-    err->subject = "standard input";
+    err->subject = Say(Text::kStandardInput);
     return FormatResult::kFileError;
   }
-  FileSink sink(StandardOutput());
+  FileSink standard_output(StandardOutput());
+  CountingSink counting_sink(&standard_output, detection.encoding);
   TextLineWriter writer;
-  writer.Attach(&sink);
+  writer.Attach(options.count ? static_cast<ByteSink*>(&counting_sink) : &standard_output);
   TextEnd end;
   bool ok = FormatText(&reader, detection, &writer, nullptr, err) && reader.FinishInput(&end, err);
-  if (!ok) err->subject = "standard input";
+  if (!ok) err->subject = Say(Text::kStandardInput);
   Error write_error;
   if (!writer.Flush(&write_error)) {
     if (write_error.fault == Fault::kBrokenPipe) return FormatResult::kOutputClosed;
-    if (ok) *err = About("standard output", write_error);
+    if (ok) *err = About(Say(Text::kStandardOutput), write_error);
     ok = false;
   }
-  if (ok) AddWarnings(detection, end, "standard input", warnings);
+  if (ok) AddWarnings(detection, end, Say(Text::kStandardInput), report);
+  if (ok && options.count) report->counts = counting_sink.Counts();
   return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "format/manuscript_counts.h"
 #include "textio/encoding.h"
 #include "textio/error.h"
 
@@ -18,18 +19,29 @@ enum class FormatResult {
 struct FormatOptions {
   /// The encoding the user named; detected from each input when unset.
   std::optional<NamedEncoding> encoding;
+  /// Count each copy as a manuscript (--count).
+  bool count = false;
+};
+
+/// What the user is told of one file besides a failure.
+struct FileReport {
+  /// The warnings, each with the file as its subject.
+  std::vector<Error> warnings;
+  /// Where the copy went; empty for standard output.
+  std::string copy_path;
+  /// The copy's figures, when asked for.
+  std::optional<ManuscriptCounts> counts;
 };
 
 /// Formats the file `input_name` into the place PlaceOutput gives it; the
 /// copy there is only replaced once the new content is completely written
 /// and on the disk. The name must have passed CheckInputName. On failure
-/// `err` says why, and what about; `warnings` gets what the user is to be
-/// told of the file, failed or not; `copy_path`, where the copy went.
+/// `err` says why, and what about; `report` gets what the user is to be told
+/// of a file that was written.
 FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err,
-                        std::vector<Error>* warnings, std::string* copy_path = nullptr);
+                        FileReport* report);
 
 /// Formats standard input to standard output; nothing goes under OutData.
-FormatResult FormatStandardInput(const FormatOptions& options, Error* err,
-                                 std::vector<Error>* warnings);
+FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileReport* report);
 
 #endif  // PARAINDENT_APP_FORMAT_FILE_H_

@@ -32,7 +32,7 @@ int Print(const std::string& text) {
   if (WriteOutput(text, &err)) return 0;
   // Nobody is left to read it, so nothing to tell.
   if (err.fault != Fault::kBrokenPipe) {
-    err.subject = "standard output";
+    err.subject = Say(Text::kStandardOutput);
     Report(err);
   }
   return 1;
@@ -45,6 +45,30 @@ int Help() {
     help += Say(Text::kHelpForDrops);
   }
   return Print(help);
+}
+
+/// Prints a copy's figures after it is written: on standard output, or on
+/// standard error for standard input (`name` empty), whose copy is standard
+/// output. False when standard output's reader has gone; a failure to write
+/// them is reported, and makes `status` 1.
+bool PrintCounts(const ManuscriptCounts& counts, const std::string& name, int* status) {
+  const std::string line =
+      EscapeControlBytes(Say(Text::kCounts,
+                             {name.empty() ? Say(Text::kStandardInput) : name,
+                              std::to_string(counts.characters), std::to_string(counts.lines),
+                              std::to_string(counts.paragraphs), std::to_string(counts.pages)})) +
+      "\n";
+  if (name.empty()) {
+    WriteError(line);
+    return true;
+  }
+  Error err;
+  if (WriteOutput(line, &err)) return true;
+  if (err.fault == Fault::kBrokenPipe) return false;
+  err.subject = Say(Text::kStandardOutput);
+  Report(err);
+  *status = 1;
+  return true;
 }
 
 /// The language the user reads: the system's interface language where it
@@ -114,32 +138,35 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (!names_usable) return 2;
 
-  const FormatOptions options{line.encoding};
+  FormatOptions options;
+  options.encoding = line.encoding;
+  options.count = line.count;
   // Started by files dropped onto it, in a window that closes as it ends:
   // the user is told what was written where, as well as what went wrong.
   const bool own_window = HasOwnConsoleWindow();
   int written = 0;
   for (const std::string& name : usable) {
-    std::vector<Error> warnings;
-    std::string copy;
-    FormatResult result = name == StandardStreamName
-                              ? FormatStandardInput(options, &err, &warnings)
-                              : FormatFile(name, options, &err, &warnings, &copy);
-    if (result == FormatResult::kWritten && own_window && !copy.empty()) {
-      WriteError(EscapeControlBytes(Say(Text::kWrote, copy)) + "\n");
-      ++written;
-    }
+    FileReport report;
+    const bool standard = name == StandardStreamName;
+    FormatResult result = standard ? FormatStandardInput(options, &err, &report)
+                                   : FormatFile(name, options, &err, &report);
     if (!line.quiet) {
-      for (const Error& warning : warnings) Report(warning);
+      for (const Error& warning : report.warnings) Report(warning);
     }
     if (result == FormatResult::kOutputClosed) return 1;
     if (result == FormatResult::kFileError) {
       // One bad file does not end the run: the others are still written.
       Report(err);
       status = 1;
+      continue;
+    }
+    if (report.counts && !PrintCounts(*report.counts, standard ? "" : name, &status)) return 1;
+    if (own_window && !report.copy_path.empty()) {
+      WriteError(EscapeControlBytes(Say(Text::kWrote, {report.copy_path})) + "\n");
+      ++written;
     }
   }
-  if (own_window && written > 0) WriteError(Say(Text::kWroteTotal, std::to_string(written)) + "\n");
+  if (own_window && written > 0) WriteError(Say(Text::kWroteTotal, {std::to_string(written)}) + "\n");
   return status;
 }
 

@@ -222,6 +222,13 @@ Wording WordingFor(Text text) {
       return {"wrote {0}", "{0} に書き出しました"};
     case Text::kWroteTotal:
       return {"{0} copies written.", "{0} 件のコピーを書き出しました。"};
+    case Text::kStandardInput:
+      return {"standard input", "標準入力"};
+    case Text::kStandardOutput:
+      return {"standard output", "標準出力"};
+    case Text::kCounts:
+      return {"{0}: characters {1}, lines {2}, paragraphs {3}, manuscript pages (400 characters each) {4}",
+              "{0}: {1} 文字、{2} 行、{3} 段落、400字詰め原稿用紙で {4} 枚"};
   }
   return {"", ""};
 }
@@ -325,8 +332,8 @@ std::string MessageLine(const Error& error) {
   return EscapeControlBytes(line + Describe(error)) + "\n";
 }
 
-std::string Say(Text which, const std::string& arg) {
-  return Expand(InLanguage(WordingFor(which), current), {arg});
+std::string Say(Text which, const std::vector<std::string>& args) {
+  return Expand(InLanguage(WordingFor(which), current), args);
 }
 
 int FaultCount() { return static_cast<int>(Fault::kTextCutAtEndMark) + 1; }

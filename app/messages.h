@@ -2,6 +2,7 @@
 #define PARAINDENT_APP_MESSAGES_H_
 
 #include <string>
+#include <vector>
 
 #include "textio/error.h"
 
@@ -38,8 +39,11 @@ enum class Text {
   kPressEnter,     // before a console window of the program's own closes
   kWrote,          // {0}: the copy written, in the list a dropped run shows
   kWroteTotal,     // {0}: how many copies were written
+  kCounts,         // --count: {0} the file, then its characters, lines, paragraphs, pages
+  kStandardInput,  // what messages call them
+  kStandardOutput,
 };
-std::string Say(Text text, const std::string& arg = {});
+std::string Say(Text text, const std::vector<std::string>& args = {});
 
 /// `text` as it may go to a terminal: control bytes (below 0x20, and 0x7F)
 /// written as \n, \t, \r or \xHH, and the C1 controls in UTF-8 (C2 80 to

@@ -62,15 +62,19 @@ TEST(Messages, EveryMessageInBothLanguagesWithTheSamePlaceholders) {
       EXPECT_NE(english, japanese) << english;
     }
   }
+  const std::vector<std::string> marks = {"<0>", "<1>", "<2>", "<3>", "<4>"};
   for (Text text : {Text::kUsage, Text::kHelp, Text::kHelpForDrops, Text::kPressEnter,
-                    Text::kWrote, Text::kWroteTotal}) {
+                    Text::kWrote, Text::kWroteTotal, Text::kCounts, Text::kStandardInput,
+                    Text::kStandardOutput}) {
     SetLanguage(Language::kEnglish);
-    const std::string english = Say(text, "{0}");
+    const std::string english = Say(text, marks);
     SetLanguage(Language::kJapanese);
-    const std::string japanese = Say(text, "{0}");
+    const std::string japanese = Say(text, marks);
     EXPECT_NE(english, japanese);
-    EXPECT_EQ(english.find("{0}") == std::string::npos, japanese.find("{0}") == std::string::npos)
-        << english;
+    for (const std::string& mark : marks) {
+      EXPECT_EQ(english.find(mark) == std::string::npos, japanese.find(mark) == std::string::npos)
+          << english << " / " << japanese;
+    }
   }
   SetLanguage(Language::kEnglish);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/byte_stream.h"
 #include "textio/encoding.h"
 
 /// A manuscript sheet: 20 rows of 20 squares, the 400-character sheet that
@@ -136,6 +137,23 @@ class ManuscriptCounter {
   bool bracket_held_ = false;
   /// The last character counted was a kanji, so 《 may open a reading.
   bool after_kanji_ = false;
+};
+
+/// A sink that counts the copy as it goes by on its way to another: only
+/// put in a run's way when counts are asked for, so a run that asks none
+/// pays nothing for them.
+class CountingSink : public ByteSink {
+ public:
+  CountingSink(ByteSink* next, Encoding encoding) : next_(next), counter_(encoding) {}
+  bool Write(const unsigned char* bytes, std::size_t size, Error* err) override {
+    counter_.Feed(bytes, size);
+    return next_->Write(bytes, size, err);
+  }
+  ManuscriptCounts Counts() const { return counter_.Counts(); }
+
+ private:
+  ByteSink* next_;
+  ManuscriptCounter counter_;
 };
 
 #endif  // PARAINDENT_FORMAT_MANUSCRIPT_COUNTS_H_

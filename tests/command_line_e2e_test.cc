@@ -414,3 +414,31 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandLineRun, CountsAsAManuscript) {
+  // 　あいう。 (5 squares, with the indent), an empty line that is removed,
+  // 「え」 (3): 8 characters on 2 rows of one sheet.
+  Put("a.txt", "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x80\x82\n\n\xE3\x80\x8C\xE3\x81\x88\xE3\x80\x8D\n");
+  RunResult run = Run({"--count", "a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "a.txt: characters 8, lines 2, paragraphs 2, manuscript pages (400 characters each) 1\n");
+  EXPECT_EQ(run.err, "");
+  // Standard input's copy is standard output: the figures go to standard error.
+  RunOptions options = Options({"--count", "-"});
+  options.standard_input = Get("a.txt");
+  run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out_bytes, Get("OutData/a.txt"));
+  EXPECT_EQ(run.err,
+            "standard input: characters 8, lines 2, paragraphs 2, manuscript pages (400 characters "
+            "each) 1\n");
+  options = Options({"--count", "a.txt"});
+  options.language = "ja_JP.UTF-8";
+  run = RunProgram(options);
+  EXPECT_EQ(run.out, AsShownInMessages("a.txt: 8 文字、2 行、2 段落、400字詰め原稿用紙で 1 枚\n"));
+}
+
+}  // namespace

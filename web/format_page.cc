@@ -10,6 +10,7 @@
 
 #include "app/messages.h"
 #include "format/format_text.h"
+#include "format/manuscript_counts.h"
 #include "textio/byte_stream.h"
 #include "textio/choose_encoding.h"
 #include "textio/encoding.h"
@@ -52,6 +53,12 @@ EM_JS(void, ReportResult, (const char* encoding, double lines_in, double lines_o
   run.encoding = UTF8ToString(encoding);
   run.lines = {in: lines_in, out: lines_out};
   run.changes = {indented: indented, kept: kept, removed: removed};
+});
+
+// The copy's figures as a manuscript, as --count gives them.
+EM_JS(void, ReportCounts, (double characters, double lines, double paragraphs, double pages), {
+  Module.paraindentRun.counts = {characters: characters, lines: lines, paragraphs: paragraphs,
+                                 pages: pages};
 });
 
 EM_JS(void, ReportError, (const char* message), {
@@ -148,17 +155,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
   PageSource source;
   PageSink sink;
   reader.Attach(&source);
-  writer.Attach(&sink);
 
   Error err;
   Detection detection;
   if (!ChooseEncoding(&reader, named, &detection, &err)) return Fail(kRefused, err);
+  // The page shows every copy's figures: they are counted as it goes by.
+  CountingSink counting(&sink, detection.encoding);
+  writer.Attach(&counting);
   LineTally tally;
   TextEnd end;
   if (!FormatText(&reader, detection, &writer, &tally, &err) || !reader.FinishInput(&end, &err)) {
     return Fail(kFailed, err);
   }
   if (!writer.Flush(&err)) return Fail(kFailed, err);
+  const ManuscriptCounts counts = counting.Counts();
+  ReportCounts(static_cast<double>(counts.characters), static_cast<double>(counts.lines),
+               static_cast<double>(counts.paragraphs), static_cast<double>(counts.pages));
   ReportResult(TableOf(detection.encoding).name, static_cast<double>(tally.lines_in),
                static_cast<double>(tally.lines_out()), static_cast<double>(tally.indented),
                static_cast<double>(tally.kept), static_cast<double>(tally.dropped));

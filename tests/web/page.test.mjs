@@ -224,6 +224,24 @@ test('the API resolves and rejects as documented', async () => {
   await page.context().close();
 });
 
+test('the counts are those --count gives, for each manuscript', async () => {
+  const page = await openPage();
+  for (const name of ['原稿.txt', 'utf8.txt', 'utf16be.txt', 'long-line.txt', 'empty.txt']) {
+    const run = spawnSync(nativePath, ['--count', name], { cwd: inputs, encoding: 'utf8',
+                                                          env: { ...process.env, LANG: 'C', LC_ALL: 'C' } });
+    assert.equal(run.status, 0, run.stderr);
+    const figures = run.stdout.match(
+      /characters (\d+), lines (\d+), paragraphs (\d+), manuscript pages \(400 characters each\) (\d+)/);
+    assert.ok(figures, run.stdout);
+    const counts = await page.evaluate(async (bytes) =>
+      (await paraindent.format(new Uint8Array(bytes))).counts,
+    Array.from(fs.readFileSync(path.join(inputs, name))));
+    assert.deepEqual(counts, { characters: Number(figures[1]), lines: Number(figures[2]),
+                               paragraphs: Number(figures[3]), pages: Number(figures[4]) }, name);
+  }
+  await page.context().close();
+});
+
 test('the encoding menu formats as --encoding does', async (t) => {
   const expected = native('utf8.txt', '--encoding=shift_jis');
   if (expected.status === 2 && /usage/.test(expected.stderr)) {
