@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "textio/byte_stream.h"
 #include "textio/encoding.h"
@@ -11,6 +12,31 @@
 /// contests and magazines state lengths in.
 constexpr int SquaresPerRow = 20;
 constexpr int RowsPerPage = 20;
+
+// The marks that may not begin a row. They follow the W3C's Requirements for
+// Japanese Text Layout (JLReq, after JIS X 4051), whose "characters not
+// starting a line" are these classes: closing brackets (cl-02), hyphens
+// (cl-03), dividing punctuation (cl-04), middle dots (cl-05), full stops
+// (cl-06), commas (cl-07), iteration marks (cl-09), the prolonged sound mark
+// (cl-10) and small kana (cl-11). Each comes with its halfwidth and ASCII forms
+// where there are any; 〜 with its twin ～, which code page 932 reads it as;
+// 〟 with 〞, which texts also close 〝 with. The ellipses are added: JLReq
+// only keeps a pair of them from being split (cl-08, inseparable characters),
+// and hanging them keeps a doubled …… whole. This one list serves every
+// encoding: a mark's bytes come from the symbol table, and a mark that an
+// encoding cannot hold is simply never met in it.
+inline constexpr std::u32string_view NoStartMarks =
+    U"’”)）〕]］}｝〉》」』】〙〗〟〞｠»｣"  // closing brackets
+    U"‐〜～゠–"                            // hyphens
+    U"!！?？‼⁇⁈⁉"                          // dividing punctuation
+    U"・･:：;；"                            // middle dots
+    U"。｡.．"                               // full stops
+    U"、､,，"                               // commas
+    U"ヽヾゝゞ々〻"                          // iteration marks
+    U"ーｰ"                                  // prolonged sound mark
+    U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+    U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｬｭｮｯ"   // small kana
+    U"…‥";                                 // ellipses
 
 /// The figures a writer is asked for, of the formatted copy.
 struct ManuscriptCounts {

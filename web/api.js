@@ -418,7 +418,10 @@
     globalThis.paraindent = Object.freeze({
       format: format,
       ready: ready,
-      worker: function () { return new Background(); }
+      worker: function () { return new Background(); },
+      // The marks that may not begin a row of a manuscript sheet, as the
+      // counts take them; once the formatter is ready.
+      noStartMarks: function () { return UTF8ToString(ccall('NoStartMarksText', 'number', [], [])); }
     });
   }
 })();

@@ -135,6 +135,20 @@ int Fail(RunStatus status, const Error& error) {
 
 }  // namespace
 
+/// The marks that may not begin a row of a manuscript sheet, in UTF-8, for
+/// the page's own view of the sheet: the same list the counts follow.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* NoStartMarksText() {
+  static const std::string text = [] {
+    std::string marks;
+    for (char32_t code : NoStartMarks) {
+      unsigned char bytes[MaxCharacterSize];
+      marks.append(reinterpret_cast<const char*>(bytes), EncodeCharacter(code, Encoding::kUtf8, bytes));
+    }
+    return marks;
+  }();
+  return text.c_str();
+}
+
 /// Formats the input of the run in progress into its output, in the encoding
 /// named by `encoding_name` (as --encoding takes it) or, when it is empty, in
 /// the one the input's head shows.
