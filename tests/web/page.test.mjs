@@ -357,6 +357,49 @@ test('every copy in one zip under OutData/, as the native program writes them', 
   await page.context().close();
 });
 
+test('a chosen folder gives its .txt files, sub-folders too, and the zip keeps their places', async () => {
+  // novel/ holds text files at two depths, in either case of extension, and
+  // what a folder run passes over: other extensions, hidden entries, OutData.
+  const folder = path.join(work, 'folder', 'novel');
+  const files = {
+    'part1/a.txt': Buffer.from('一行目\n\n「二行目」\n'),
+    'part1/b.TXT': Buffer.from([0x82, 0xa0, 0x0d, 0x0a]),   // Shift_JIS あ
+    'z.txt': Buffer.from('終わり'),
+    'notes.md': Buffer.from('not a manuscript\n'),
+    '.hidden.txt': Buffer.from('hidden\n'),
+    '.cache/c.txt': Buffer.from('hidden folder\n'),
+    'OutData/old.txt': Buffer.from('an earlier copy\n'),
+  };
+  for (const [name, bytes] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), bytes);
+  }
+  const taken = ['part1/a.txt', 'part1/b.TXT', 'z.txt'];
+  const page = await openPage();
+  await page.setInputFiles('#folder', folder);
+  const shown = await entries(page, taken.length);
+  assert.deepEqual(shown.map((entry) => entry.name), taken.map((name) => `novel/${name}`));
+  await page.waitForSelector('#download-all');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
+  const unpacked = fs.mkdtempSync(path.join(work, 'zip-'));
+  const untar = spawnSync('cmake', ['-E', 'tar', 'xf', await download.path()],
+                          { cwd: unpacked, env: { ...process.env, LC_ALL: 'C.UTF-8' }, encoding: 'utf8' });
+  assert.equal(untar.status, 0, untar.stderr);
+  const listed = fs.readdirSync(unpacked, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => path.relative(unpacked, path.join(entry.parentPath ?? entry.path, entry.name)))
+    .sort();
+  assert.deepEqual(listed, taken.map((name) => `OutData/novel/${name}`).sort());
+  for (const name of taken) {
+    const base = path.basename(name);
+    fs.writeFileSync(path.join(inputs, base), files[name]);
+    const expected = native(base);
+    assert.equal(expected.status, 0, expected.stderr);
+    assert.ok(fs.readFileSync(path.join(unpacked, 'OutData/novel', name)).equals(expected.bytes), name);
+  }
+  await page.context().close();
+});
+
 test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers clicks; a cancelled file is dropped', async (t) => {
   const big = path.join(inputs, 'big.txt');
   const made = spawnSync('sh', ['-c', `"$0" 64 > "$1"`, makeCorpusPath, big]);
