@@ -502,11 +502,11 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
   // The paste box first; the copy's buttons wait for a copy.
   const focused = async () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
   const order = [];
-  for (let n = 0; n < 4; n++) {
+  for (let n = 0; n < 5; n++) {
     await page.keyboard.press('Tab');
     order.push(await focused());
   }
-  assert.deepEqual(order, ['paste', 'pasted', 'files', 'encoding']);
+  assert.deepEqual(order, ['paste', 'pasted', 'files', 'folder', 'encoding']);
 
   await page.focus('#paste');
   await page.keyboard.type('一行目\n\n「二行目」');
