@@ -72,9 +72,9 @@ bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& inp
 /// Formats the input into a temporary file beside the output and moves it
 /// over the output once it is complete and on the disk, so that the output
 /// is always the earlier one or the whole new one, even across a crash.
-bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Folder& folder,
-                   const OutputPlace& place, const Input& input, const std::string& input_name,
-                   Error* err) {
+bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Settings& settings,
+                   const Folder& folder, const OutputPlace& place, const Input& input,
+                   const std::string& input_name, Error* err) {
   Entry earlier;
   if (!MayReplace(folder, place, input, &earlier, err)) return false;
 
@@ -92,7 +92,7 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
   TextLineWriter writer;
   writer.Attach(&sink);
   bool ok = true;
-  if (!FormatText(reader, detection, &writer, nullptr, err)) {
+  if (!FormatText(reader, detection, settings, &writer, nullptr, err)) {
     err->subject = input_name;
     ok = false;
   }
@@ -151,7 +151,7 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
   const OutputPlace place = PlaceOutput(input_name);
   Folder folder;
   if (ok && !OpenOutputFolder(place, &folder, err)) ok = false;
-  if (ok) ok = ReplaceOutput(&reader, detection, folder, place, input, input_name, err);
+  if (ok) ok = ReplaceOutput(&reader, detection, options.settings, folder, place, input, input_name, err);
   CloseFolder(&folder);
   // Closing a file that was only read loses nothing, so its result is moot.
   Error ignored;
@@ -178,7 +178,7 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err) {
   FileSink sink(StandardOutput());
   TextLineWriter writer;
   writer.Attach(&sink);
-  bool ok = FormatText(&reader, detection, &writer, nullptr, err);
+  bool ok = FormatText(&reader, detection, options.settings, &writer, nullptr, err);
   if (!ok) err->subject = "standard input";
   Error write_error;
   if (!writer.Flush(&write_error)) {

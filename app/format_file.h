@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "format/settings.h"
 #include "textio/encoding.h"
 #include "textio/error.h"
 
@@ -13,10 +14,12 @@ enum class FormatResult {
   kOutputClosed,  // standard output's reader has gone: the run ends, quietly
 };
 
-/// What the command line says about every file of a run.
+/// What the command line and the settings file say about one input.
 struct FormatOptions {
   /// The encoding the user named; detected from each input when unset.
   std::optional<Encoding> encoding;
+  /// The writer's conventions the copy follows.
+  Settings settings;
 };
 
 /// Formats the file `input_name` into the place PlaceOutput gives it; the

@@ -84,7 +84,8 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (!names_usable) return 2;
 
-  const FormatOptions options{line.encoding};
+  FormatOptions options;
+  options.encoding = line.encoding;
   for (const std::string& name : files) {
     FormatResult result = name == StandardStreamName ? FormatStandardInput(options, &err)
                                                      : FormatFile(name, options, &err);

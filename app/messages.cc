@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/input_name.h"
+#include "format/settings.h"
 #include "textio/encoding.h"
 
 namespace {
@@ -64,6 +65,36 @@ std::string Describe(const Error& error) {
       return "option '" + error.text + "' needs an encoding name (" + EncodingNames + ")";
     case Fault::kUnknownEncoding:
       return "unknown encoding '" + error.text + "' (known: " + EncodingNames + ")";
+    case Fault::kOptionNeedsValue: {
+      Setting setting;
+      if (error.text.rfind("--", 0) == 0 && SettingFromName(error.text.substr(2), &setting))
+        return "option '" + error.text + "' needs a value (known: " + SettingValues(setting) + ")";
+      return "option '" + error.text + "' needs the name of a settings file";
+    }
+    case Fault::kUnknownSetting:
+      return "unknown setting '" + error.text + "' (known: " + SettingNames + ")";
+    case Fault::kBadOpeners:
+      return "openers must be document or wide, either followed by more characters, or up to " +
+             std::to_string(MaxOpeners) + " characters of UTF-8 text, not '" + error.text + "'";
+    case Fault::kBadBlankLines:
+      return "unknown blank-lines value '" + error.text + "' (known: " +
+             SettingValues(Setting::kBlankLines) + ")";
+    case Fault::kBadSceneBreak:
+      return "scene-break must be a whole number from 1 up, not '" + error.text + "'";
+    case Fault::kBadLeadingSpaces:
+      return "unknown leading-spaces value '" + error.text + "' (known: " +
+             SettingValues(Setting::kLeadingSpaces) + ")";
+    case Fault::kBadLineEnds:
+      return "unknown line-ends value '" + error.text + "' (known: " +
+             SettingValues(Setting::kLineEnds) + ")";
+    case Fault::kSettingsSyntax:
+      return "cannot be read as settings: write each setting once, as name = \"value\"";
+    case Fault::kSettingsNotUtf8:
+      return "not UTF-8 text; save the settings file as UTF-8";
+    case Fault::kSettingsTooLarge:
+      return "too large for a settings file";
+    case Fault::kNoTextFiles:
+      return "no .txt file in this folder";
   }
   return error.text;
 }

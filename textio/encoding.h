@@ -32,11 +32,6 @@ struct EncodingTable {
 
 const EncodingTable& TableOf(Encoding encoding);
 
-/// The bytes of the character `code` in `encoding`, in `bytes`; their count,
-/// or 0 when the encoding cannot hold it (or this table does not know it).
-std::size_t EncodeCharacter(char32_t code, Encoding encoding,
-                            unsigned char (&bytes)[MaxCharacterSize]);
-
 /// Reads an --encoding name: "shift_jis" (or "sjis", "cp932"), "utf-8",
 /// "utf-16le", "utf-16be", "euc-jp", in any case. False for any other name.
 bool EncodingFromName(const std::string& name, Encoding* encoding);

@@ -39,6 +39,20 @@ enum class Fault {
   kUnknownOption,
   kOptionNeedsEncoding,
   kUnknownEncoding,
+  // Settings, from a settings file, the command line or the page; `text`
+  // holds the setting's name, the value refused, or the option.
+  kOptionNeedsValue,
+  kUnknownSetting,
+  kBadOpeners,
+  kBadBlankLines,
+  kBadSceneBreak,
+  kBadLeadingSpaces,
+  kBadLineEnds,
+  kSettingsSyntax,
+  kSettingsNotUtf8,
+  kSettingsTooLarge,
+  // Folders given as inputs.
+  kNoTextFiles,
 };
 
 struct Error {

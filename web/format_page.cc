@@ -104,7 +104,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
   Detection detection;
   if (!ChooseEncoding(&reader, named, &detection, &err)) return Fail(kRefused, err);
   LineTally tally;
-  if (!FormatText(&reader, detection, &writer, &tally, &err)) return Fail(kFailed, err);
+  if (!FormatText(&reader, detection, Settings{}, &writer, &tally, &err)) return Fail(kFailed, err);
   if (!writer.Flush(&err)) return Fail(kFailed, err);
   ReportResult(TableOf(detection.encoding).name, static_cast<double>(tally.lines_in),
                static_cast<double>(tally.lines_out()));
