@@ -5,6 +5,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/interrupt.h"
+#include "platform/names.h"
 #include "platform/standard_streams.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
@@ -28,18 +29,32 @@ struct Input {
   std::uint32_t permissions = 0;
 };
 
-/// Opens the folder the output goes into. Only its OutData is ever created: a
-/// folder below it cannot exist when `top` does not, so its absence is found
-/// before anything is made, and a failed run has nothing to remove.
+/// Opens the folder the output goes into, making OutData and the folders
+/// below it as mkdir -p would, each in the folder held open before it, and
+/// nothing above OutData. It runs only once the input is open and its
+/// encoding settled, so that a run that fails early makes nothing.
 bool OpenOutputFolder(const OutputPlace& place, Folder* folder, Error* err) {
   bool created = false;
-  if (place.folder == place.directory && !MakeDirectory(place.directory, &created, err)) {
+  if (!MakeDirectory(place.directory, &created, err) || !OpenFolder(place.directory, folder, err)) {
     err->subject = place.directory;
     return false;
   }
-  if (!OpenFolder(place.folder, folder, err)) {
-    err->subject = place.folder;
-    return false;
+  if (place.folder.size() <= place.directory.size()) return true;
+  const std::string below = place.folder.substr(place.directory.size() + 1);
+  for (std::string_view part : NameParts(below)) {
+    if (part.empty() || part == ".") continue;
+    const std::string name(part);
+    // The folder's name as given, up to this part, for messages.
+    const std::string path = place.folder.substr(
+        0, place.directory.size() + 1 + static_cast<std::size_t>(part.data() + part.size() - below.data()));
+    Folder next;
+    if (!MakeDirectoryIn(*folder, name, &created, err) || !OpenFolderIn(*folder, name, path, &next, err)) {
+      err->subject = path;
+      CloseFolder(folder);
+      return false;
+    }
+    CloseFolder(folder);
+    *folder = next;
   }
   return true;
 }
@@ -131,7 +146,8 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Set
 
 }  // namespace
 
-FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err) {
+FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
+                        const FormatOptions& options, Error* err) {
   Input input;
   if (!OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err)) {
     err->subject = input_name;
@@ -148,7 +164,6 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
     err->subject = input_name;
     ok = false;
   }
-  const OutputPlace place = PlaceOutput(input_name);
   Folder folder;
   if (ok && !OpenOutputFolder(place, &folder, err)) ok = false;
   if (ok) ok = ReplaceOutput(&reader, detection, options.settings, folder, place, input, input_name, err);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/input_name.h"
 #include "format/settings.h"
 #include "textio/encoding.h"
 #include "textio/error.h"
@@ -22,11 +23,12 @@ struct FormatOptions {
   Settings settings;
 };
 
-/// Formats the file `input_name` into the place PlaceOutput gives it; the
-/// copy there is only replaced once the new content is completely written
-/// and on the disk. The name must have passed CheckInputName. On failure
-/// `err` says why, and what about.
-FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err);
+/// Formats the file `input_name` into `place` (as PlaceOutput or
+/// PlaceOutputInFolder gives it); the copy there is only replaced once the
+/// new content is completely written and on the disk. The name must have
+/// passed CheckInputName. On failure `err` says why, and what about.
+FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
+                        const FormatOptions& options, Error* err);
 
 /// Formats standard input to standard output; nothing goes under OutData.
 FormatResult FormatStandardInput(const FormatOptions& options, Error* err);

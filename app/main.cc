@@ -7,9 +7,11 @@
 
 #include "app/command_line.h"
 #include "app/format_file.h"
+#include "app/input_files.h"
 #include "app/input_name.h"
 #include "app/messages.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/interrupt.h"
 #include "platform/wildcards.h"
 
@@ -84,11 +86,37 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (!names_usable) return 2;
 
+  // A folder stands for the .txt files below it, each formatted as if named.
+  std::vector<InputFile> inputs;
+  for (const std::string& name : files) {
+    if (name == StandardStreamName || !IsFolder(name)) {
+      const OutputPlace place = name == StandardStreamName ? OutputPlace{} : PlaceOutput(name);
+      inputs.push_back(InputFile{name, place, {}});
+      continue;
+    }
+    const std::size_t first = inputs.size();
+    AddFolderFiles(name, &inputs);
+    for (std::size_t i = first; i < inputs.size(); ++i) {
+      if (!inputs[i].error && !CheckInputName(inputs[i].name, &err)) {
+        Report(err);
+        names_usable = false;
+      }
+    }
+  }
+  if (!names_usable) return 2;
+
   FormatOptions options;
   options.encoding = line.encoding;
-  for (const std::string& name : files) {
-    FormatResult result = name == StandardStreamName ? FormatStandardInput(options, &err)
-                                                     : FormatFile(name, options, &err);
+  for (const InputFile& input : inputs) {
+    if (input.error) {
+      // A folder that gave no file: a file error, in its turn.
+      Report(*input.error);
+      status = 1;
+      continue;
+    }
+    FormatResult result = input.name == StandardStreamName
+                              ? FormatStandardInput(options, &err)
+                              : FormatFile(input.name, input.place, options, &err);
     if (result == FormatResult::kOutputClosed) return 1;
     if (result == FormatResult::kFileError) {
       // One bad file does not end the run: the others are still written.
