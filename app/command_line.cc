@@ -8,6 +8,7 @@ constexpr char Synopsis[] = "paraindent [-e encoding] [--] file ...";
 
 constexpr char EncodingShort[] = "-e";
 constexpr char EncodingLong[] = "--encoding";
+constexpr char SettingsFileOption[] = "--settings";
 
 /// Takes the encoding name that follows an option ("-e", "--encoding") in the
 /// next argument. False, with `err` set, when there is none or it is unknown.
@@ -24,6 +25,59 @@ bool ReadEncoding(const std::string& option, const std::string* name, CommandLin
   }
   line->encoding = encoding;
   return true;
+}
+
+/// Whether `argument` is the long option `name`, given as "--name=value" or
+/// as "--name" with the value in the next argument, `next`; `*took_next`
+/// then says which. `value` is null when there is none.
+bool IsValueOption(const std::string& argument, const std::string& name, const std::string* next,
+                   const std::string** value, std::string* joined, bool* took_next) {
+  *took_next = false;
+  if (argument == name) {
+    *value = next;
+    *took_next = next != nullptr;
+    return true;
+  }
+  if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
+      argument[name.size()] == '=') {
+    *joined = argument.substr(name.size() + 1);
+    *value = joined;
+    return true;
+  }
+  return false;
+}
+
+/// Reads the options of the settings and of the settings file. False when
+/// `argument` is none of them; else `*done` says whether it was read, and
+/// `err` why not.
+bool ReadSettingOption(const std::string& argument, const std::string* next, CommandLine* line,
+                       bool* took_next, bool* done, Error* err) {
+  const std::string* value;
+  std::string joined;
+  if (IsValueOption(argument, SettingsFileOption, next, &value, &joined, took_next)) {
+    *done = value != nullptr;
+    if (!value) {
+      *err = Error{Fault::kOptionNeedsValue, 0, SettingsFileOption};
+    } else {
+      line->settings_file = *value;
+      line->no_settings = false;
+    }
+    return true;
+  }
+  for (Setting setting : AllSettings) {
+    const std::string option = std::string("--") + SettingName(setting);
+    if (!IsValueOption(argument, option, next, &value, &joined, took_next)) continue;
+    *done = false;
+    Settings checked;
+    if (!value) {
+      *err = Error{Fault::kOptionNeedsValue, 0, option};
+    } else if (SetSetting(setting, *value, &checked, err)) {
+      line->settings.emplace_back(setting, *value);
+      *done = true;
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -50,6 +104,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     } else if (argument == "--version") {
       line->action = CommandLine::Action::kVersion;
       return true;
+    } else if (argument == "--show-settings") {
+      line->action = CommandLine::Action::kShowSettings;
+    } else if (argument == "--no-settings") {
+      line->no_settings = true;
+      line->settings_file.reset();
     } else if (argument == EncodingShort || argument == EncodingLong) {
       if (!ReadEncoding(argument, next, line, err)) return false;
       ++at;
@@ -59,12 +118,15 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     } else if (argument.rfind(EncodingShort, 0) == 0) {
       const std::string name = argument.substr(sizeof EncodingShort - 1);
       if (!ReadEncoding(EncodingShort, &name, line, err)) return false;
+    } else if (bool took_next, done; ReadSettingOption(argument, next, line, &took_next, &done, err)) {
+      if (!done) return false;
+      if (took_next) ++at;
     } else {
       *err = Error{Fault::kUnknownOption, 0, argument};
       return false;
     }
   }
-  return !line->files.empty();
+  return !line->files.empty() || line->action == CommandLine::Action::kShowSettings;
 }
 
 std::string UsageLine() {
@@ -78,7 +140,8 @@ std::string HelpText() {
          "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
          "each paragraph opened with an ideographic space, CR LF line ends. The copy\n"
          "of a.txt goes to OutData/a.txt, that of an absolute name to OutData beside\n"
-         "the file; a file named - goes from standard input to standard output.\n"
+         "the file; a folder stands for every .txt file below it; a file named - goes\n"
+         "from standard input to standard output.\n"
          "\n"
          "options:\n"
          "  -e, --encoding=NAME  the encoding of every input, instead of detecting it:\n"
@@ -86,11 +149,30 @@ std::string HelpText() {
          EncodingNames +
          "\n"
          "                       (shift_jis is also sjis or cp932; euc-jp is never detected)\n"
+         "      --openers=SET    the lines left unindented: document (those opening with\n"
+         "                       \xE3\x80\x8C \xE3\x80\x8E \xEF\xBC\x88 or an indent), "
+         "wide (brackets, notes and scene marks\n"
+         "                       too), either followed by more characters, or the characters\n"
+         "      --blank-lines=drop|scenes|keep\n"
+         "                       empty lines removed, a run of scene-break or more made one\n"
+         "                       empty line, or every one kept\n"
+         "      --scene-break=N  the empty lines in a row that mark a change of scene (2)\n"
+         "      --leading-spaces=keep|normalise\n"
+         "                       with normalise, the spaces, tabs and ideographic spaces\n"
+         "                       that open a line go before it is judged\n"
+         "      --line-ends=crlf|lf\n"
+         "      --settings=FILE  the settings file of every input\n"
+         "      --no-settings    no settings file at all\n"
+         "      --show-settings  show the settings of each file named (or of standard\n"
+         "                       input) and where each came from, and end\n"
          "  -h, --help           show this help and end\n"
          "      --version        show the version and end\n"
          "  --                   every argument after this is a file name\n"
          "\n"
+         "Each file takes the settings of the first paraindent.toml in its folder or a\n"
+         "folder above it, else of the user's own; options given here win over them.\n"
+         "\n"
          "exit status: 0 when every file was written, 1 when a file could not be read\n"
-         "or written (the others still are), 2 when the command line cannot be used\n"
-         "(then nothing is touched).\n";
+         "or written (the others still are), 2 when the command line or a settings file\n"
+         "cannot be used (then nothing is touched).\n";
 }

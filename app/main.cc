@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/find_settings.h"
 #include "app/format_file.h"
 #include "app/input_files.h"
 #include "app/input_name.h"
@@ -43,6 +44,25 @@ int Help() {
   return Print(HelpText() + (platform.empty() ? "" : "\n" + platform));
 }
 
+/// Prints the settings each input would be formatted with; standard input's
+/// (those of the current folder) when no input is named.
+int ShowSettings(const CommandLine& line) {
+  SettingsFinder finder(line);
+  std::vector<std::string> inputs = line.files;
+  if (inputs.empty()) inputs.push_back(StandardStreamName);
+  std::string report;
+  for (const std::string& name : inputs) {
+    InputSettings settings;
+    Error err;
+    if (!finder.Find(name, name != StandardStreamName && IsFolder(name), &settings, &err)) {
+      Report(err);
+      return 2;
+    }
+    report += (report.empty() ? "" : "\n") + SettingsReport(name, settings);
+  }
+  return Print(report);
+}
+
 int Run(const std::vector<std::string>& arguments) {
   // Double-clicked: no file, and a window that would close at once. Tell
   // what the program is for instead of the usage line.
@@ -58,6 +78,8 @@ int Run(const std::vector<std::string>& arguments) {
       return Help();
     case CommandLine::Action::kVersion:
       return Print(std::string(Program) + " " PARAINDENT_VERSION "\n");
+    case CommandLine::Action::kShowSettings:
+      return ShowSettings(line);
     case CommandLine::Action::kFormat:
       break;
   }
@@ -65,11 +87,11 @@ int Run(const std::vector<std::string>& arguments) {
   // Patterns first, so that every file one stands for is checked as if named.
   // One that matches nothing is a file error: the others are still written.
   int status = 0;
-  std::vector<std::string> files;
+  std::vector<std::string> names;
   for (const std::string& name : line.files) {
     if (name == StandardStreamName) {
-      files.push_back(name);
-    } else if (!ExpandWildcards(name, &files, &err)) {
+      names.push_back(name);
+    } else if (!ExpandWildcards(name, &names, &err)) {
       Report(err);
       status = 1;
     }
@@ -78,7 +100,7 @@ int Run(const std::vector<std::string>& arguments) {
   // Every name is looked at before the first file is opened, so that a
   // command line that cannot be used touches nothing.
   bool names_usable = true;
-  for (const std::string& name : files) {
+  for (const std::string& name : names) {
     if (name != StandardStreamName && !CheckInputName(name, &err)) {
       Report(err);
       names_usable = false;
@@ -88,7 +110,7 @@ int Run(const std::vector<std::string>& arguments) {
 
   // A folder stands for the .txt files below it, each formatted as if named.
   std::vector<InputFile> inputs;
-  for (const std::string& name : files) {
+  for (const std::string& name : names) {
     if (name == StandardStreamName || !IsFolder(name)) {
       const OutputPlace place = name == StandardStreamName ? OutputPlace{} : PlaceOutput(name);
       inputs.push_back(InputFile{name, place, {}});
@@ -105,9 +127,21 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (!names_usable) return 2;
 
-  FormatOptions options;
-  options.encoding = line.encoding;
+  // Every settings file the run will use is read and checked before the
+  // first file is touched, so that a bad one touches nothing.
+  SettingsFinder finder(line);
+  std::vector<FormatOptions> options;
   for (const InputFile& input : inputs) {
+    InputSettings settings;
+    if (!input.error && !finder.Find(input.name, false, &settings, &err)) {
+      Report(err);
+      return 2;
+    }
+    options.push_back(settings.options);
+  }
+
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const InputFile& input = inputs[i];
     if (input.error) {
       // A folder that gave no file: a file error, in its turn.
       Report(*input.error);
@@ -115,8 +149,8 @@ int Run(const std::vector<std::string>& arguments) {
       continue;
     }
     FormatResult result = input.name == StandardStreamName
-                              ? FormatStandardInput(options, &err)
-                              : FormatFile(input.name, input.place, options, &err);
+                              ? FormatStandardInput(options[i], &err)
+                              : FormatFile(input.name, input.place, options[i], &err);
     if (result == FormatResult::kOutputClosed) return 1;
     if (result == FormatResult::kFileError) {
       // One bad file does not end the run: the others are still written.

@@ -99,6 +99,72 @@ std::string Describe(const Error& error) {
   return error.text;
 }
 
+namespace {
+
+/// `text` as a TOML string.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string OriginText(const SettingOrigin& origin) {
+  switch (origin.kind) {
+    case SettingOrigin::Kind::kDefault:
+      return "default";
+    case SettingOrigin::Kind::kCommandLine:
+      return "the command line";
+    case SettingOrigin::Kind::kFile:
+      return origin.place;
+  }
+  return {};
+}
+
+/// A line of the report: the setting, then where it came from, in a column
+/// of its own (counted in characters: a value may hold Japanese).
+std::string ReportLine(const std::string& setting, const SettingOrigin& origin) {
+  constexpr std::size_t Column = 32;
+  std::size_t characters = 0;
+  for (char c : setting) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  std::string line = setting + "  ";
+  if (characters + 2 < Column) line.append(Column - characters - 2, ' ');
+  return line + "# " + OriginText(origin) + "\n";
+}
+
+}  // namespace
+
+std::string SettingsReport(const std::string& input, const InputSettings& settings) {
+  std::string report = "# settings for " +
+                       (input == StandardStreamName ? std::string("standard input") : input) +
+                       ": " + (settings.file.empty() ? "no settings file" : settings.file) + "\n";
+  for (Setting setting : AllSettings) {
+    const std::string value = SettingText(settings.options.settings, setting);
+    report += ReportLine(std::string(SettingName(setting)) + " = " +
+                             (setting == Setting::kSceneBreak ? value : Quoted(value)),
+                         settings.origins[static_cast<int>(setting)]);
+  }
+  if (settings.options.encoding) {
+    report += ReportLine(std::string(EncodingSettingName) + " = " +
+                             Quoted(TableOf(*settings.options.encoding).name),
+                         settings.encoding_origin);
+  } else {
+    report += "# encoding: detected from each file\n";
+  }
+  return report;
+}
+
 std::string MessageLine(const Error& error) {
   std::string line = std::string(Program) + ": ";
   if (!error.subject.empty()) line += error.subject + ": ";

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/find_settings.h"
 #include "textio/error.h"
 
 // Every reason the program gives, in one place: an Error becomes words here
@@ -15,6 +16,10 @@ std::string Describe(const Error& error);
 /// or "paraindent: reason" when it has no subject; always one line, whatever
 /// the subject holds.
 std::string MessageLine(const Error& error);
+
+/// What --show-settings prints for the input `input`: the settings as a
+/// settings file would give them, each with where its value came from.
+std::string SettingsReport(const std::string& input, const InputSettings& settings);
 
 /// `text` as it may go to a terminal: control bytes (below 0x20, and 0x7F)
 /// written as \n, \t, \r or \xHH, so that a name can neither break a message

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// Where the program's standard output goes.
@@ -25,7 +26,14 @@ struct RunOptions {
   std::vector<int> blocked_signals;    // blocked before the start
   bool stderr_to_closed_pipe = false;  // standard error a pipe nobody reads
   std::vector<std::string> wrapper;    // a command that runs the program, e.g. strace and its options
+  /// Variables set in the program's environment. HOME, XDG_CONFIG_HOME and
+  /// APPDATA are always set, to an empty folder of the tests' own unless
+  /// named here, so that no settings file of the machine changes a result.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
+
+/// The variables a run sets: `options.environment`, after the defaults above.
+std::vector<std::pair<std::string, std::string>> ProgramEnvironment(const RunOptions& options);
 
 /// What a run of the program showed.
 struct RunResult {
