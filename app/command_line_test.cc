@@ -84,6 +84,75 @@ TEST(CommandLine, LinesThatCannotBeUsed) {
   }
 }
 
+TEST(CommandLine, SettingsAsOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string settings;  // "name=value" each, in order; then the settings file
+  } cases[] = {
+      {{"--openers=wide", "a"}, "openers=wide "},
+      {{"--blank-lines", "scenes", "--scene-break=3", "a"}, "blank-lines=scenes scene-break=3 "},
+      {{"a", "--leading-spaces", "normalise", "--line-ends=lf"},
+       "leading-spaces=normalise line-ends=lf "},
+      // Given twice, both are kept; the later wins where they are applied.
+      {{"--line-ends=lf", "--line-ends=crlf", "a"}, "line-ends=lf line-ends=crlf "},
+      {{"--openers=", "a"}, "openers= "},
+      {{"--settings", "my.toml", "a"}, "file my.toml"},
+      {{"--settings=my.toml", "--no-settings", "a"}, "no file"},
+      {{"--no-settings", "--settings=my.toml", "a"}, "file my.toml"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    Error err;
+    ASSERT_TRUE(ParseCommandLine(c.arguments, &line, &err)) << c.arguments[0] << ": "
+                                                            << Describe(err);
+    std::string settings;
+    for (const auto& [setting, value] : line.settings)
+      settings += std::string(SettingName(setting)) + "=" + value + " ";
+    if (line.settings_file) settings += "file " + *line.settings_file;
+    if (line.no_settings) settings += "no file";
+    EXPECT_EQ(settings, c.settings) << c.arguments[0];
+    EXPECT_EQ(line.files, Files{"a"}) << c.arguments[0];
+  }
+  // --show-settings needs no file: standard input's, the current folder's.
+  CommandLine line;
+  Error err;
+  ASSERT_TRUE(ParseCommandLine({"--show-settings"}, &line, &err));
+  EXPECT_EQ(line.action, Action::kShowSettings);
+  ASSERT_TRUE(ParseCommandLine({"--show-settings", "--openers=wide", "novel"}, &line, &err));
+  EXPECT_EQ(line.action, Action::kShowSettings);
+  EXPECT_EQ(line.files, Files{"novel"});
+}
+
+TEST(CommandLine, SettingsThatCannotBeUsed) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"--blank-lines=sceens", "a"},
+       "unknown blank-lines value 'sceens' (known: drop, scenes, keep)"},
+      {{"--scene-break", "two", "a"}, "scene-break must be a whole number from 1 up, not 'two'"},
+      {{"--scene-break= 2", "a"}, "scene-break must be a whole number from 1 up, not ' 2'"},
+      {{"--leading-spaces=strip", "a"},
+       "unknown leading-spaces value 'strip' (known: keep, normalise)"},
+      {{"--line-ends=cr", "a"}, "unknown line-ends value 'cr' (known: crlf, lf)"},
+      {{"--openers=\xE3\x80", "a"},
+       "openers must be document or wide, either followed by more characters, or up to 64 "
+       "characters of UTF-8 text, not '\xE3\x80'"},
+      {{"--openers=" + std::string(65, 'x'), "a"},
+       "openers must be document or wide, either followed by more characters, or up to 64 "
+       "characters of UTF-8 text, not '" + std::string(65, 'x') + "'"},
+      {{"a", "--line-ends"}, "option '--line-ends' needs a value (known: crlf, lf)"},
+      {{"a", "--settings"}, "option '--settings' needs the name of a settings file"},
+      {{"--blank", "a"}, "unknown option '--blank'"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    Error err;
+    EXPECT_FALSE(ParseCommandLine(c.arguments, &line, &err)) << c.err;
+    EXPECT_EQ(Describe(err), c.err);
+  }
+}
+
 TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
 #ifdef _WIN32
   const Action expected = Action::kHelp;

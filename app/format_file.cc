@@ -6,6 +6,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/interrupt.h"
+#include "platform/names.h"
 #include "platform/standard_streams.h"
 #include "textio/choose_encoding.h"
 #include "textio/text_line_reader.h"
@@ -30,18 +31,32 @@ struct Input {
   std::uint32_t permissions = 0;
 };
 
-/// Opens the folder the output goes into. Only its OutData is ever created: a
-/// folder below it cannot exist when `top` does not, so its absence is found
-/// before anything is made, and a failed run has nothing to remove.
+/// Opens the folder the output goes into, making OutData and the folders
+/// below it as mkdir -p would, each in the folder held open before it, and
+/// nothing above OutData. It runs only once the input is open and its
+/// encoding settled, so that a run that fails early makes nothing.
 bool OpenOutputFolder(const OutputPlace& place, Folder* folder, Error* err) {
   bool created = false;
-  if (place.folder == place.directory && !MakeDirectory(place.directory, &created, err)) {
+  if (!MakeDirectory(place.directory, &created, err) || !OpenFolder(place.directory, folder, err)) {
     err->subject = place.directory;
     return false;
   }
-  if (!OpenFolder(place.folder, folder, err)) {
-    err->subject = place.folder;
-    return false;
+  if (place.folder.size() <= place.directory.size()) return true;
+  const std::string below = place.folder.substr(place.directory.size() + 1);
+  for (std::string_view part : NameParts(below)) {
+    if (part.empty() || part == ".") continue;
+    const std::string name(part);
+    // The folder's name as given, up to this part, for messages.
+    const std::string path = place.folder.substr(
+        0, place.directory.size() + 1 + static_cast<std::size_t>(part.data() + part.size() - below.data()));
+    Folder next;
+    if (!MakeDirectoryIn(*folder, name, &created, err) || !OpenFolderIn(*folder, name, path, &next, err)) {
+      err->subject = path;
+      CloseFolder(folder);
+      return false;
+    }
+    CloseFolder(folder);
+    *folder = next;
   }
   return true;
 }
@@ -74,9 +89,10 @@ bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& inp
 /// Formats the input into a temporary file beside the output and moves it
 /// over the output once it is complete and on the disk, so that the output
 /// is always the earlier one or the whole new one, even across a crash.
-bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Folder& folder,
-                   const OutputPlace& place, const Input& input, const std::string& input_name,
-                   bool count, Error* err, TextEnd* end, FileReport* report) {
+bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Settings& settings,
+                   const Folder& folder, const OutputPlace& place, const Input& input,
+                   const std::string& input_name, bool count, Error* err, TextEnd* end,
+                   FileReport* report) {
   Entry earlier;
   if (!MayReplace(folder, place, input, &earlier, err)) return false;
 
@@ -95,7 +111,8 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Fol
   TextLineWriter writer;
   writer.Attach(count ? static_cast<ByteSink*>(&counting_sink) : &file_sink);
   bool ok = true;
-  if (!FormatText(reader, detection, &writer, nullptr, err) || !reader->FinishInput(end, err)) {
+  if (!FormatText(reader, detection, settings, &writer, nullptr, err) ||
+      !reader->FinishInput(end, err)) {
     err->subject = input_name;
     ok = false;
   }
@@ -144,8 +161,8 @@ void AddWarnings(const Detection& detection, const TextEnd& end, const std::stri
 
 }  // namespace
 
-FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err,
-                        FileReport* report) {
+FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
+                        const FormatOptions& options, Error* err, FileReport* report) {
   Input input;
   if (!OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err)) {
     err->subject = input_name;
@@ -162,13 +179,12 @@ FormatResult FormatFile(const std::string& input_name, const FormatOptions& opti
     err->subject = input_name;
     ok = false;
   }
-  const OutputPlace place = PlaceOutput(input_name);
   Folder folder;
   TextEnd end;
   if (ok && !OpenOutputFolder(place, &folder, err)) ok = false;
   if (ok) {
-    ok = ReplaceOutput(&reader, detection, folder, place, input, input_name, options.count, err,
-                       &end, report);
+    ok = ReplaceOutput(&reader, detection, options.settings, folder, place, input, input_name,
+                       options.count, err, &end, report);
   }
   if (ok) {
     AddWarnings(detection, end, input_name, report);
@@ -202,7 +218,7 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileR
   TextLineWriter writer;
   writer.Attach(options.count ? static_cast<ByteSink*>(&counting_sink) : &standard_output);
   TextEnd end;
-  bool ok = FormatText(&reader, detection, &writer, nullptr, err) && reader.FinishInput(&end, err);
+  bool ok = FormatText(&reader, detection, options.settings, &writer, nullptr, err) && reader.FinishInput(&end, err);
   if (!ok) err->subject = Say(Text::kStandardInput);
   Error write_error;
   if (!writer.Flush(&write_error)) {

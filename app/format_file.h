@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/input_name.h"
 #include "format/manuscript_counts.h"
+#include "format/settings.h"
 #include "textio/encoding.h"
 #include "textio/error.h"
 
@@ -15,12 +17,14 @@ enum class FormatResult {
   kOutputClosed,  // standard output's reader has gone: the run ends, quietly
 };
 
-/// What the command line says about every file of a run.
+/// What the command line and the settings file say about one input.
 struct FormatOptions {
   /// The encoding the user named; detected from each input when unset.
   std::optional<NamedEncoding> encoding;
   /// Count each copy as a manuscript (--count).
   bool count = false;
+  /// The writer's conventions the copy follows.
+  Settings settings;
 };
 
 /// What the user is told of one file besides a failure.
@@ -33,13 +37,13 @@ struct FileReport {
   std::optional<ManuscriptCounts> counts;
 };
 
-/// Formats the file `input_name` into the place PlaceOutput gives it; the
-/// copy there is only replaced once the new content is completely written
-/// and on the disk. The name must have passed CheckInputName. On failure
-/// `err` says why, and what about; `report` gets what the user is to be told
-/// of a file that was written.
-FormatResult FormatFile(const std::string& input_name, const FormatOptions& options, Error* err,
-                        FileReport* report);
+/// Formats the file `input_name` into `place` (as PlaceOutput or
+/// PlaceOutputInFolder gives it); the copy there is only replaced once the
+/// new content is completely written and on the disk. The name must have
+/// passed CheckInputName. On failure `err` says why, and what about;
+/// `report` gets what the user is to be told of a file that was written.
+FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
+                        const FormatOptions& options, Error* err, FileReport* report);
 
 /// Formats standard input to standard output; nothing goes under OutData.
 FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileReport* report);

@@ -16,4 +16,10 @@ bool CheckPlatformName(const std::string& name, Error* err) {
 
 bool IsAbsoluteName(const std::string& name) { return !name.empty() && name[0] == '/'; }
 
+std::size_t RootSize(const std::string& name) {
+  std::size_t size = 0;
+  while (size < name.size() && name[size] == '/') ++size;
+  return size;
+}
+
 bool IsHelpName(const std::string&) { return false; }

@@ -83,5 +83,19 @@ bool IsAbsoluteName(const std::string& name) {
   return (!name.empty() && IsNameSeparator(name[0])) || HasDriveRoot(name);
 }
 
+std::size_t RootSize(const std::string& name) {
+  if (HasDriveRoot(name)) return 3;
+  if (name.size() >= 2 && IsNameSeparator(name[0]) && IsNameSeparator(name[1])) {
+    // \\server\share\: through the separator after the share, or all of it.
+    std::size_t at = 2;
+    for (int part = 0; part < 2 && at < name.size(); ++part) {
+      while (at < name.size() && !IsNameSeparator(name[at])) ++at;
+      if (at < name.size()) ++at;
+    }
+    return at;
+  }
+  return !name.empty() && IsNameSeparator(name[0]) ? 1 : 0;
+}
+
 // '?' can be in no Windows file name, so "/?" is never a file.
 bool IsHelpName(const std::string& argument) { return argument == "/?"; }

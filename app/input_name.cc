@@ -32,6 +32,18 @@ std::string WithoutDotParts(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+/// Fills in the folder and leaf of a place whose path is set.
+OutputPlace WithFolderAndName(OutputPlace place) {
+  const std::size_t folder_size = DirectoryPartSize(place.path);
+  place.folder = place.path.substr(0, folder_size);
+  place.name = place.path.substr(folder_size + 1);
+  return place;
+}
+
+}  // namespace
+
 OutputPlace PlaceOutput(const std::string& name) {
   // OutputDirectory without its slash.
   const std::string directory_name(OutputDirectory, sizeof OutputDirectory - 2);
@@ -46,8 +58,13 @@ OutputPlace PlaceOutput(const std::string& name) {
     place.directory = name.substr(0, leaf) + directory_name;
     place.path = place.directory + name[leaf - 1] + name.substr(leaf);
   }
-  const std::size_t folder_size = DirectoryPartSize(place.path);
-  place.folder = place.path.substr(0, folder_size);
-  place.name = place.path.substr(folder_size + 1);
-  return place;
+  return WithFolderAndName(place);
+}
+
+OutputPlace PlaceOutputInFolder(const std::string& folder, const std::string& relative) {
+  if (!IsAbsoluteName(folder)) return PlaceOutput(JoinName(folder, relative));
+  OutputPlace place;
+  place.directory = JoinName(folder, std::string(OutputDirectory, sizeof OutputDirectory - 2));
+  place.path = JoinName(place.directory, relative);
+  return WithFolderAndName(place);
 }

@@ -29,17 +29,22 @@ bool CheckPlatformName(const std::string& name, Error* err);
 /// server's share): one that cannot be placed under ./OutData.
 bool IsAbsoluteName(const std::string& name);
 
+/// How many bytes of an absolute name are its root: "/" on POSIX; "C:\",
+/// "\\server\share\" or "\" on Windows. 0 for a relative name.
+std::size_t RootSize(const std::string& name);
+
 /// True for the argument this platform's users type for help ("/?" on
 /// Windows, where it can name no file; elsewhere it is a file in the root).
 bool IsHelpName(const std::string& argument);
 
 /// Where the formatted copy of one input goes.
 struct OutputPlace {
-  /// The OutData folder, created when missing (one level, never more).
+  /// The OutData folder, created when missing.
   std::string directory;
   /// The copy itself, as messages name it.
   std::string path;
-  /// The folder the copy goes into: `directory` or a folder below it.
+  /// The folder the copy goes into: `directory` or a folder below it, made
+  /// when missing as mkdir -p would, never above `directory`.
   std::string folder;
   /// The copy's name in `folder`.
   std::string name;
@@ -51,5 +56,14 @@ struct OutputPlace {
 /// program comes with a full path, and the folder the program was started in
 /// need not be the user's. The name must have passed CheckInputName.
 OutputPlace PlaceOutput(const std::string& name);
+
+/// Where the copy of a file found below a folder named as an input goes:
+/// `relative` is its name below `folder`. A relative folder's files go under
+/// ./OutData as if each were named: texts/part1/a.txt to
+/// OutData/texts/part1/a.txt. An absolute folder's go to the OutData in that
+/// folder, below it as they are below the folder: /home/me/novel/part1/a.txt
+/// to /home/me/novel/OutData/part1/a.txt, as a folder dropped on the program
+/// expects.
+OutputPlace PlaceOutputInFolder(const std::string& folder, const std::string& relative);
 
 #endif  // PARAINDENT_APP_INPUT_NAME_H_

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/find_settings.h"
 #include "app/format_file.h"
+#include "app/input_files.h"
 #include "app/input_name.h"
 #include "app/messages.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/interrupt.h"
 #include "platform/wildcards.h"
 
@@ -82,6 +85,25 @@ Language UserLanguage() {
   return LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), lang);
 }
 
+/// Prints the settings each input would be formatted with; standard input's
+/// (those of the current folder) when no input is named.
+int ShowSettings(const CommandLine& line) {
+  SettingsFinder finder(line);
+  std::vector<std::string> inputs = line.files;
+  if (inputs.empty()) inputs.push_back(StandardStreamName);
+  std::string report;
+  for (const std::string& name : inputs) {
+    InputSettings settings;
+    Error err;
+    if (!finder.Find(name, name != StandardStreamName && IsFolder(name), &settings, &err)) {
+      Report(err);
+      return 2;
+    }
+    report += (report.empty() ? "" : "\n") + SettingsReport(name, settings);
+  }
+  return Print(report);
+}
+
 int Run(const std::vector<std::string>& arguments) {
   // Double-clicked: no file, and a window that would close at once. Tell
   // what the program is for instead of the usage line.
@@ -97,6 +119,8 @@ int Run(const std::vector<std::string>& arguments) {
       return Help();
     case CommandLine::Action::kVersion:
       return Print(std::string(Program) + " " PARAINDENT_VERSION "\n");
+    case CommandLine::Action::kShowSettings:
+      return ShowSettings(line);
     case CommandLine::Action::kFormat:
       break;
   }
@@ -104,52 +128,89 @@ int Run(const std::vector<std::string>& arguments) {
   // Patterns first, so that every file one stands for is checked as if named.
   // One that matches nothing is a file error: the others are still written.
   int status = 0;
-  std::vector<std::string> files;
-  std::vector<bool> matched;  // for each of `files`: found by a pattern, not named
+  std::vector<std::string> names;
+  std::vector<bool> matched;  // for each of `names`: found by a pattern, not named
   for (const std::string& name : line.files) {
     if (name == StandardStreamName) {
-      files.push_back(name);
-    } else if (!ExpandWildcards(name, &files, &err)) {
+      names.push_back(name);
+    } else if (!ExpandWildcards(name, &names, &err)) {
       Report(err);
       status = 1;
     }
-    matched.resize(files.size(), files.size() > 0 && files.back() != name);
+    matched.resize(names.size(), names.size() > 0 && names.back() != name);
   }
 
   // Every name is looked at before the first file is opened, so that a
-  // command line that cannot be used touches nothing. A file a pattern found
-  // under a name that cannot be used (a device's, as aux.txt is) was not the
-  // user's to name: it is passed over, and the rest are written.
+  // command line that cannot be used touches nothing. A file a pattern or a
+  // folder found under a name that cannot be used (a device's, as aux.txt
+  // is) was not the user's to name: it is passed over, and the rest are
+  // written. A folder stands for the .txt files below it, each formatted as
+  // if named.
   bool names_usable = true;
-  std::vector<std::string> usable;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string& name = files[i];
-    if (name == StandardStreamName || CheckInputName(name, &err)) {
-      usable.push_back(name);
-    } else if (matched[i]) {
-      if (err.fault == Fault::kDeviceName) err = Error(Fault::kDeviceNameMatched, {err.args[0]});
-      err.subject = name;
-      Report(err);
-      status = 1;
+  std::vector<InputFile> inputs;
+  const auto pass_over = [&](const std::string& name) {
+    if (err.fault == Fault::kDeviceName) err = Error(Fault::kDeviceNameMatched, {err.args[0]});
+    err.subject = name;
+    Report(err);
+    status = 1;
+  };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name == StandardStreamName) {
+      inputs.push_back(InputFile{name, OutputPlace{}, {}});
+    } else if (!CheckInputName(name, &err)) {
+      if (matched[i]) {
+        pass_over(name);
+      } else {
+        Report(err);
+        names_usable = false;
+      }
+    } else if (!IsFolder(name)) {
+      inputs.push_back(InputFile{name, PlaceOutput(name), {}});
     } else {
-      Report(err);
-      names_usable = false;
+      std::vector<InputFile> found;
+      AddFolderFiles(name, &found);
+      for (InputFile& input : found) {
+        if (!input.error && !CheckInputName(input.name, &err)) {
+          pass_over(input.name);
+          continue;
+        }
+        inputs.push_back(std::move(input));
+      }
     }
   }
   if (!names_usable) return 2;
 
-  FormatOptions options;
-  options.encoding = line.encoding;
-  options.count = line.count;
+  // Every settings file the run will use is read and checked before the
+  // first file is touched, so that a bad one touches nothing.
+  SettingsFinder finder(line);
+  std::vector<FormatOptions> options;
+  for (const InputFile& input : inputs) {
+    InputSettings settings;
+    if (!input.error && !finder.Find(input.name, false, &settings, &err)) {
+      Report(err);
+      return 2;
+    }
+    settings.options.count = line.count;
+    options.push_back(settings.options);
+  }
+
   // Started by files dropped onto it, in a window that closes as it ends:
   // the user is told what was written where, as well as what went wrong.
   const bool own_window = HasOwnConsoleWindow();
   int written = 0;
-  for (const std::string& name : usable) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const InputFile& input = inputs[i];
+    if (input.error) {
+      // A folder that gave no file: a file error, in its turn.
+      Report(*input.error);
+      status = 1;
+      continue;
+    }
     FileReport report;
-    const bool standard = name == StandardStreamName;
-    FormatResult result = standard ? FormatStandardInput(options, &err, &report)
-                                   : FormatFile(name, options, &err, &report);
+    const bool standard = input.name == StandardStreamName;
+    FormatResult result = standard ? FormatStandardInput(options[i], &err, &report)
+                                   : FormatFile(input.name, input.place, options[i], &err, &report);
     if (!line.quiet) {
       for (const Error& warning : report.warnings) Report(warning);
     }
@@ -160,7 +221,7 @@ int Run(const std::vector<std::string>& arguments) {
       status = 1;
       continue;
     }
-    if (report.counts && !PrintCounts(*report.counts, standard ? "" : name, &status)) return 1;
+    if (report.counts && !PrintCounts(*report.counts, standard ? "" : input.name, &status)) return 1;
     if (own_window && !report.copy_path.empty()) {
       WriteError(EscapeControlBytes(Say(Text::kWrote, {report.copy_path})) + "\n");
       ++written;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/input_name.h"
+#include "format/settings.h"
 #include "textio/encoding.h"
 
 namespace {
@@ -124,6 +125,39 @@ Wording WordingFor(Fault fault) {
     case Fault::kUnknownEncoding:
       return {"unknown encoding '{0}' (known: {list})",
               "{0} という文字コードは扱えません（使えるもの: {list}）"};
+    case Fault::kOptionNeedsValue:
+      return {"option '{0}' needs a value (known: {values})",
+              "{0} オプションには値が必要です（使えるもの: {values}）"};
+    case Fault::kUnknownSetting:
+      return {"unknown setting '{0}' (known: {settings})",
+              "{0} という設定はありません（使えるもの: {settings}）"};
+    case Fault::kBadOpeners:
+      return {"openers must be document or wide, either followed by more characters, or up to "
+              "{maxopeners} characters of UTF-8 text, not '{0}'",
+              "openers には document か wide（どちらも後ろに文字を足せます）か、UTF-8 で "
+              "{maxopeners} 文字までの文字の並びを指定してください。「{0}」は使えません"};
+    case Fault::kBadBlankLines:
+      return {"unknown blank-lines value '{0}' (known: {values})",
+              "blank-lines に「{0}」は指定できません（使えるもの: {values}）"};
+    case Fault::kBadSceneBreak:
+      return {"scene-break must be a whole number from 1 up, not '{0}'",
+              "scene-break には 1 以上の整数を指定してください。「{0}」は使えません"};
+    case Fault::kBadLeadingSpaces:
+      return {"unknown leading-spaces value '{0}' (known: {values})",
+              "leading-spaces に「{0}」は指定できません（使えるもの: {values}）"};
+    case Fault::kBadLineEnds:
+      return {"unknown line-ends value '{0}' (known: {values})",
+              "line-ends に「{0}」は指定できません（使えるもの: {values}）"};
+    case Fault::kSettingsSyntax:
+      return {"cannot be read as settings: write each setting once, as name = \"value\"",
+              "設定として読めません。設定はそれぞれ一度だけ、名前 = \"値\" の形で書いてください"};
+    case Fault::kSettingsNotUtf8:
+      return {"not UTF-8 text; save the settings file as UTF-8",
+              "UTF-8 のテキストではありません。設定ファイルは UTF-8 で保存してください"};
+    case Fault::kSettingsTooLarge:
+      return {"too large for a settings file", "設定ファイルとしては大きすぎます"};
+    case Fault::kNoTextFiles:
+      return {"no .txt file in this folder", "このフォルダーには .txt ファイルがありません"};
     case Fault::kGuessedEncoding:
       return {"read as {0}; if it is not, name its encoding with --encoding",
               "{0} として読みました。違う場合は --encoding で文字コードを指定してください"};
@@ -143,6 +177,34 @@ Wording WordingFor(Fault fault) {
   return {"", ""};
 }
 
+/// kOptionNeedsValue for the option that names a settings file, which has
+/// no values to list.
+Wording NeedsSettingsFile() {
+  return {"option '{0}' needs the name of a settings file",
+          "{0} オプションには設定ファイルの名前が必要です"};
+}
+
+/// The setting a refusal is about, whose values {values} lists: false for
+/// the faults that are about no one setting.
+bool SettingOf(const Error& error, Setting* setting) {
+  switch (error.fault) {
+    case Fault::kOptionNeedsValue:
+      return !error.args.empty() && error.args[0].rfind("--", 0) == 0 &&
+             SettingFromName(std::string_view(error.args[0]).substr(2), setting);
+    case Fault::kBadBlankLines:
+      *setting = Setting::kBlankLines;
+      return true;
+    case Fault::kBadLeadingSpaces:
+      *setting = Setting::kLeadingSpaces;
+      return true;
+    case Fault::kBadLineEnds:
+      *setting = Setting::kLineEnds;
+      return true;
+    default:
+      return false;
+  }
+}
+
 /// What {more} stands for in kIllFormedBytes: how many places were seen,
 /// when there is more than one.
 Wording IllFormedMore() {
@@ -160,7 +222,8 @@ Wording WordingFor(Text text) {
               "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
               "each paragraph opened with an ideographic space, CR LF line ends. The copy\n"
               "of a.txt goes to OutData/a.txt, that of an absolute name to OutData beside\n"
-              "the file; a file named - goes from standard input to standard output.\n"
+              "the file; a folder stands for every .txt file below it; a file named - goes\n"
+              "from standard input to standard output.\n"
               "\n"
               "The encoding is read from a byte-order mark, or else judged from the text:\n"
               "Shift_JIS, UTF-8, UTF-16 or EUC-JP. Files that hold NUL bytes and read as\n"
@@ -174,20 +237,41 @@ Wording WordingFor(Text text) {
               "                       (or the names browsers and iconv take: sjis, cp932,\n"
               "                       eucjp, utf8...; utf-16 follows the mark)\n"
               "  -q, --quiet          no warnings (errors are always shown)\n"
+              "      --count          print each copy's characters, lines, paragraphs and\n"
+              "                       pages of a 400-character manuscript sheet\n"
+              "      --openers=SET    the lines left unindented: document (those opening with\n"
+              "                       \u3000 \u300C \u300E \uFF08), wide (brackets, notes and scene marks\n"
+              "                       too), either followed by more characters, or the characters\n"
+              "      --blank-lines=drop|scenes|keep\n"
+              "                       empty lines removed, a run of scene-break or more made one\n"
+              "                       empty line, or every one kept\n"
+              "      --scene-break=N  the empty lines in a row that mark a change of scene (2)\n"
+              "      --leading-spaces=keep|normalise\n"
+              "                       with normalise, the spaces, tabs and ideographic spaces\n"
+              "                       that open a line go before it is judged\n"
+              "      --line-ends=crlf|lf\n"
+              "      --settings=FILE  the settings file of every input\n"
+              "      --no-settings    no settings file at all\n"
+              "      --show-settings  show the settings of each file named (or of standard\n"
+              "                       input) and where each came from, and end\n"
               "  -h, --help           show this help and end\n"
               "      --version        show the version and end\n"
               "  --                   every argument after this is a file name\n"
               "\n"
+              "Each file takes the settings of the first paraindent.toml in its folder or a\n"
+              "folder above it, else of the user's own; options given here win over them.\n"
+              "\n"
               "exit status: 0 when every file was written, 1 when a file could not be read\n"
-              "or written (the others still are), 2 when the command line cannot be used\n"
-              "(then nothing is touched).\n",
+              "or written (the others still are), 2 when the command line or a settings file\n"
+              "cannot be used (then nothing is touched).\n",
               "使い方: {synopsis}\n"
               "\n"
               "日本語のテキストファイルを整形したコピーを作ります。空行を取り除き、各段落の\n"
               "頭に全角の空白を入れ、改行を CR LF にそろえます。a.txt のコピーは\n"
               "OutData/a.txt に、フルパスで指定したファイルのコピーはそのファイルの隣の\n"
-              "OutData に書き出します。ファイル名に - を指定すると、標準入力を整形して\n"
-              "標準出力に書き出します。\n"
+              "OutData に書き出します。フォルダーを指定すると、その下の .txt ファイルを\n"
+              "すべて整形します。ファイル名に - を指定すると、標準入力を整形して標準出力に\n"
+              "書き出します。\n"
               "\n"
               "文字コードは BOM があればそれに従い、なければ内容から判断します（Shift_JIS、\n"
               "UTF-8、UTF-16、EUC-JP）。NUL バイトを含むテキストでないファイル、UTF-32、\n"
@@ -201,13 +285,36 @@ Wording WordingFor(Text text) {
               "                       （sjis、cp932、eucjp、utf8 など、ブラウザーや iconv の\n"
               "                       名前も使えます。utf-16 は BOM に従います）\n"
               "  -q, --quiet          警告を表示しない（エラーは必ず表示します）\n"
+              "      --count          コピーごとに文字数、行数、段落数と、400字詰め原稿用紙\n"
+              "                       での枚数を表示する\n"
+              "      --openers=文字   字下げしない行の頭の文字: document（\u3000 \u300C \u300E \uFF08）、\n"
+              "                       wide（ほかのかっこ、注記や場面転換の記号も）、そのどちらかの\n"
+              "                       後ろに文字を足したもの、または文字そのもの\n"
+              "      --blank-lines=drop|scenes|keep\n"
+              "                       空行をすべて取り除く、scene-break 行以上続く空行を 1 行の\n"
+              "                       空行にする、すべて残す\n"
+              "      --scene-break=数 場面転換とみなす、続いた空行の数（2）\n"
+              "      --leading-spaces=keep|normalise\n"
+              "                       normalise にすると、行頭の空白、タブ、全角の空白を\n"
+              "                       取り除いてから行を判断する\n"
+              "      --line-ends=crlf|lf\n"
+              "                       改行の形\n"
+              "      --settings=ファイル\n"
+              "                       すべてのファイルにこの設定ファイルを使う\n"
+              "      --no-settings    設定ファイルを使わない\n"
+              "      --show-settings  指定した各ファイル（なければ標準入力）の設定と、それぞれが\n"
+              "                       どこから来たかを表示して終わる\n"
               "  -h, --help           このヘルプを表示して終わる\n"
               "      --version        バージョンを表示して終わる\n"
               "  --                   これより後ろはすべてファイル名として扱う\n"
               "\n"
+              "各ファイルには、そのファイルのフォルダーか、その上のフォルダーで最初に見つかった\n"
+              "paraindent.toml の設定を使い、なければユーザーごとの設定ファイルを使います。\n"
+              "ここで指定したオプションは設定ファイルより優先します。\n"
+              "\n"
               "終了ステータス: 0 はすべてのファイルを書き出せたとき、1 は読めない、書けない\n"
-              "ファイルがあったとき（ほかのファイルは書き出します）、2 はコマンドラインに\n"
-              "誤りがあるとき（何も変更しません）。\n"};
+              "ファイルがあったとき（ほかのファイルは書き出します）、2 はコマンドラインか\n"
+              "設定ファイルに誤りがあるとき（何も変更しません）。\n"};
     case Text::kHelpForDrops:
       return {"Drop text files onto paraindent.exe: the copy of each goes into an OutData\n"
               "folder beside it. A * or ? in a name's last part stands for every file of\n"
@@ -226,6 +333,16 @@ Wording WordingFor(Text text) {
       return {"standard input", "標準入力"};
     case Text::kStandardOutput:
       return {"standard output", "標準出力"};
+    case Text::kSettingsFor:
+      return {"# settings for {0}: {1}", "# {0} の設定: {1}"};
+    case Text::kNoSettingsFile:
+      return {"no settings file", "設定ファイルなし"};
+    case Text::kSettingDefault:
+      return {"default", "既定値"};
+    case Text::kSettingFromCommandLine:
+      return {"the command line", "コマンドライン"};
+    case Text::kEncodingDetected:
+      return {"# encoding: detected from each file", "# encoding: ファイルごとに判定"};
     case Text::kCounts:
       return {"{0}: characters {1}, lines {2}, paragraphs {3}, manuscript pages (400 characters each) {4}",
               "{0}: {1} 文字、{2} 行、{3} 段落、400字詰め原稿用紙で {4} 枚"};
@@ -260,9 +377,14 @@ std::string Expand(const std::string& text, const std::vector<std::string>& args
       out += EncodingNames;
     } else if (name == "max") {
       out += std::to_string(MaxInputNameSize);
+    } else if (name == "settings") {
+      out += SettingNames;
+    } else if (name == "maxopeners") {
+      out += std::to_string(MaxOpeners);
     } else if (name == "synopsis") {
-      out += current == Language::kJapanese ? "paraindent [-q] [-e 文字コード] [--] ファイル ..."
-                                            : "paraindent [-q] [-e encoding] [--] file ...";
+      out += current == Language::kJapanese
+                 ? "paraindent [-q] [-e 文字コード] [--設定=値 ...] [--] ファイル ..."
+                 : "paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...";
     } else {
       out += text.substr(at, close - at + 1);
     }
@@ -322,7 +444,81 @@ std::string Describe(const Error& error) {
     const bool several = error.args.size() > 2 && error.args[2] != "1";
     Fill(&text, "more", several ? InLanguage(IllFormedMore(), current) : "");
   }
+  Setting setting;
+  if (SettingOf(error, &setting)) {
+    Fill(&text, "values", SettingValues(setting));
+  } else if (error.fault == Fault::kOptionNeedsValue) {
+    text = InLanguage(NeedsSettingsFile(), current);
+  }
   return Expand(text, error.args, error.text);
+}
+
+namespace {
+
+/// `text` as a TOML string.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string OriginText(const SettingOrigin& origin) {
+  switch (origin.kind) {
+    case SettingOrigin::Kind::kDefault:
+      return Say(Text::kSettingDefault);
+    case SettingOrigin::Kind::kCommandLine:
+      return Say(Text::kSettingFromCommandLine);
+    case SettingOrigin::Kind::kFile:
+      return origin.place;
+  }
+  return {};
+}
+
+/// A line of the report: the setting, then where it came from, in a column
+/// of its own (counted in characters: a value may hold Japanese).
+std::string ReportLine(const std::string& setting, const SettingOrigin& origin) {
+  constexpr std::size_t Column = 32;
+  std::size_t characters = 0;
+  for (char c : setting) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  std::string line = setting + "  ";
+  if (characters + 2 < Column) line.append(Column - characters - 2, ' ');
+  return line + "# " + OriginText(origin) + "\n";
+}
+
+}  // namespace
+
+std::string SettingsReport(const std::string& input, const InputSettings& settings) {
+  std::string report =
+      Say(Text::kSettingsFor,
+          {input == StandardStreamName ? Say(Text::kStandardInput) : input,
+           settings.file.empty() ? Say(Text::kNoSettingsFile) : settings.file}) +
+      "\n";
+  for (Setting setting : AllSettings) {
+    const std::string value = SettingText(settings.options.settings, setting);
+    report += ReportLine(std::string(SettingName(setting)) + " = " +
+                             (setting == Setting::kSceneBreak ? value : Quoted(value)),
+                         settings.origins[static_cast<int>(setting)]);
+  }
+  if (const std::optional<NamedEncoding>& named = settings.options.encoding) {
+    const std::string name = named->order_from_mark ? "utf-16" : TableOf(named->encoding).name;
+    report += ReportLine(std::string(EncodingSettingName) + " = " + Quoted(name),
+                         settings.encoding_origin);
+  } else {
+    report += Say(Text::kEncodingDetected) + "\n";
+  }
+  return report;
 }
 
 std::string MessageLine(const Error& error) {

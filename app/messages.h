@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/find_settings.h"
 #include "textio/error.h"
 
 // Everything the program says, in one place, in English and in Japanese side
@@ -42,8 +43,18 @@ enum class Text {
   kCounts,         // --count: {0} the file, then its characters, lines, paragraphs, pages
   kStandardInput,  // what messages call them
   kStandardOutput,
+  // --show-settings
+  kSettingsFor,             // {0}: the input, {1}: its settings file or kNoSettingsFile
+  kNoSettingsFile,
+  kSettingDefault,          // where a setting came from
+  kSettingFromCommandLine,
+  kEncodingDetected,        // the line for an encoding not named
 };
 std::string Say(Text text, const std::vector<std::string>& args = {});
+
+/// What --show-settings prints for the input `input`: the settings as a
+/// settings file would give them, each with where its value came from.
+std::string SettingsReport(const std::string& input, const InputSettings& settings);
 
 /// `text` as it may go to a terminal: control bytes (below 0x20, and 0x7F)
 /// written as \n, \t, \r or \xHH, and the C1 controls in UTF-8 (C2 80 to

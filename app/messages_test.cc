@@ -124,7 +124,7 @@ TEST(Messages, TheLanguageOfALocale) {
 }
 
 TEST(Messages, UsageAndHelpTellTheSameSynopsis) {
-  const std::string synopsis = "paraindent [-q] [-e encoding] [--] file ...";
+  const std::string synopsis = "paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...";
   const std::string usage = Say(Text::kUsage), help = Say(Text::kHelp);
   EXPECT_EQ(usage.rfind("usage: " + synopsis, 0), 0u);
   EXPECT_EQ(usage.find('\n'), std::string::npos);

@@ -1,5 +1,7 @@
 #include "format/format_text.h"
 
+#include <cstring>
+
 #include "format/paragraph_rules.h"
 #include "textio/units.h"
 
@@ -7,10 +9,11 @@ namespace {
 
 /// Every piece of the text through the rules into the writer: the loop every
 /// byte of a run passes through, made once for each kind of unit (and with
-/// and without the tally), so that it decides nothing on the way. Its cost
-/// per byte is measured in bench/README.md.
+/// and without the tally), so that it decides nothing on the way. This one
+/// is for the settings that leave the loop as it always was (the openers
+/// aside); its cost per byte is measured in bench/README.md.
 template <class Units, bool CrEnds, bool Tally>
-bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+[[gnu::noinline]] bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
                   LineTally* tally, Error* err) {
   const auto format_piece = [&](const LinePiece& piece) {
     const LineAction action = DecidePiece(rules, piece);
@@ -25,29 +28,189 @@ bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter
     if (action == LineAction::kDrop) return true;
     // A failed write makes the rest pointless; Flush says why.
     return writer->WritePiece<Units>(piece, rules.indent,
-                                     action == LineAction::kIndent ? rules.mark_size : 0);
+                                     action == LineAction::kIndent ? rules.indent_size : 0);
   };
   const ReadStatus status = reader->ForEachPiece<Units, CrEnds>(format_piece, err);
   return status != ReadStatus::kError;
 }
 
-/// FormatPieces made for what is known only now: whether lines may end in a
-/// CR alone, and whether they are counted. Chosen once, before the loop.
+/// What the loop with settings keeps besides the rules' state: the held
+/// bytes of an unsettled head, with room to join the next piece after them
+/// and ReadSlack to spare, as a piece has in the reader's buffer.
+struct HeldHead {
+  LineState state;
+  unsigned char joined[MaxCharacterSize + LineBufferSize + ReadSlack] = {};
+  std::size_t held = 0;
+};
+
+/// Counts a line whose head was decided.
+inline void CountLine(const LineDecision& decision, LineTally* tally) {
+  if (decision.action == LineAction::kDrop) ++tally->dropped;
+  if (decision.action == LineAction::kKeep) ++tally->kept;
+  if (decision.action == LineAction::kIndent) ++tally->indented;
+  if (decision.action == LineAction::kBlank) ++tally->blank;
+  // The scene break is one of the empty lines counted as dropped.
+  if (decision.blank_first) --tally->dropped, ++tally->blank;
+}
+
+/// Writes a line's text as the rules decided: kKeep or kIndent.
+template <class Units, bool CrLf>
+[[gnu::always_inline]] inline bool WriteText(const LineRules& rules, TextLineWriter* writer,
+                                             const LinePiece& piece, const LineDecision& decision) {
+  if (decision.blank_first) writer->WritePiece<Units, CrLf>(LinePiece{piece.bytes, 0, true, false});
+  const LinePiece text{piece.bytes + decision.skip, piece.size - decision.skip, piece.ends_line,
+                       false};
+  return writer->WritePiece<Units, CrLf>(
+      text, rules.indent, decision.action == LineAction::kIndent ? rules.indent_size : 0);
+}
+
+/// Writes any decision on a piece judged on its head.
+template <class Units, bool Tally, bool CrLf>
+bool WriteDecision(const LineRules& rules, TextLineWriter* writer, LineTally* tally,
+                   HeldHead* head, const LinePiece& piece, const LineDecision& decision) {
+  if constexpr (Tally) {
+    if (decision.action != LineAction::kHold) CountLine(decision, tally);
+  }
+  switch (decision.action) {
+    case LineAction::kDrop:
+      return true;
+    case LineAction::kHold:
+      head->held = piece.size - decision.skip;
+      std::memmove(head->joined, piece.bytes + decision.skip, head->held);
+      return true;
+    case LineAction::kBlank:
+      return writer->WritePiece<Units, CrLf>(LinePiece{piece.bytes, 0, true, false});
+    case LineAction::kKeep:
+    case LineAction::kIndent:
+      break;
+  }
+  return WriteText<Units, CrLf>(rules, writer, piece, decision);
+}
+
+/// The held bytes as the last line of the text: it ended, or only half a
+/// unit is left of it, before its head was settled.
+template <class Units, bool Tally, bool CrLf>
+bool FinishHead(const LineRules& rules, TextLineWriter* writer, LineTally* tally,
+                HeldHead* head) {
+  const LinePiece last{head->joined, head->held, false, false};
+  head->held = 0;
+  const LineDecision decision = DecideLine(rules, &head->state, last, /*at_end=*/true);
+  return WriteDecision<Units, Tally, CrLf>(rules, writer, tally, head, last, decision);
+}
+
+/// What the loop leaves to functions of their own, out of its way: a head
+/// that is not plain (leading spaces, an empty line, a head cut by the
+/// piece's end), and a piece that carries on a held head. Their arguments
+/// come one by one, so that the loop keeps its piece in registers.
+template <class Units, bool Tally, bool CrLf>
+[[gnu::noinline]] bool FormatRareHead(const LineRules& rules, TextLineWriter* writer,
+                                      LineTally* tally, HeldHead* head, const unsigned char* bytes,
+                                      std::size_t size, bool ends_line) {
+  const LinePiece piece{bytes, size, ends_line, false};
+  return WriteDecision<Units, Tally, CrLf>(
+      rules, writer, tally, head, piece, DecideRareHead(HeadRules(rules), &head->state, piece, false));
+}
+
+template <class Units, bool Tally, bool CrLf>
+[[gnu::noinline]] bool FormatHeldPiece(const LineRules& rules, TextLineWriter* writer,
+                                       LineTally* tally, HeldHead* head,
+                                       const unsigned char* bytes, std::size_t size,
+                                       bool ends_line) {
+  if constexpr (Units::Size > 1) {
+    if (size < Units::Size && !ends_line) {
+      // Half a unit, the input's last byte: after the line, as it is.
+      FinishHead<Units, Tally, CrLf>(rules, writer, tally, head);
+      writer->WriteVerbatim(bytes, size);
+      return writer->ok();
+    }
+  }
+  LinePiece piece{bytes, size, ends_line, true};
+  if (head->held > 0) {
+    std::memcpy(head->joined + head->held, bytes, size);
+    piece = LinePiece{head->joined, head->held + size, ends_line, false};
+    head->held = 0;
+  }
+  return WriteDecision<Units, Tally, CrLf>(rules, writer, tally, head, piece,
+                                           DecideLine(rules, &head->state, piece));
+}
+
+/// The same loop for the settings that change it: empty lines kept or made
+/// scene breaks, leading spaces removed, LF line ends, other openers. A line
+/// whose head its own piece settles, the common case, is judged and written
+/// on the spot; the rules remember the run of empty lines, and hold the last
+/// few bytes of a line whose head is still leading spaces at a piece's end.
+template <class Units, bool CrEnds, bool Tally, bool CrLf>
+[[gnu::noinline]] bool FormatPiecesWithSettings(TextLineReader* reader, const LineRules& rules,
+                                                TextLineWriter* writer, LineTally* tally,
+                                                Error* err) {
+  HeldHead held_head;
+  HeldHead* const head = &held_head;
+  // What each line's head looks at, kept at hand.
+  const HeadRules hot(rules);
+  const auto format_piece = [&rules, hot, writer, tally, head](const LinePiece& piece)
+                                __attribute__((always_inline)) {
+    if constexpr (Tally) {
+      if (!piece.continues_line) ++tally->lines_in;
+    }
+    if (head->state.in_head | piece.continues_line) [[unlikely]] {
+      if (!head->state.in_head) return writer->WritePiece<Units, CrLf>(piece);
+      return FormatHeldPiece<Units, Tally, CrLf>(rules, writer, tally, head, piece.bytes,
+                                                 piece.size, piece.ends_line);
+    }
+    // DecideHead, with its common case written out here, so that no
+    // decision goes through memory.
+    HeadKind kind;
+    std::size_t skip;
+    if (IsPlainHead(hot, piece, false, &kind, &skip)) [[likely]] {
+      LineDecision decision = DecidePlainHead(hot, &head->state, kind);
+      decision.skip = skip;
+      if constexpr (Tally) CountLine(decision, tally);
+      return WriteText<Units, CrLf>(rules, writer, piece, decision);
+    }
+    if (IsBlankLine(piece)) {
+      const LineDecision decision = DecideEmptyLine(hot, &head->state);
+      if constexpr (Tally) CountLine(decision, tally);
+      if (decision.action == LineAction::kDrop) return true;
+      return writer->WritePiece<Units, CrLf>(piece);
+    }
+    return FormatRareHead<Units, Tally, CrLf>(rules, writer, tally, head, piece.bytes, piece.size,
+                                              piece.ends_line);
+  };
+  const ReadStatus status = reader->ForEachPiece<Units, CrEnds>(format_piece, err);
+  if (status == ReadStatus::kError) return false;
+  if (head->state.in_head) FinishHead<Units, Tally, CrLf>(rules, writer, tally, head);
+  return true;
+}
+
+/// The loop made for what is known only now: the settings, whether lines
+/// may end in a CR alone, and whether they are counted. Chosen once, so that
+/// the plain loop stays as it was.
+template <class Units, bool CrEnds>
+bool FormatWithEnds(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                    LineTally* tally, Error* err) {
+  if (rules.plain()) {
+    if (tally) return FormatPieces<Units, CrEnds, true>(reader, rules, writer, tally, err);
+    return FormatPieces<Units, CrEnds, false>(reader, rules, writer, nullptr, err);
+  }
+  if (rules.lf) {
+    if (tally) return FormatPiecesWithSettings<Units, CrEnds, true, false>(reader, rules, writer, tally, err);
+    return FormatPiecesWithSettings<Units, CrEnds, false, false>(reader, rules, writer, nullptr, err);
+  }
+  if (tally) return FormatPiecesWithSettings<Units, CrEnds, true, true>(reader, rules, writer, tally, err);
+  return FormatPiecesWithSettings<Units, CrEnds, false, true>(reader, rules, writer, nullptr, err);
+}
+
 template <class Units>
 bool FormatUnits(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
                  bool cr_line_ends, LineTally* tally, Error* err) {
-  if (cr_line_ends) {
-    if (tally) return FormatPieces<Units, true, true>(reader, rules, writer, tally, err);
-    return FormatPieces<Units, true, false>(reader, rules, writer, nullptr, err);
-  }
-  if (tally) return FormatPieces<Units, false, true>(reader, rules, writer, tally, err);
-  return FormatPieces<Units, false, false>(reader, rules, writer, nullptr, err);
+  if (cr_line_ends) return FormatWithEnds<Units, true>(reader, rules, writer, tally, err);
+  return FormatWithEnds<Units, false>(reader, rules, writer, tally, err);
 }
 
 }  // namespace
 
-bool FormatText(TextLineReader* reader, const Detection& detection, TextLineWriter* writer,
-                LineTally* tally, Error* err) {
+bool FormatText(TextLineReader* reader, const Detection& detection, const Settings& settings,
+                TextLineWriter* writer, LineTally* tally, Error* err) {
   const unsigned char* head;
   std::size_t size;
   bool whole;
@@ -55,7 +218,7 @@ bool FormatText(TextLineReader* reader, const Detection& detection, TextLineWrit
   // The byte-order mark goes first, as it is; the first line's indent follows it.
   writer->WriteVerbatim(head, detection.bom_size);
   reader->StartText(detection.bom_size, detection.encoding, detection.cr_line_ends);
-  const LineRules rules(detection.encoding);
+  const LineRules rules(detection.encoding, settings);
   switch (detection.encoding) {
     case Encoding::kUtf16Le:
       return FormatUnits<Utf16LeUnits>(reader, rules, writer, detection.cr_line_ends, tally, err);

@@ -1,9 +1,12 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -221,6 +224,114 @@ bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
 void CloseFolder(Folder* folder) {
   if (folder->handle != NoFile) close(static_cast<int>(folder->handle));
   folder->handle = NoFile;
+}
+
+bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
+  const int at = static_cast<int>(parent.handle);
+  *created = mkdirat(at, name.c_str(), 0777) == 0;
+  if (*created) return true;
+  int error_number = errno;
+  struct stat st;
+  if (error_number == EEXIST) {
+    // Something stands there: a folder, a link to one, or neither.
+    if (fstatat(at, name.c_str(), &st, 0) != 0) {
+      error_number = errno;
+      if (error_number == ENOENT && fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(st.st_mode)) {
+        *err = Error{Fault::kLinkLeadsNowhere};
+      } else {
+        *err = error_number == ELOOP ? Error{Fault::kLinkLoops} : SystemError(error_number);
+      }
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) return true;
+    error_number = ENOTDIR;
+  }
+  *err = SystemError(error_number);
+  return false;
+}
+
+bool OpenFolderIn(const Folder& parent, const std::string& name, const std::string& path,
+                  Folder* folder, Error* err) {
+  int fd = openat(static_cast<int>(parent.handle), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno == ELOOP ? Error{Fault::kLinkLoops} : SystemError(errno);
+    return false;
+  }
+  folder->path = path;
+  folder->handle = fd;
+  return true;
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Error* err) {
+  entries->clear();
+  DIR* dir = opendir(path.c_str());
+  if (!dir) {
+    *err = SystemError(errno);
+    return false;
+  }
+  const int at = dirfd(dir);
+  for (;;) {
+    errno = 0;
+    const struct dirent* found = readdir(dir);
+    if (!found) break;
+    FolderEntry entry;
+    entry.name = found->d_name;
+    if (entry.name == "." || entry.name == "..") continue;
+    entry.hidden = entry.name[0] == '.';
+    unsigned char type = found->d_type;
+    struct stat st;
+    if (type == DT_UNKNOWN && fstatat(at, found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+    }
+    entry.is_folder = type == DT_DIR;
+    // A link counts as the file it leads to; a link to a folder is neither.
+    entry.is_file = type == DT_REG || (type == DT_LNK && fstatat(at, found->d_name, &st, 0) == 0 &&
+                                       S_ISREG(st.st_mode));
+    entries->push_back(std::move(entry));
+  }
+  const int error_number = errno;
+  closedir(dir);
+  if (error_number != 0) {
+    *err = SystemError(error_number);
+    return false;
+  }
+  std::sort(entries->begin(), entries->end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CurrentFolder(std::string* path) {
+  char* name = getcwd(nullptr, 0);
+  if (!name) return false;
+  *path = name;
+  std::free(name);
+  return true;
+}
+
+std::vector<std::string> UserSettingsPaths(const std::string& file_name) {
+  // As the XDG base directories say: $XDG_CONFIG_HOME when it is set to an
+  // absolute name, ~/.config otherwise.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && config[0] == '/') {
+    folder = config;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+    folder = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  return {folder + "/paraindent/" + file_name};
 }
 
 bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Error* err) {

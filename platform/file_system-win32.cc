@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <windows.h>
@@ -275,6 +276,117 @@ bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
 void CloseFolder(Folder* folder) {
   if (folder->handle != NoFile) CloseHandle(AsHandle(folder->handle));
   folder->handle = NoFile;
+}
+
+namespace {
+
+/// Whether the entry `name` in `parent` is a link (a reparse point), which
+/// the user placed and which leads elsewhere by design.
+bool IsLinkIn(const Folder& parent, const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(InFolder(parent, name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
+  // Win32 makes folders only by path: what the path reaches is checked, as
+  // every path in the held folder is, to be the held folder's entry.
+  const std::string path = parent.path + "\\" + name;
+  if (!MakeDirectory(path, created, err)) return false;
+  Folder made;
+  if (!OpenFolderIn(parent, name, path, &made, err)) return false;
+  CloseFolder(&made);
+  return true;
+}
+
+bool OpenFolderIn(const Folder& parent, const std::string& name, const std::string& path,
+                  Folder* folder, Error* err) {
+  Folder opened;
+  if (!OpenFolder(parent.path + "\\" + name, &opened, err)) return false;
+  // Found somewhere else than in the held folder: through a link the user
+  // placed there, as OpenFolder follows them, or through one swapped meanwhile.
+  if (!IsInFolder(parent, AsHandle(opened.handle)) && !IsLinkIn(parent, name)) {
+    CloseFolder(&opened);
+    *err = Error{Fault::kFolderChanged};
+    return false;
+  }
+  *folder = opened;
+  folder->path = path;
+  return true;
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Error* err) {
+  entries->clear();
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(SystemPath(path + "\\*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    *err = LastError();
+    return false;
+  }
+  std::vector<std::pair<std::wstring, FolderEntry>> listed;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderEntry entry;
+    entry.name = Narrow(name.c_str());
+    const DWORD attributes = found.dwFileAttributes;
+    const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) || name[0] == L'.';
+    // A link to a folder (a symbolic link or a junction) is neither; a link
+    // to a file counts as the file.
+    entry.is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !link;
+    entry.is_file = !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    listed.emplace_back(name, std::move(entry));
+  } while (FindNextFileW(search, &found));
+  const DWORD code = GetLastError();
+  FindClose(search);
+  if (code != ERROR_NO_MORE_FILES) {
+    *err = SystemError(static_cast<int>(code));
+    return false;
+  }
+  std::sort(listed.begin(), listed.end(),
+            [](const auto& a, const auto& b) { return NameComesBefore(a.first, b.first); });
+  for (auto& [name, entry] : listed) entries->push_back(std::move(entry));
+  return true;
+}
+
+bool EntryExists(const std::string& path) {
+  return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsFolder(const std::string& path) { return IsDirectory(path); }
+
+bool CurrentFolder(std::string* path) {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return false;
+  std::wstring name(size, L'\0');
+  const DWORD got = GetCurrentDirectoryW(size, name.data());
+  if (got == 0 || got >= size) return false;
+  name.resize(got);
+  *path = Narrow(name.c_str());
+  return true;
+}
+
+std::vector<std::string> UserSettingsPaths(const std::string& file_name) {
+  std::vector<std::string> paths;
+  // The environment's %APPDATA%, as the user and a test may set it.
+  std::wstring appdata(32768, L'\0');
+  const DWORD size = GetEnvironmentVariableW(L"APPDATA", appdata.data(), static_cast<DWORD>(appdata.size()));
+  if (size > 0 && size < appdata.size()) {
+    appdata.resize(size);
+    paths.push_back(Narrow(appdata.c_str()) + "\\paraindent\\" + file_name);
+  }
+  std::wstring program(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+  if (length > 0 && length < program.size()) {
+    program.resize(length);
+    const std::size_t separator = program.find_last_of(L"\\/");
+    if (separator != std::wstring::npos)
+      paths.push_back(Narrow(program.substr(0, separator + 1).c_str()) + file_name);
+  }
+  return paths;
 }
 
 bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Error* err) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "textio/error.h"
 
@@ -87,6 +88,48 @@ struct Folder {
 /// Opens the folder `path` resolves to, following links the user placed.
 bool OpenFolder(const std::string& path, Folder* folder, Error* err);
 void CloseFolder(Folder* folder);
+
+/// Creates the folder `name` in `parent`, relative to it, and says whether it
+/// did. An existing folder, or a link to one, is no error; a file of another
+/// kind, or a link that leads nowhere, is.
+bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err);
+
+/// Opens the folder `name` in `parent`, relative to it, following a link the
+/// user placed there; `path` is its name for messages.
+bool OpenFolderIn(const Folder& parent, const std::string& name, const std::string& path,
+                  Folder* folder, Error* err);
+
+/// What a folder's listing tells of one of its entries.
+struct FolderEntry {
+  std::string name;
+  /// A folder of its own; a link to one is not.
+  bool is_folder = false;
+  /// A regular file, or a link to one.
+  bool is_file = false;
+  /// Hidden: a name that starts with a dot, or on Windows the hidden attribute.
+  bool hidden = false;
+};
+
+/// The entries of the folder `path` ("." and ".." left out), sorted as this
+/// platform's file manager sorts names: by their bytes on POSIX, as Explorer
+/// does on Windows.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Error* err);
+
+/// Whether anything stands at `path`: a file, a folder, or a link, wherever
+/// it leads.
+bool EntryExists(const std::string& path);
+
+/// Whether `path` leads to a folder, following links.
+bool IsFolder(const std::string& path);
+
+/// The current folder's absolute name; false when it cannot be told.
+bool CurrentFolder(std::string* path);
+
+/// Where the user's own `file_name` may be, in the order to look: on POSIX
+/// in $XDG_CONFIG_HOME/paraindent (~/.config/paraindent without it); on
+/// Windows in %APPDATA%\paraindent, then beside the program itself, the one
+/// place a user who only drops files onto it can reach.
+std::vector<std::string> UserSettingsPaths(const std::string& file_name);
 
 /// What stands at a name in the folder, the entry itself (a link is not followed).
 struct Entry {

@@ -18,3 +18,9 @@ std::size_t DirectoryPartSize(const std::string& path) {
   if (parts.size() == 1) return 0;
   return static_cast<std::size_t>(parts.back().data() - path.data()) - 1;
 }
+
+std::string JoinName(const std::string& folder, std::string_view name) {
+  std::string joined = folder;
+  if (!joined.empty() && !IsNameSeparator(joined.back())) joined += PreferredSeparator;
+  return joined.append(name);
+}

@@ -19,11 +19,29 @@ inline bool IsNameSeparator(char c) {
 #endif
 }
 
+/// The separator this platform writes when it joins names itself.
+#if defined(_WIN32)
+inline constexpr char PreferredSeparator = '\\';
+#else
+inline constexpr char PreferredSeparator = '/';
+#endif
+
+/// Whether two names that differ in the case of their letters name the same
+/// file, as on Windows.
+#if defined(_WIN32)
+inline constexpr bool NamesIgnoreCase = true;
+#else
+inline constexpr bool NamesIgnoreCase = false;
+#endif
+
 /// The parts of a name between separators, in order, the empty ones too:
 /// "a//b/" has the parts "a", "", "b" and "".
 std::vector<std::string_view> NameParts(std::string_view name);
 
 /// How many bytes of `path` come before its last separator; 0 when it has none.
 std::size_t DirectoryPartSize(const std::string& path);
+
+/// `folder`, a separator unless it ends with one, and `name`.
+std::string JoinName(const std::string& folder, std::string_view name);
 
 #endif  // PARAINDENT_PLATFORM_NAMES_H_

@@ -41,6 +41,14 @@ inline std::wstring SystemPath(const std::string& utf8) {
   return name;
 }
 
+/// The order Explorer's name column and NTFS folders show: letters without
+/// regard to case, ties broken by case.
+inline bool NameComesBefore(const std::wstring& a, const std::wstring& b) {
+  const int order = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                         static_cast<int>(b.size()), TRUE);
+  return order != CSTR_EQUAL ? order == CSTR_LESS_THAN : a < b;
+}
+
 inline std::string Narrow(const wchar_t* wide) {
   return Utf8FromUtf16(reinterpret_cast<const char16_t*>(wide));
 }

@@ -17,14 +17,6 @@ std::size_t FolderPartSize(const std::string& name) {
   return name.size() >= 2 && name[1] == ':' ? 2 : 0;
 }
 
-/// The order Explorer's name column and NTFS folders show: letters without
-/// regard to case, ties broken by case.
-bool ComesBefore(const std::wstring& a, const std::wstring& b) {
-  const int order = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                         static_cast<int>(b.size()), TRUE);
-  return order != CSTR_EQUAL ? order == CSTR_LESS_THAN : a < b;
-}
-
 }  // namespace
 
 bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, Error* err) {
@@ -58,7 +50,7 @@ bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, E
     err->subject = name;
     return false;
   }
-  std::sort(matches.begin(), matches.end(), ComesBefore);
+  std::sort(matches.begin(), matches.end(), NameComesBefore);
   const std::string folder = name.substr(0, folder_size);
   for (const std::wstring& match : matches) names->push_back(folder + Narrow(match.c_str()));
   return true;

@@ -122,7 +122,7 @@ TEST_F(CommandLineRun, HelpAndVersion) {
     RunResult run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << arguments[0];
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind("usage: paraindent [-q] [-e encoding] [--] file ...\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("usage: paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...\n", 0), 0u) << run.out;
     for (const char* part : {"OutData", "standard input", "-e, --encoding=NAME", "euc-jp",
                              "--version", "exit status: 0"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << part;
@@ -369,14 +369,14 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
   Put("short.txt", "\xB4\xC1\n");
   Put("cut.txt", "a\n\x1A" "b");
   fs::create_directory(dir_.path() / "folder");
-  const std::string usage = "使い方: paraindent [-q] [-e 文字コード] [--] ファイル ...  （詳しくは paraindent --help）\n";
+  const std::string usage = "使い方: paraindent [-q] [-e 文字コード] [--設定=値 ...] [--] ファイル ...  （詳しくは paraindent --help）\n";
   struct Case {
     Arguments arguments;
     int status;
     std::string err;
   } cases[] = {
       {{"missing.txt"}, 1, "paraindent: missing.txt: ファイルまたはフォルダーが見つかりません\n"},
-      {{"folder"}, 1, "paraindent: folder: ファイルではなくフォルダーです\n"},
+      {{"folder"}, 1, "paraindent: folder: このフォルダーには .txt ファイルがありません\n"},
       {{"u32.txt"}, 1, "paraindent: u32.txt: UTF-32 のテキストです。UTF-8 か UTF-16 で保存し直してください\n"},
       {{"bin.txt"}, 1, "paraindent: bin.txt: テキストファイルではありません（NUL バイトを含んでいます）。何も書き出していません\n"},
       {{"-e", "euc-jp", "le.txt"}, 1,
@@ -390,6 +390,11 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
       {{"-x"}, 2, "paraindent: -x というオプションはありません\n" + usage},
       {{"-e", "latin1", "a.txt"}, 2,
        "paraindent: latin1 という文字コードは扱えません（使えるもの: shift_jis, utf-8, utf-16, utf-16le, utf-16be, euc-jp）\n" + usage},
+      {{"--blank-lines=sceens", "a.txt"}, 2,
+       "paraindent: blank-lines に「sceens」は指定できません（使えるもの: drop, scenes, keep）\n" + usage},
+      {{"--settings"}, 2, "paraindent: --settings オプションには設定ファイルの名前が必要です\n" + usage},
+      {{"--line-ends"}, 2,
+       "paraindent: --line-ends オプションには値が必要です（使えるもの: crlf, lf）\n" + usage},
       {{}, 2, usage},
   };
   for (const auto& c : cases) {

@@ -214,7 +214,7 @@ std::string FormatInMemory(const std::string& bytes) {
   Error err;
   if (!ChooseEncoding(&reader, {}, &detection, &err)) return "";
   TextEnd end;
-  EXPECT_TRUE(FormatText(&reader, detection, &writer, nullptr, &err) &&
+  EXPECT_TRUE(FormatText(&reader, detection, Settings{}, &writer, nullptr, &err) &&
               reader.FinishInput(&end, &err) && writer.Flush(&err));
   return sink.bytes();
 }

@@ -16,11 +16,22 @@ namespace fs = std::filesystem;
 
 inline const std::string IndentBytes = "\x81\x40";
 inline constexpr char UsageLineText[] =
-    "usage: paraindent [-q] [-e encoding] [--] file ...  (paraindent --help tells more)\n";
+    "usage: paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...  (paraindent --help tells more)\n";
 
 /// Each test runs the program in a fresh directory of its own.
 class Paraindent : public ::testing::Test {
  protected:
+  Paraindent() {
+    // The program looks for paraindent.toml in every folder up to the root:
+    // one above the tests' folders would change every result.
+    for (fs::path folder = dir_.path().parent_path();; folder = folder.parent_path()) {
+      if (fs::exists(folder / "paraindent.toml"))
+        ADD_FAILURE() << (folder / "paraindent.toml").string()
+                      << " would apply to every run: move it for the tests";
+      if (folder == folder.parent_path()) break;
+    }
+  }
+
   RunOptions Options(const std::vector<std::string>& arguments) {
     RunOptions options;
     options.directory = dir_.path().string();

@@ -6,8 +6,9 @@
 #include "textio/encoding.h"
 
 /// `text` in `encoding`, for tests that state their cases once and run them
-/// in every encoding. Takes ASCII and the few Japanese characters the rules
-/// care about: 　「」（）『』あ漢. Anything else fails the test.
+/// in every encoding. Takes ASCII and the Japanese characters the rules care
+/// about: 　「」（）『』あ漢【】［］＃◇―｢※“〝★. Anything else fails the test
+/// in Shift_JIS and EUC-JP; UTF-8 and UTF-16 take any text.
 std::string Encode(const std::u16string& text, Encoding encoding);
 
 /// "U+3001", for failure messages.

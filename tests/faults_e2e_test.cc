@@ -149,8 +149,8 @@ TEST_F(Paraindent, AReadOnlyEarlierOutputIsLeftAsItIs) {
 }
 
 TEST_F(Paraindent, ParallelRunsShareOneNewOutData) {
-  // One run of each pair makes OutData; the other fails for want of a folder
-  // below it. The failing run must not take OutData from under the other.
+  // Both runs of each pair make OutData, one for itself and one for a folder
+  // below it: whichever comes second finds it made, and neither fails.
   Put("a.txt", "x\n");
   fs::create_directory(dir_.path() / "texts");
   Put("texts/a.txt", "y\n");
@@ -158,14 +158,14 @@ TEST_F(Paraindent, ParallelRunsShareOneNewOutData) {
   int pairs = 0;
   for (; pairs < 300 && std::chrono::steady_clock::now() < deadline; ++pairs) {
     fs::remove_all(dir_.path() / "OutData");
-    StartedRun* writing = StartProgram(Options({"a.txt"}));
-    StartedRun* failing = StartProgram(Options({"texts/a.txt"}));
-    RunResult written = WaitProgram(writing);
-    RunResult failed = WaitProgram(failing);
+    StartedRun* first = StartProgram(Options({"a.txt"}));
+    StartedRun* second = StartProgram(Options({"texts/a.txt"}));
+    RunResult written = WaitProgram(first);
+    RunResult below = WaitProgram(second);
     ASSERT_EQ(written.exit_status, 0) << "pair " << pairs << ": " << written.err;
-    ASSERT_EQ(failed.exit_status, 1) << failed.err;
-    ASSERT_EQ(failed.err.rfind("paraindent: OutData/texts: ", 0), 0u) << failed.err;
+    ASSERT_EQ(below.exit_status, 0) << "pair " << pairs << ": " << below.err;
     ASSERT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
+    ASSERT_EQ(Get("OutData/texts/a.txt"), IndentBytes + "y\r\n");
   }
 }
 

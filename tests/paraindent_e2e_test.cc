@@ -238,21 +238,25 @@ TEST_F(Paraindent, ReplacesAnEarlierOutputAndLeavesOtherFilesAlone) {
   EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (7)\nOutData/other.txt (7)\na.txt (4)\n");
 }
 
-TEST_F(Paraindent, NamesWithAFolder) {
-  fs::create_directory(dir_.path() / "texts");
-  Put("texts/a.txt", "x\n");
-  RunResult run = Run({"texts/a.txt"});
-  ExpectFailureStartingWith(run, 1, "paraindent: OutData/texts: ");
-  EXPECT_EQ(Tree(), "texts/\ntexts/a.txt (2)\n");
-  fs::create_directory(dir_.path() / "OutData");
-  ExpectFailureStartingWith(Run({"texts/a.txt"}), 1, "paraindent: OutData/texts: ");
-  EXPECT_EQ(Tree(), "OutData/\ntexts/\ntexts/a.txt (2)\n");
-
-  fs::create_directory(dir_.path() / "OutData/texts");
-  run = Run({"texts/a.txt"});
+TEST_F(Paraindent, FoldersBelowOutDataAreMadeAsNeeded) {
+  fs::create_directories(dir_.path() / "texts/part1");
+  Put("texts/part1/a.txt", "x\n");
+  // An input that cannot be read makes no folder at all.
+  ExpectFailureStartingWith(Run({"texts/part1/missing.txt"}), 1,
+                            "paraindent: texts/part1/missing.txt: ");
+  EXPECT_EQ(Tree(), "texts/\ntexts/part1/\ntexts/part1/a.txt (2)\n");
+  // As mkdir -p would, below OutData only.
+  RunResult run = Run({"texts/part1/a.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("OutData/texts/a.txt"), IndentBytes + "x\r\n");
+  EXPECT_EQ(Get("OutData/texts/part1/a.txt"), IndentBytes + "x\r\n");
+  EXPECT_EQ(Tree(),
+            "OutData/\nOutData/texts/\nOutData/texts/part1/\nOutData/texts/part1/a.txt (5)\n"
+            "texts/\ntexts/part1/\ntexts/part1/a.txt (2)\n");
+  // A file where a folder should be is said by the folder's name.
+  fs::remove_all(dir_.path() / "OutData/texts");
+  Put("OutData/texts", "a file");
+  ExpectFailure(Run({"texts/part1/a.txt"}), 1, "paraindent: OutData/texts: Not a directory\n");
 }
 
 TEST_F(Paraindent, RefusedNamesTouchNothing) {
@@ -299,8 +303,8 @@ TEST_F(Paraindent, InputsThatCannotBeReadCreateNothing) {
   fs::create_directory(dir_.path() / "folder");
   const std::string before = Tree();
   ExpectFailureStartingWith(Run({"missing.txt"}), 1, "paraindent: missing.txt: ");
-  ExpectFailure(Run({"folder"}), 1, "paraindent: folder: Is a directory\n");
-  ExpectFailure(Run({"folder/"}), 1, "paraindent: folder/: Is a directory\n");
+  ExpectFailure(Run({"folder"}), 1, "paraindent: folder: no .txt file in this folder\n");
+  ExpectFailure(Run({"folder/"}), 1, "paraindent: folder/: no .txt file in this folder\n");
   EXPECT_EQ(Tree(), before);
 }
 

@@ -64,6 +64,23 @@ StartedRun* StartProgram(const RunOptions& options) {
   for (const auto& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  // The environment, made here: between fork and exec only calls that take
+  // no lock are safe, and setenv takes malloc's.
+  const auto variables = ProgramEnvironment(options);
+  std::vector<std::string> entries;
+  for (char** at = environ; *at != nullptr; ++at) {
+    const std::string entry = *at;
+    bool replaced = false;
+    for (const auto& [name, value] : variables) replaced |= entry.rfind(name + "=", 0) == 0;
+    // The language is LANG and LC_ALL alone.
+    replaced |= entry.rfind("LC_MESSAGES=", 0) == 0;
+    if (!replaced) entries.push_back(entry);
+  }
+  for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   int input_pipe[2] = {-1, -1};
   if (!options.standard_input.empty()) {
     EXPECT_EQ(pipe(input_pipe), 0);
@@ -100,9 +117,6 @@ StartedRun* StartProgram(const RunOptions& options) {
       close(ends[0]);
       close(ends[1]);
     }
-    setenv("LANG", options.language.c_str(), 1);
-    setenv("LC_ALL", options.language.c_str(), 1);
-    unsetenv("LC_MESSAGES");
     for (int signal_number : options.ignored_signals) std::signal(signal_number, SIG_IGN);
     if (!options.blocked_signals.empty()) {
       sigset_t set;
@@ -117,7 +131,7 @@ StartedRun* StartProgram(const RunOptions& options) {
     }
     if (chdir(options.directory.c_str()) != 0) _exit(127);
     if (options.measure_memory) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   EXPECT_GT(run->pid, 0) << "fork failed";

@@ -1,7 +1,9 @@
 #include "tests/process.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include <psapi.h>
@@ -68,6 +70,28 @@ std::string Lines(const std::string& text) {
   return lines;
 }
 
+/// The environment block of a run: this process's, with the run's
+/// variables set (names compare without regard to case, as Windows has them).
+std::wstring EnvironmentBlock(const RunOptions& options) {
+  std::vector<std::wstring> entries;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* at = strings; *at != L'\0'; at += wcslen(at) + 1) entries.emplace_back(at);
+  FreeEnvironmentStringsW(strings);
+  for (const auto& [name, value] : ProgramEnvironment(options)) {
+    const std::wstring wide_name = Wide(name);
+    std::erase_if(entries, [&](const std::wstring& entry) {
+      return entry.size() > wide_name.size() && entry[wide_name.size()] == L'=' &&
+             CompareStringOrdinal(entry.data(), static_cast<int>(wide_name.size()),
+                                  wide_name.data(), static_cast<int>(wide_name.size()),
+                                  TRUE) == CSTR_EQUAL;
+    });
+    entries.push_back(wide_name + L"=" + Wide(value));
+  }
+  std::wstring block;
+  for (const std::wstring& entry : entries) block += entry + L'\0';
+  return block + L'\0';
+}
+
 }  // namespace
 
 std::string ProgramPath() {
@@ -126,15 +150,11 @@ StartedRun* StartProgram(const RunOptions& options) {
   // A process group of its own, so that a Ctrl-Break can be sent to it alone.
   // The program takes its command line as UTF-16: names arrive as typed.
   std::wstring wide_command_line = Wide(command_line);
-  // The program's language, for it alone: it inherits the environment as it
-  // is when it starts.
-  wchar_t lang_before[256] = {};
-  const bool had_lang = GetEnvironmentVariableW(L"LANG", lang_before, 256) > 0;
-  SetEnvironmentVariableW(L"LANG", Wide(options.language).c_str());
+  std::wstring environment = EnvironmentBlock(options);
   BOOL started = CreateProcessW(Wide(program).c_str(), wide_command_line.data(), nullptr, nullptr,
-                                TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
-                                Wide(options.directory).c_str(), &startup, &run->process);
-  SetEnvironmentVariableW(L"LANG", had_lang ? lang_before : nullptr);
+                                TRUE, CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT,
+                                environment.data(), Wide(options.directory).c_str(), &startup,
+                                &run->process);
   EXPECT_TRUE(started) << "cannot start " << program << ": error " << GetLastError();
   CloseHandle(input);
   if (output != run->out) CloseHandle(output);

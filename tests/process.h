@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// Where the program's standard output goes.
@@ -28,7 +29,15 @@ struct RunOptions {
   // The locale the program runs in (LANG and LC_ALL): "C" for messages in
   // English, whatever the machine's, "ja_JP.UTF-8" for Japanese.
   std::string language = "C";
+  /// Variables set in the program's environment. LANG and LC_ALL are
+  /// `language`; HOME, XDG_CONFIG_HOME and APPDATA are always set, to an empty
+  /// folder of the tests' own, unless named here, so that no settings file of
+  /// the machine changes a result.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
+
+/// The variables a run sets: `options.environment`, after the defaults above.
+std::vector<std::pair<std::string, std::string>> ProgramEnvironment(const RunOptions& options);
 
 /// What a run of the program showed.
 struct RunResult {

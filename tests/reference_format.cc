@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "textio/detection.h"
+#include "textio/jis_symbols.h"
 
 namespace {
 
@@ -106,10 +107,117 @@ Rules RulesOf(Encoding encoding) {
   return {};
 }
 
+/// The characters of UTF-8 text; false when it is not well-formed.
+bool Decode(const std::string& text, std::u32string* codes) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80        ? 1
+                               : lead >> 5 == 6   ? 2
+                               : lead >> 4 == 14  ? 3
+                               : lead >> 3 == 30  ? 4
+                                                  : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned byte = static_cast<unsigned char>(text[i + k]);
+      if (byte >> 6 != 2) return false;
+      code = code << 6 | (byte & 0x3F);
+    }
+    const char32_t minimum = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    codes->push_back(code);
+    i += length;
+  }
+  return true;
+}
+
+/// The character's bytes in the encoding, if it has any: UTF-8 and UTF-16
+/// written out here, Shift_JIS and EUC-JP from the symbol table.
+bool Bytes(char32_t code, Encoding encoding, std::string* bytes) {
+  bytes->clear();
+  switch (encoding) {
+    case Encoding::kUtf8:
+      if (code < 0x80) {
+        *bytes += static_cast<char>(code);
+      } else if (code < 0x800) {
+        *bytes += static_cast<char>(0xC0 | code >> 6);
+        *bytes += static_cast<char>(0x80 | (code & 0x3F));
+      } else if (code < 0x10000) {
+        *bytes += static_cast<char>(0xE0 | code >> 12);
+        *bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        *bytes += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        *bytes += static_cast<char>(0xF0 | code >> 18);
+        *bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        *bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        *bytes += static_cast<char>(0x80 | (code & 0x3F));
+      }
+      return true;
+    case Encoding::kUtf16Le:
+    case Encoding::kUtf16Be: {
+      std::u16string units;
+      if (code < 0x10000) {
+        units += static_cast<char16_t>(code);
+      } else {
+        units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+      }
+      for (char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        *bytes += encoding == Encoding::kUtf16Be ? std::string{high, low} : std::string{low, high};
+      }
+      return true;
+    }
+    case Encoding::kShiftJis:
+    case Encoding::kEucJp: {
+      SymbolBytes symbol;
+      if (!EncodeSymbol(code, encoding, &symbol)) return false;
+      bytes->assign(reinterpret_cast<const char*>(symbol.bytes), symbol.size);
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The characters that leave a line flush, spelled out again: the
+/// ideographic space, then what the setting names.
+std::u32string OpenerSet(const std::string& openers) {
+  const std::u32string document = U"\u3000\u300C\u300E\uFF08";
+  const std::u32string wide = U"(【《〈≪〔［[｛{〝“‘＜<｢※◇◆□■○●☆★＊*";
+  std::u32string set = U"\u3000";
+  std::string rest = openers;
+  if (StartsWith(rest, "document")) {
+    set += document;
+    rest = rest.substr(8);
+  } else if (StartsWith(rest, "wide")) {
+    set += document + wide;
+    rest = rest.substr(4);
+  }
+  std::u32string named;
+  if (!Decode(rest, &named)) return set;
+  for (char32_t code : named) {
+    if (code != U' ') set += code;
+  }
+  return set;
+}
+
+/// The character that Shift_JIS and EUC-JP texts hold as one with `code`,
+/// or `code` itself.
+char32_t Twin(char32_t code) {
+  static constexpr char32_t Pairs[][2] = {{0x2014, 0x2015}, {0x301C, 0xFF5E}, {0x2016, 0x2225},
+                                          {0x2212, 0xFF0D}, {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1},
+                                          {0x00A6, 0xFFE4}, {0x00AC, 0xFFE2}};
+  for (const auto& pair : Pairs) {
+    if (pair[0] == code) return pair[1];
+    if (pair[1] == code) return pair[0];
+  }
+  return code;
+}
+
 }  // namespace
 
 std::string ReferenceFormat(const std::string& input, std::optional<NamedEncoding> named,
-                            bool* refused) {
+                            bool* refused, const Settings& settings) {
   bool refused_here = false;
   Plan plan;
   const bool usable = Choose(input, named, &plan, &refused_here);
@@ -165,7 +273,32 @@ std::string ReferenceFormat(const std::string& input, std::optional<NamedEncodin
     codes.push_back(cr_line_ends && code(units[i]) == 0x0D ? 0x0A : code(units[i]));
   }
 
+  // The openers' bytes: the four of "document" as spelled out above, any
+  // others as each character and its twin.
+  std::vector<std::string> openers = rules.marks;
+  const std::u32string set = OpenerSet(settings.openers);
+  const std::u32string document = U"\u3000\u300C\u300E\uFF08";
+  const bool is_document = std::all_of(set.begin(), set.end(), [&](char32_t c) {
+    return document.find(c) != std::u32string::npos;
+  }) && std::all_of(document.begin(), document.end(), [&](char32_t c) {
+    return set.find(c) != std::u32string::npos;
+  });
+  if (!is_document) {
+    openers.clear();
+    std::string bytes;
+    for (char32_t character : set) {
+      if (Bytes(character, plan.encoding, &bytes)) openers.push_back(bytes);
+      if (Bytes(Twin(character), plan.encoding, &bytes)) openers.push_back(bytes);
+    }
+  }
+  const std::vector<std::string> spaces = {as_unit(' '), as_unit('\t'), rules.indent};
+  const bool normalise = settings.leading_spaces == LeadingSpaces::kNormalise;
+  const std::string line_end =
+      settings.line_ends == LineEnds::kLf ? as_unit(0x0A) : as_unit(0x0D) + as_unit(0x0A);
+
   std::string out = input.substr(0, plan.mark);
+  std::uint64_t empty_run = 0;  // empty lines since the last line with text
+  bool after_text = false;      // a line with text was written
   std::size_t start = 0;
   while (start < codes.size()) {
     std::size_t end = start;
@@ -174,12 +307,33 @@ std::string ReferenceFormat(const std::string& input, std::optional<NamedEncodin
     std::string line;
     for (std::size_t i = start; i < end; ++i) line += as_unit(codes[i]);
     start = has_end ? end + 1 : end;
-    if (line.empty() && has_end) continue;  // an empty line goes
+    if (normalise) {
+      for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const std::string& space : spaces) {
+          if (StartsWith(line, space)) {
+            line.erase(0, space.size());
+            stripped = true;
+          }
+        }
+      }
+    }
+    if (line.empty()) {
+      if (!has_end) continue;  // spaces alone at the end, with no line end
+      if (settings.blank_lines == BlankLines::kKeep) out += line_end;
+      ++empty_run;
+      continue;
+    }
+    if (settings.blank_lines == BlankLines::kScenes && after_text &&
+        empty_run >= settings.scene_break)
+      out += line_end;
+    empty_run = 0;
+    after_text = true;
     bool opens_with_mark = false;
-    for (const auto& mark : rules.marks) opens_with_mark |= StartsWith(line, mark);
+    for (const auto& mark : openers) opens_with_mark |= StartsWith(line, mark);
     if (!opens_with_mark) out += rules.indent;
     out += line;
-    if (has_end) out += as_unit(0x0D) + as_unit(0x0A);
+    if (has_end) out += line_end;
   }
   return out + odd;
 }

@@ -12,84 +12,10 @@ constexpr EncodingTable Tables[] = {
     {Encoding::kEucJp, "euc-jp", "EUC-JP", 1, false, {}, 0},
 };
 
-/// The two-byte forms of the characters the rules look for, in the two
-/// encodings whose forms are looked up rather than computed (JIS X 0208).
-struct JisForm {
-  char32_t code;
-  unsigned char shift_jis[2];
-  unsigned char euc_jp[2];
-};
-constexpr JisForm JisForms[] = {
-    {0x3000, {0x81, 0x40}, {0xA1, 0xA1}},  // IDEOGRAPHIC SPACE
-    {0x300C, {0x81, 0x75}, {0xA1, 0xD6}},  // LEFT CORNER BRACKET
-    {0x300E, {0x81, 0x77}, {0xA1, 0xD8}},  // LEFT WHITE CORNER BRACKET
-    {0xFF08, {0x81, 0x69}, {0xA1, 0xCA}},  // FULLWIDTH LEFT PARENTHESIS
-};
-
 }  // namespace
 
 const EncodingTable& TableOf(Encoding encoding) {
   return Tables[static_cast<int>(encoding)];
-}
-
-std::size_t EncodeCharacter(char32_t code, Encoding encoding,
-                            unsigned char (&bytes)[MaxCharacterSize]) {
-  switch (encoding) {
-    case Encoding::kUtf8:
-      if (code < 0x80) {
-        bytes[0] = static_cast<unsigned char>(code);
-        return 1;
-      }
-      if (code < 0x800) {
-        bytes[0] = static_cast<unsigned char>(0xC0 | code >> 6);
-        bytes[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-        return 2;
-      }
-      if (code < 0x10000) {
-        bytes[0] = static_cast<unsigned char>(0xE0 | code >> 12);
-        bytes[1] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-        return 3;
-      }
-      bytes[0] = static_cast<unsigned char>(0xF0 | code >> 18);
-      bytes[1] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
-      bytes[2] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-      bytes[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-      return 4;
-    case Encoding::kUtf16Le:
-    case Encoding::kUtf16Be: {
-      const bool big = encoding == Encoding::kUtf16Be;
-      char16_t units[2];
-      std::size_t count = 1;
-      if (code < 0x10000) {
-        units[0] = static_cast<char16_t>(code);
-      } else {
-        units[0] = static_cast<char16_t>(0xD800 | (code - 0x10000) >> 10);
-        units[1] = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
-        count = 2;
-      }
-      for (std::size_t i = 0; i < count; ++i) {
-        bytes[2 * i + (big ? 0 : 1)] = static_cast<unsigned char>(units[i] >> 8);
-        bytes[2 * i + (big ? 1 : 0)] = static_cast<unsigned char>(units[i] & 0xFF);
-      }
-      return 2 * count;
-    }
-    case Encoding::kShiftJis:
-    case Encoding::kEucJp:
-      if (code < 0x80) {
-        bytes[0] = static_cast<unsigned char>(code);
-        return 1;
-      }
-      for (const JisForm& form : JisForms) {
-        if (form.code != code) continue;
-        const unsigned char* two = encoding == Encoding::kShiftJis ? form.shift_jis : form.euc_jp;
-        bytes[0] = two[0];
-        bytes[1] = two[1];
-        return 2;
-      }
-      return 0;
-  }
-  return 0;
 }
 
 bool EncodingFromLabel(const std::string& label, NamedEncoding* named) {

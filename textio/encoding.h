@@ -34,11 +34,6 @@ struct EncodingTable {
 
 const EncodingTable& TableOf(Encoding encoding);
 
-/// The bytes of the character `code` in `encoding`, in `bytes`; their count,
-/// or 0 when the encoding cannot hold it (or this table does not know it).
-std::size_t EncodeCharacter(char32_t code, Encoding encoding,
-                            unsigned char (&bytes)[MaxCharacterSize]);
-
 /// An encoding as the user names it: one of the five, or UTF-16 in the byte
 /// order its byte-order mark says, little-endian without one (what the labels
 /// that name no order mean: "utf-16", "unicode", "ucs-2").

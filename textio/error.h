@@ -58,6 +58,20 @@ enum class Fault {
   kUnknownOption,
   kOptionNeedsEncoding,
   kUnknownEncoding,
+  // Settings, from a settings file, the command line or the page; `text`
+  // holds the setting's name, the value refused, or the option.
+  kOptionNeedsValue,
+  kUnknownSetting,
+  kBadOpeners,
+  kBadBlankLines,
+  kBadSceneBreak,
+  kBadLeadingSpaces,
+  kBadLineEnds,
+  kSettingsSyntax,
+  kSettingsNotUtf8,
+  kSettingsTooLarge,
+  // Folders given as inputs.
+  kNoTextFiles,
   // Warnings: the run goes on, and its status is not changed.
   kGuessedEncoding,     // args: the encoding chosen
   kUtf16WithoutMark,    // args: the encoding chosen, its label

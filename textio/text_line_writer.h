@@ -10,7 +10,8 @@
 #include "textio/error.h"
 #include "textio/line_piece.h"
 
-/// Writes text with CR LF line ends, through a buffer of its own, to a sink.
+/// Writes text with CR LF line ends (or LF, where asked), through a buffer of
+/// its own, to a sink.
 /// The first failure sticks: later bytes are dropped and Flush reports it.
 class TextLineWriter {
  public:
@@ -43,15 +44,18 @@ class TextLineWriter {
 
   /// A line piece as the reader hands it out, in the units of
   /// textio/units.h, after the first `indent_size` bytes of `indent` (0 for
-  /// none), and its line end, if it has one, as the units CR LF. Every byte
-  /// of a run passes here, so it must stay cheap: one check for room,
-  /// whole-block copies, and no branch for the indent. True when every write
-  /// so far succeeded: only a write to the sink can fail, so when the bytes
-  /// fit in the buffer it says true at once, and a caller's check of it
-  /// costs nothing.
-  template <class Units>
-  bool WritePiece(const LinePiece& piece, const unsigned char (&indent)[MaxCharacterSize] = {},
-                  std::size_t indent_size = 0) {
+  /// none), and its line end, if it has one, as the units CR LF (LF alone
+  /// when not `CrLf`). Every byte of a run passes here, so it must stay
+  /// cheap: one check for room, whole-block copies, and no branch for the
+  /// indent. True when every write so far succeeded: only a write to the sink
+  /// can fail, so when the bytes fit in the buffer it says true at once, and
+  /// a caller's check of it costs nothing. Always inlined: among the loops
+  /// made for each setting the compiler would otherwise make it a call, at a
+  /// third of a run's cost.
+  template <class Units, bool CrLf = true>
+  [[gnu::always_inline]] bool WritePiece(const LinePiece& piece,
+                                         const unsigned char (&indent)[MaxCharacterSize] = {},
+                                         std::size_t indent_size = 0) {
     constexpr std::size_t unit = Units::Size;
     static_assert(MaxCharacterSize <= ReadSlack);
     const unsigned char* const bytes = piece.bytes;
@@ -61,7 +65,8 @@ class TextLineWriter {
     // may alias anything and would make the compiler load the members again.
     unsigned char* const out = buffer_.get();
     std::size_t used = used_;
-    if (capacity_ - used >= indent_size + size + 2 * unit) {
+    constexpr std::size_t line_end = CrLf ? 2 * unit : unit;
+    if (capacity_ - used >= indent_size + size + line_end) {
       // The whole array, and indent_size bytes of it counted.
       std::memcpy(out + used, indent, MaxCharacterSize);
       used += indent_size;
@@ -71,19 +76,23 @@ class TextLineWriter {
         std::memcpy(out + used, bytes, size);
       }
       if (ends_line) {
-        Units::Put(out + used + size, 0x0D);
-        Units::Put(out + used + size + unit, 0x0A);
+        if constexpr (CrLf) {
+          Units::Put(out + used + size, 0x0D);
+          Units::Put(out + used + size + unit, 0x0A);
+        } else {
+          Units::Put(out + used + size, 0x0A);
+        }
       }
-      used_ = used + size + ends_line * 2 * unit;
+      used_ = used + size + ends_line * line_end;
       return true;
     }
     Append(indent, indent_size);
     Append(bytes, size);
     if (ends_line) {
-      unsigned char cr_lf[2 * unit];
-      Units::Put(cr_lf, 0x0D);
-      Units::Put(cr_lf + unit, 0x0A);
-      Append(cr_lf, sizeof cr_lf);
+      unsigned char end[2 * unit];
+      if constexpr (CrLf) Units::Put(end, 0x0D);
+      Units::Put(end + line_end - unit, 0x0A);
+      Append(end, line_end);
     }
     return ok();
   }

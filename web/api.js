@@ -1,16 +1,19 @@
-// paraindent.format(bytes, {encoding}): the formatter, for this page's own
-// interface, for tests and for any other page; and paraindent.worker(), the
-// same formatter in a Web Worker. Runs after the loader, both in the page and
-// in the worker, which is made of this same script's text.
+// paraindent.format(bytes, {encoding, openers, 'blank-lines', ...}): the
+// formatter, for this page's own interface, for tests and for any other page;
+// and paraindent.worker(), the same formatter in a Web Worker. Runs after the
+// loader, both in the page and in the worker, which is made of this same
+// script's text.
 (function () {
   'use strict';
 
   // What FormatPageInput returns, as format_page.cc names it.
   var kFormatted = 0;
-  var errorCodes = {1: 'refused', 2: 'unknown-encoding', 3: 'failed'};
+  var errorCodes = {1: 'refused', 2: 'unknown-encoding', 3: 'failed', 4: 'bad-setting'};
   // No encoding name is longer; a longer one is unknown all the same, and is
   // cut so that it always fits on the WebAssembly stack on its way in.
   var kLongestName = 64;
+  // The same for a setting's name and value: none that is taken is longer.
+  var kLongestSetting = 1024;
   // What the core may report besides the output and its encoding; a result
   // carries each one the core gave.
   var kReportedFields = ['lines', 'changes', 'warnings', 'counts'];
@@ -60,18 +63,36 @@
     return name.slice(0, kLongestName);
   }
 
+  // The settings of `options`: every key but the encoding, by the names a
+  // settings file gives them ('blank-lines'), each value as text.
+  function settingsOf(options) {
+    var settings = [];
+    Object.keys(options || {}).forEach(function (key) {
+      if (key === 'encoding' || options[key] === undefined) return;
+      settings.push([key.slice(0, kLongestSetting), String(options[key]).slice(0, kLongestSetting)]);
+    });
+    return settings;
+  }
+
   // One run of the formatter. `input` is the bytes, or anything with their
-  // length and subarray(from, to); `output` is an array, or anything with
-  // push(block). That is how the formatter takes its input and gives its
-  // output, a block at a time (format_page.cc). Returns the encoding and
-  // whatever else the core reported; throws the core's refusal or failure as
-  // an Error whose code says which.
-  function formatRun(input, name, output) {
+  // length and subarray(from, to); `options` as paraindent.format takes them;
+  // `output` is an array, or anything with push(block). That is how the
+  // formatter takes its input and gives its output, a block at a time
+  // (format_page.cc). Returns the encoding and whatever else the core
+  // reported; throws the core's refusal or failure, or a setting it refuses,
+  // as an Error whose code says which.
+  function formatRun(input, options, output) {
+    var name = encodingName(options);
     var run = {input: input, position: 0, output: output, encoding: '', message: ''};
     Module.paraindentRun = run;
-    var status;
+    var status = kFormatted;
     try {
-      status = ccall('FormatPageInput', 'number', ['string'], [name]);
+      // Checked by the core, as the command line checks them.
+      settingsOf(options).every(function (setting) {
+        status = ccall('SetPageSetting', 'number', ['string', 'string'], setting);
+        return status === kFormatted;
+      });
+      if (status === kFormatted) status = ccall('FormatPageInput', 'number', ['string'], [name]);
     } finally {
       Module.paraindentRun = null;
     }
@@ -98,7 +119,7 @@
         throw new TypeError('paraindent.format takes the bytes of a file as a Uint8Array');
       }
       var blocks = [];
-      var result = formatRun(bytes, encodingName(options), blocks);
+      var result = formatRun(bytes, options, blocks);
       result.output = join(blocks);
       return result;
     });
@@ -194,7 +215,7 @@
     function formatJob(job) {
       self.postMessage({id: job.id, progress: 0});
       var input = new Input(job.source, reporter(job.id));
-      var result = formatRun(input, encodingName(job.options), new Output(sink));
+      var result = formatRun(input, job.options, new Output(sink));
       result.inputHead = read(job.source, 0, kHeadBytes).slice();
       result.copy = true;  // for the sink to finish
       return result;

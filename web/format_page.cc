@@ -11,9 +11,11 @@
 #include "app/messages.h"
 #include "format/format_text.h"
 #include "format/manuscript_counts.h"
+#include "format/settings.h"
 #include "textio/byte_stream.h"
 #include "textio/choose_encoding.h"
 #include "textio/encoding.h"
+#include "textio/jis_symbols.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
@@ -29,7 +31,13 @@ enum RunStatus {
   kUnknownEncoding = 2,
   /// The input or the output failed part-way.
   kFailed = 3,
+  /// A setting is unknown, or its value is none it takes.
+  kBadSetting = 4,
 };
+
+/// The settings of the next run, as SetPageSetting gives them; each run
+/// starts again from the defaults.
+Settings next_settings;
 
 // Copies up to `size` bytes of the run's input, from where the last read
 // stopped, into the memory at `bytes`; the count copied, 0 at the end.
@@ -141,18 +149,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* NoStartMarksText() {
   static const std::string text = [] {
     std::string marks;
     for (char32_t code : NoStartMarks) {
-      unsigned char bytes[MaxCharacterSize];
-      marks.append(reinterpret_cast<const char*>(bytes), EncodeCharacter(code, Encoding::kUtf8, bytes));
+      SymbolBytes symbol;
+      if (EncodeSymbol(code, Encoding::kUtf8, &symbol)) {
+        marks.append(reinterpret_cast<const char*>(symbol.bytes), symbol.size);
+      }
     }
     return marks;
   }();
   return text.c_str();
 }
 
+/// Sets one setting of the next run, by the name a settings file gives it
+/// ("blank-lines") and its value as text, checked as the command line checks
+/// it. Anything but kFormatted is refused, with the program's message.
+extern "C" EMSCRIPTEN_KEEPALIVE int SetPageSetting(const char* name, const char* value) {
+  Setting setting;
+  Error err(Fault::kUnknownSetting, {name});
+  if (SettingFromName(name, &setting) && SetSetting(setting, value, &next_settings, &err))
+    return kFormatted;
+  // A refused setting leaves none of the others for the next run.
+  next_settings = Settings{};
+  return Fail(kBadSetting, err);
+}
+
 /// Formats the input of the run in progress into its output, in the encoding
 /// named by `encoding_name` (as --encoding takes it) or, when it is empty, in
-/// the one the input's head shows.
+/// the one the input's head shows, with the settings SetPageSetting gave.
 extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
+  // The settings SetPageSetting gave, for this run only.
+  const Settings settings = next_settings;
+  next_settings = Settings{};
   std::optional<NamedEncoding> named;
   if (*encoding_name != '\0') {
     NamedEncoding encoding;
@@ -178,7 +204,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
   writer.Attach(&counting);
   LineTally tally;
   TextEnd end;
-  if (!FormatText(&reader, detection, &writer, &tally, &err) || !reader.FinishInput(&end, &err)) {
+  if (!FormatText(&reader, detection, settings, &writer, &tally, &err) || !reader.FinishInput(&end, &err)) {
     return Fail(kFailed, err);
   }
   if (!writer.Flush(&err)) return Fail(kFailed, err);

@@ -46,9 +46,14 @@ const cases = [
 for (const [name, bytes] of cases) fs.writeFileSync(path.join(inputs, name), bytes);
 
 // What the native program makes of a file in `inputs`: its output bytes,
-// or its status and message.
+// or its status and message. With a HOME of its own, so that no settings
+// file of the machine applies.
+const home = path.join(work, 'home');
+fs.mkdirSync(home);
 function native(name, ...options) {
-  const run = spawnSync(nativePath, [...options, name], { cwd: inputs, encoding: 'buffer' });
+  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'),
+                APPDATA: path.join(home, 'AppData') };
+  const run = spawnSync(nativePath, [...options, name], { cwd: inputs, encoding: 'buffer', env });
   const output = path.join(inputs, 'OutData', name);
   const result = { status: run.status, stderr: run.stderr.toString() };
   if (run.status === 0) {
@@ -255,6 +260,53 @@ test('the encoding menu formats as --encoding does', async (t) => {
   const [entry] = await entries(page, 1);
   assert.equal(entry.encoding, 'shift_jis');
   assert.ok((await blobBytes(page, entry.href)).equals(expected.bytes));
+  await page.context().close();
+});
+
+test('settings format as the same options do, and are refused in the same words', async () => {
+  // A chapter as a web-novel writer keeps it.
+  const chapter = '\n【第一章】\n\n  朝の駅は静かだった。\n「おはよう」\n\n\n\n［＃改ページ］\n◇\n　　昼。\n\n';
+  fs.writeFileSync(path.join(inputs, 'novel.txt'), chapter);
+  const formats = [
+    [{ openers: 'wide', 'blank-lines': 'scenes', 'leading-spaces': 'normalise' },
+     ['--openers=wide', '--blank-lines=scenes', '--leading-spaces=normalise']],
+    [{ openers: '【◇', 'blank-lines': 'keep', 'line-ends': 'lf', encoding: 'utf-8' },
+     ['--openers=【◇', '--blank-lines=keep', '--line-ends=lf', '-e', 'utf-8']],
+    [{ 'blank-lines': 'scenes', 'scene-break': 1 }, ['--blank-lines=scenes', '--scene-break=1']],
+  ];
+  // A setting the program has no option for is refused as in a settings file.
+  fs.writeFileSync(path.join(inputs, 'blank.toml'), 'blank = "x"\n');
+  const refusals = [
+    [{ 'blank-lines': 'sceens' }, ['--blank-lines=sceens']],
+    [{ 'scene-break': 0 }, ['--scene-break=0']],
+    [{ openers: 'x'.repeat(65) }, ['--openers=' + 'x'.repeat(65)]],
+    [{ blank: 'x' }, ['--settings=blank.toml']],
+  ];
+  const page = await openPage();
+  const bytes = Array.from(fs.readFileSync(path.join(inputs, 'novel.txt')));
+  const settle = (options) => page.evaluate(([input, options]) =>
+    paraindent.format(new Uint8Array(input), options).then(
+      (result) => ({ output: Array.from(result.output), lines: result.lines }),
+      (error) => ({ error: error.message, code: error.code })), [bytes, options]);
+  for (const [options, argumentsOf] of formats) {
+    const expected = native('novel.txt', ...argumentsOf);
+    assert.equal(expected.status, 0, expected.stderr);
+    const got = await settle(options);
+    assert.deepEqual(got.output, Array.from(expected.bytes), JSON.stringify(options));
+    const decoded = expected.bytes.toString();
+    const lineEnd = options['line-ends'] === 'lf' ? '\n' : '\r\n';
+    assert.deepEqual(got.lines, { in: lineCount(chapter, '\n'), out: lineCount(decoded, lineEnd) },
+                     JSON.stringify(options));
+  }
+  for (const [options, argumentsOf] of refusals) {
+    const expected = native('novel.txt', ...argumentsOf);
+    assert.equal(expected.status, 2, expected.stderr);
+    const reason = expected.stderr.split('\n')[0].replace(/^paraindent: (blank\.toml:1:1: )?/, '');
+    assert.deepEqual(await settle(options), { error: reason, code: 'bad-setting' },
+                     JSON.stringify(options));
+  }
+  // A refused setting leaves nothing behind for the next call.
+  assert.deepEqual((await settle({})).output, Array.from(native('novel.txt').bytes));
   await page.context().close();
 });
 

@@ -1,0 +1,138 @@
+#include "app/find_settings.h"
+
+#include <algorithm>
+
+#include "app/input_name.h"
+#include "platform/file_system.h"
+#include "platform/names.h"
+
+namespace {
+
+/// The parts of `name` after `root` bytes, with "." and empty parts left out
+/// and each ".." taking away the part before it, as Windows reads a name.
+std::vector<std::string> CleanParts(const std::string& name, std::size_t root) {
+  std::vector<std::string> parts;
+  for (std::string_view part : NameParts(std::string_view(name).substr(root))) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+  return parts;
+}
+
+/// The settings file in the absolute folder `folder` and in each above it.
+void AddFoldersUp(const std::string& folder, bool include_itself, std::vector<std::string>* out) {
+  const std::size_t root_size = RootSize(folder);
+  const std::string root = folder.substr(0, root_size);
+  std::vector<std::string> parts = CleanParts(folder, root_size);
+  if (!include_itself && !parts.empty()) parts.pop_back();
+  for (std::size_t count = parts.size() + 1; count-- > 0;) {
+    std::string path = root;
+    for (std::size_t i = 0; i < count; ++i) path = JoinName(path, parts[i]);
+    out->push_back(JoinName(path, SettingsFileName));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SettingsCandidates(const std::string& folder,
+                                            const std::optional<std::string>& current) {
+  std::vector<std::string> candidates;
+  if (IsAbsoluteName(folder)) {
+    AddFoldersUp(folder, true, &candidates);
+    return candidates;
+  }
+  bool leads_up = false;
+  for (std::string_view part : NameParts(folder)) leads_up |= part == "..";
+  if (leads_up) {
+    // Not below the current folder: named from the root instead.
+    if (current) AddFoldersUp(JoinName(*current, folder), true, &candidates);
+    return candidates;
+  }
+  // The folders of the name as the user wrote it, then the current folder.
+  const std::vector<std::string_view> parts = NameParts(folder);
+  for (std::size_t count = parts.size(); count > 0; --count) {
+    const std::string_view last = parts[count - 1];
+    if (last.empty() || last == ".") continue;
+    const std::size_t end = static_cast<std::size_t>(last.data() + last.size() - folder.data());
+    candidates.push_back(JoinName(folder.substr(0, end), SettingsFileName));
+  }
+  candidates.push_back(SettingsFileName);
+  if (current) AddFoldersUp(*current, false, &candidates);
+  return candidates;
+}
+
+bool SettingsFinder::Exists(const std::string& path) {
+  const auto known = exists_.find(path);
+  if (known != exists_.end()) return known->second;
+  return exists_[path] = EntryExists(path);
+}
+
+std::optional<std::string> SettingsFinder::FileFor(const std::string& folder) {
+  if (!current_folder_known_) {
+    std::string current;
+    if (CurrentFolder(&current)) current_folder_ = current;
+    current_folder_known_ = true;
+  }
+  for (const std::string& candidate : SettingsCandidates(folder, current_folder_)) {
+    if (Exists(candidate)) return candidate;
+  }
+  for (const std::string& candidate : UserSettingsPaths(SettingsFileName)) {
+    if (Exists(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool SettingsFinder::Find(const std::string& name, bool is_folder, InputSettings* settings,
+                          Error* err) {
+  *settings = InputSettings{};
+  std::optional<std::string> file;
+  if (line_.settings_file) {
+    file = line_.settings_file;
+  } else if (!line_.no_settings) {
+    std::string folder;
+    if (is_folder) {
+      folder = name;
+    } else if (name != StandardStreamName) {
+      folder = name.substr(0, std::max(DirectoryPartSize(name), RootSize(name)));
+    }
+    file = FileFor(folder);
+  }
+
+  if (file) {
+    auto read = read_.find(*file);
+    if (read == read_.end()) {
+      SettingsFile parsed;
+      if (!ReadSettingsFile(*file, &parsed, err)) return false;
+      read = read_.emplace(*file, std::move(parsed)).first;
+    }
+    settings->file = *file;
+    for (const FileSetting& given : read->second.settings) {
+      const SettingOrigin origin{SettingOrigin::Kind::kFile,
+                                 *file + ":" + std::to_string(given.line)};
+      Setting setting;
+      NamedEncoding encoding;
+      if (SettingFromName(given.name, &setting) &&
+          SetSetting(setting, given.value, &settings->options.settings, err)) {
+        settings->origins[static_cast<int>(setting)] = origin;
+      } else if (given.name == EncodingSettingName && EncodingFromLabel(given.value, &encoding)) {
+        settings->options.encoding = encoding;
+        settings->encoding_origin = origin;
+      }
+    }
+  }
+
+  const SettingOrigin command_line{SettingOrigin::Kind::kCommandLine, {}};
+  if (line_.encoding) {
+    settings->options.encoding = line_.encoding;
+    settings->encoding_origin = command_line;
+  }
+  for (const auto& [setting, value] : line_.settings) {
+    if (!SetSetting(setting, value, &settings->options.settings, err)) return false;
+    settings->origins[static_cast<int>(setting)] = command_line;
+  }
+  return true;
+}

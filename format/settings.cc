@@ -1,0 +1,169 @@
+#include "format/settings.h"
+
+#include <charconv>
+
+namespace {
+
+struct SettingInfo {
+  Setting setting;
+  const char* name;
+  const char* values;  // as messages list them
+  Fault refusal;       // the fault of a value that is none of them
+};
+
+constexpr SettingInfo Infos[] = {
+    {Setting::kOpeners, "openers", "document, wide", Fault::kBadOpeners},
+    {Setting::kBlankLines, "blank-lines", "drop, scenes, keep", Fault::kBadBlankLines},
+    {Setting::kSceneBreak, "scene-break", "1, 2, 3, ...", Fault::kBadSceneBreak},
+    {Setting::kLeadingSpaces, "leading-spaces", "keep, normalise", Fault::kBadLeadingSpaces},
+    {Setting::kLineEnds, "line-ends", "crlf, lf", Fault::kBadLineEnds},
+};
+
+const SettingInfo& InfoOf(Setting setting) { return Infos[static_cast<int>(setting)]; }
+
+/// The words each setting of a few values takes, in the order of its enum.
+constexpr const char* BlankLinesWords[] = {"drop", "scenes", "keep"};
+constexpr const char* LeadingSpacesWords[] = {"keep", "normalise"};
+constexpr const char* LineEndsWords[] = {"crlf", "lf"};
+
+/// The index of `value` among `words`, or -1.
+template <std::size_t N>
+int WordIndex(const char* const (&words)[N], std::string_view value) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (value == words[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+/// Reads the well-formed UTF-8 character at `text[*at]`, moving past it.
+/// False for an ill-formed sequence.
+bool NextCharacter(std::string_view text, std::size_t* at, char32_t* code) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(*at);
+  std::size_t length;
+  char32_t value;
+  if (lead < 0x80) {
+    length = 1, value = lead;
+  } else if (lead >= 0xC2 && lead < 0xE0) {
+    length = 2, value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3, value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    length = 4, value = lead & 0x07;
+  } else {
+    return false;
+  }
+  if (text.size() - *at < length) return false;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(*at + i) & 0xC0) != 0x80) return false;
+    value = value << 6 | (byte(*at + i) & 0x3F);
+  }
+  // Overlong forms, surrogates and what lies past U+10FFFF are no characters.
+  static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < Least[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+    return false;
+  *code = value;
+  *at += length;
+  return true;
+}
+
+}  // namespace
+
+const char* SettingName(Setting setting) { return InfoOf(setting).name; }
+
+const char* SettingValues(Setting setting) { return InfoOf(setting).values; }
+
+bool SettingFromName(std::string_view name, Setting* setting) {
+  for (const SettingInfo& info : Infos) {
+    if (name == info.name) {
+      *setting = info.setting;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SetSetting(Setting setting, std::string_view value, Settings* settings, Error* err) {
+  int index = -1;
+  switch (setting) {
+    case Setting::kOpeners: {
+      std::u32string characters;
+      if (!OpenerCharacters(value, &characters)) break;
+      settings->openers = std::string(value);
+      return true;
+    }
+    case Setting::kBlankLines:
+      index = WordIndex(BlankLinesWords, value);
+      if (index >= 0) settings->blank_lines = static_cast<BlankLines>(index);
+      break;
+    case Setting::kSceneBreak: {
+      // Digits alone: no sign, no space, no fraction; from 1 up.
+      std::uint32_t number = 0;
+      const char* end = value.data() + value.size();
+      const auto [stop, error] = std::from_chars(value.data(), end, number);
+      const bool digits = !value.empty() && value[0] >= '0' && value[0] <= '9';
+      if (digits && error == std::errc() && stop == end && number >= 1) {
+        settings->scene_break = number;
+        return true;
+      }
+      break;
+    }
+    case Setting::kLeadingSpaces:
+      index = WordIndex(LeadingSpacesWords, value);
+      // The spelling most of the world writes, taken as well.
+      if (value == "normalize") index = static_cast<int>(LeadingSpaces::kNormalise);
+      if (index >= 0) settings->leading_spaces = static_cast<LeadingSpaces>(index);
+      break;
+    case Setting::kLineEnds:
+      index = WordIndex(LineEndsWords, value);
+      if (index >= 0) settings->line_ends = static_cast<LineEnds>(index);
+      break;
+  }
+  if (index >= 0) return true;
+  *err = SettingRefusal(setting, value);
+  return false;
+}
+
+Error SettingRefusal(Setting setting, std::string_view value) {
+  return Error(InfoOf(setting).refusal, {std::string(value)});
+}
+
+std::string SettingText(const Settings& settings, Setting setting) {
+  switch (setting) {
+    case Setting::kOpeners:
+      return settings.openers;
+    case Setting::kBlankLines:
+      return BlankLinesWords[static_cast<int>(settings.blank_lines)];
+    case Setting::kSceneBreak:
+      return std::to_string(settings.scene_break);
+    case Setting::kLeadingSpaces:
+      return LeadingSpacesWords[static_cast<int>(settings.leading_spaces)];
+    case Setting::kLineEnds:
+      return LineEndsWords[static_cast<int>(settings.line_ends)];
+  }
+  return {};
+}
+
+bool OpenerCharacters(std::string_view openers, std::u32string* characters) {
+  characters->assign(1, U'\u3000');
+  // A word first stands for its set; what follows it adds to the set.
+  std::string_view rest = openers;
+  std::size_t named = 0;  // characters of a word's set
+  for (const auto& [word, set] : {std::pair<std::string_view, std::u32string_view>{"document", DocumentOpeners},
+                                  {"wide", WideOpeners}}) {
+    if (rest.substr(0, word.size()) != word) continue;
+    *characters += DocumentOpeners;
+    if (set != DocumentOpeners) *characters += set;
+    named = characters->size();
+    rest.remove_prefix(word.size());
+    break;
+  }
+  std::size_t at = 0;
+  while (at < rest.size()) {
+    char32_t code;
+    if (!NextCharacter(rest, &at, &code)) return false;
+    if (code == U' ') continue;
+    characters->push_back(code);
+  }
+  return characters->size() - (named > 0 ? named : 1) <= MaxOpeners;
+}

@@ -1,0 +1,189 @@
+// Settings end to end: a writer's web-novel folder formatted as its
+// paraindent.toml says, in each encoding family; which settings file applies
+// to which input; and a bad one refused before anything is touched.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_fixture.h"
+#include "tests/encode.h"
+
+namespace {
+
+class SettingsRun : public Paraindent {
+ protected:
+  /// Runs with `environment` set besides the tests' own empty HOME.
+  RunResult RunWith(const std::vector<std::string>& arguments,
+                    std::vector<std::pair<std::string, std::string>> environment) {
+    RunOptions options = Options(arguments);
+    options.environment = std::move(environment);
+    return RunProgram(options);
+  }
+  /// The first line of --show-settings for `input`: which file applies.
+  std::string FileFor(const std::string& input,
+                      std::vector<std::pair<std::string, std::string>> environment = {},
+                      std::vector<std::string> options = {}) {
+    options.push_back("--show-settings");
+    options.push_back(input);
+    RunResult run = RunWith(options, std::move(environment));
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    return run.out.substr(0, run.out.find('\n'));
+  }
+  std::string Absolute(const std::string& name) { return dir_ / name; }
+};
+
+TEST_F(SettingsRun, AWebNovelFolderInEachEncodingFamily) {
+  // A chapter as a web-novel writer keeps it: a heading, lines indented with
+  // spaces, an annotation, a scene break of three empty lines and a mark of
+  // its own, empty lines between paragraphs and at the end.
+  const std::u16string chapter =
+      u"\n【あ】\n\n  あ漢あ\n「あ」\n\n　　あ\n\n\n\n［＃あ］\n◇\n\t漢\n\n\n";
+  // As the writer expects it: the heading, annotation and mark flush, one
+  // indent on each paragraph, the scene break one empty line, nothing else.
+  const std::u16string expected = u"【あ】\r\n　あ漢あ\r\n「あ」\r\n　あ\r\n\r\n［＃あ］\r\n◇\r\n　漢\r\n";
+  const std::string settings =
+      "# A web novel\n"
+      "openers = \"wide\"\n"
+      "blank-lines = \"scenes\"\n"
+      "leading-spaces = \"normalise\"\n";
+  struct Family {
+    Encoding encoding;
+    std::string mark;          // the byte-order mark the files open with
+    std::string encoding_line;  // in the settings file, for what is never detected
+  } families[] = {
+      {Encoding::kShiftJis, "", ""},
+      {Encoding::kUtf8, "", ""},
+      {Encoding::kUtf16Le, "\xFF\xFE", ""},
+      {Encoding::kEucJp, "", "encoding = \"euc-jp\"\n"},
+  };
+  for (const Family& family : families) {
+    const std::string name = TableOf(family.encoding).name;
+    fs::remove_all(dir_.path() / "novel");
+    fs::create_directories(dir_.path() / "novel/part1");
+    fs::create_directories(dir_.path() / "novel/part2");
+    fs::create_directories(dir_.path() / "novel/.drafts");
+    fs::create_directories(dir_.path() / "novel/OutData");
+    Put("novel/paraindent.toml", settings + family.encoding_line);
+    const std::string input = family.mark + Encode(chapter, family.encoding);
+    const std::string output = family.mark + Encode(expected, family.encoding);
+    Put("novel/part1/01.txt", input);
+    Put("novel/part1/02.TXT", input);
+    Put("novel/part2/03.txt", input);
+    // Passed over: other extensions, hidden entries, earlier copies.
+    Put("novel/notes.md", "notes\n");
+    Put("novel/.drafts/04.txt", input);
+    Put("novel/OutData/05.txt", input);
+
+    // Named, as typed: copies under ./OutData, in the same relative places.
+    RunResult run = Run({"novel"});
+    EXPECT_EQ(run.exit_status, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "") << name;
+    for (const char* copy : {"part1/01.txt", "part1/02.TXT", "part2/03.txt"})
+      EXPECT_EQ(Get(std::string("OutData/novel/") + copy), output) << name << " " << copy;
+    EXPECT_FALSE(Exists("OutData/novel/.drafts")) << name;
+    EXPECT_FALSE(Exists("OutData/novel/OutData")) << name;
+    EXPECT_FALSE(Exists("OutData/novel/notes.md")) << name;
+
+    // Dropped: an absolute name, copies into the folder's own OutData.
+    run = Run({Absolute("novel")});
+    EXPECT_EQ(run.exit_status, 0) << name << ": " << run.err;
+    for (const char* copy : {"part1/01.txt", "part1/02.TXT", "part2/03.txt"})
+      EXPECT_EQ(Get(std::string("novel/OutData/") + copy), output) << name << " " << copy;
+    EXPECT_EQ(Get("novel/OutData/05.txt"), input) << name;
+    EXPECT_FALSE(Exists("novel/OutData/OutData")) << name;
+    fs::remove_all(dir_.path() / "OutData");
+  }
+}
+
+TEST_F(SettingsRun, ABadSettingsFileIsRefusedAndNothingIsTouched) {
+  fs::create_directories(dir_.path() / "a");
+  fs::create_directories(dir_.path() / "b");
+  Put("a/1.txt", "x\n");
+  Put("b/2.txt", "y\n");
+  Put("b/paraindent.toml", "openers = \"wide\"\n\nblank-lines = \"sceens\"\n");
+  const std::string before = Tree();
+  // Every file the run will use is read first, the folder's walk's too: the
+  // first input's copy is not written either.
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"a/1.txt", "b/2.txt"}, {"a", "b"}}) {
+    ExpectFailure(Run(arguments), 2,
+                  AsShownInMessages("paraindent: b/paraindent.toml:3:15: unknown blank-lines "
+                                    "value 'sceens' (known: drop, scenes, keep)\n"));
+    EXPECT_EQ(Tree(), before);
+  }
+  ExpectFailureStartingWith(Run({"--settings", "missing.toml", "a/1.txt"}), 2,
+                            "paraindent: missing.toml: ");
+  EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
+  fs::create_directories(dir_.path() / "novel/part1");
+  fs::create_directories(dir_.path() / "home/.config/paraindent");
+  fs::create_directories(dir_.path() / "config/paraindent");
+  fs::create_directories(dir_.path() / "appdata/paraindent");
+  Put("paraindent.toml", "blank-lines = \"keep\"\n");
+  Put("novel/paraindent.toml", "openers = \"wide\"\n");
+  Put("home/.config/paraindent/paraindent.toml", "");
+  Put("config/paraindent/paraindent.toml", "");
+  Put("appdata/paraindent/paraindent.toml", "");
+  Put("mine.toml", "line-ends = \"lf\"\n");
+  const std::string input = "【a】\n\nb\n";  // UTF-8
+  Put("novel/part1/a.txt", input);
+  Put("a.txt", input);
+
+  // The nearest folder's file, and only it: not merged with the one above.
+  EXPECT_EQ(FileFor("novel/part1/a.txt"), "# settings for novel/part1/a.txt: novel/paraindent.toml");
+  EXPECT_EQ(FileFor("a.txt"), "# settings for a.txt: paraindent.toml");
+  EXPECT_EQ(FileFor("-"), "# settings for standard input: paraindent.toml");
+  RunResult run = Run({"novel/part1/a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Get("OutData/novel/part1/a.txt"), "【a】\r\n　b\r\n");
+  // The options win over the file's settings, one by one.
+  run = Run({"--blank-lines", "keep", "--openers=document", "novel/part1/a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Get("OutData/novel/part1/a.txt"), "　【a】\r\n\r\n　b\r\n");
+  // The one --settings names, for every input; none with --no-settings.
+  EXPECT_EQ(FileFor("novel/part1/a.txt", {}, {"--settings", "mine.toml"}),
+            "# settings for novel/part1/a.txt: mine.toml");
+  EXPECT_EQ(FileFor("novel/part1/a.txt", {}, {"--no-settings"}),
+            "# settings for novel/part1/a.txt: no settings file");
+
+  // With none in the folders, the user's own.
+  fs::remove(dir_.path() / "paraindent.toml");
+  const std::string home = Absolute("home"), config = Absolute("config"),
+                    appdata = Absolute("appdata");
+#ifdef _WIN32
+  EXPECT_EQ(FileFor("a.txt", {{"APPDATA", appdata}}),
+            AsShownInMessages("# settings for a.txt: " + appdata +
+                              "\\paraindent\\paraindent.toml"));
+#else
+  EXPECT_EQ(FileFor("a.txt", {{"XDG_CONFIG_HOME", config}, {"HOME", home}}),
+            "# settings for a.txt: " + config + "/paraindent/paraindent.toml");
+  // ~/.config when XDG_CONFIG_HOME is unset or empty, as the XDG base
+  // directories say.
+  EXPECT_EQ(FileFor("a.txt", {{"XDG_CONFIG_HOME", ""}, {"HOME", home}}),
+            "# settings for a.txt: " + home + "/.config/paraindent/paraindent.toml");
+#endif
+  EXPECT_EQ(FileFor("a.txt"), "# settings for a.txt: no settings file");
+}
+
+TEST_F(SettingsRun, ShowSettingsSaysWhereEachCameFrom) {
+  Put("paraindent.toml", "\xEF\xBB\xBF# Notepad's mark\nopeners = \"wide\\\"―\"\nencoding = \"SJIS\"\n");
+  const std::string before = Tree();
+  RunResult run = Run({"--show-settings", "--line-ends=lf", "a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, AsShownInMessages(
+            "# settings for a.txt: paraindent.toml\n"
+            "openers = \"wide\\\"―\"             # paraindent.toml:2\n"
+            "blank-lines = \"drop\"            # default\n"
+            "scene-break = 2                 # default\n"
+            "leading-spaces = \"keep\"         # default\n"
+            "line-ends = \"lf\"                # the command line\n"
+            "encoding = \"shift_jis\"          # paraindent.toml:3\n"));
+  EXPECT_EQ(Tree(), before) << "it formats nothing";
+}
+
+}  // namespace
