@@ -99,7 +99,8 @@ int ShowSettings(const CommandLine& line) {
       Report(err);
       return 2;
     }
-    report += (report.empty() ? "" : "\n") + SettingsReport(name, settings);
+    if (!report.empty()) report += '\n';
+    report += SettingsReport(name, settings);
   }
   return Print(report);
 }
