@@ -2,6 +2,7 @@
 // paraindent.toml says, in each encoding family; which settings file applies
 // to which input; and a bad one refused before anything is touched.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,15 @@ TEST_F(SettingsRun, AWebNovelFolderInEachEncodingFamily) {
   }
 }
 
+/// A settings file's name as the program shows it: with the system's own
+/// separator between the folder it found and the file.
+std::string Native(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+  return path;
+}
+
 TEST_F(SettingsRun, ABadSettingsFileIsRefusedAndNothingIsTouched) {
   fs::create_directories(dir_.path() / "a");
   fs::create_directories(dir_.path() / "b");
@@ -109,8 +119,9 @@ TEST_F(SettingsRun, ABadSettingsFileIsRefusedAndNothingIsTouched) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"a/1.txt", "b/2.txt"}, {"a", "b"}}) {
     ExpectFailure(Run(arguments), 2,
-                  AsShownInMessages("paraindent: b/paraindent.toml:3:15: unknown blank-lines "
-                                    "value 'sceens' (known: drop, scenes, keep)\n"));
+                  AsShownInMessages("paraindent: " + Native("b/paraindent.toml") +
+                                    ":3:15: unknown blank-lines value 'sceens' (known: drop, "
+                                    "scenes, keep)\n"));
     EXPECT_EQ(Tree(), before);
   }
   ExpectFailureStartingWith(Run({"--settings", "missing.toml", "a/1.txt"}), 2,
@@ -134,7 +145,8 @@ TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
   Put("a.txt", input);
 
   // The nearest folder's file, and only it: not merged with the one above.
-  EXPECT_EQ(FileFor("novel/part1/a.txt"), "# settings for novel/part1/a.txt: novel/paraindent.toml");
+  EXPECT_EQ(FileFor("novel/part1/a.txt"),
+            "# settings for novel/part1/a.txt: " + Native("novel/paraindent.toml"));
   EXPECT_EQ(FileFor("a.txt"), "# settings for a.txt: paraindent.toml");
   EXPECT_EQ(FileFor("-"), "# settings for standard input: paraindent.toml");
   RunResult run = Run({"novel/part1/a.txt"});
