@@ -120,6 +120,7 @@ bool SettingsFinder::Find(const std::string& name, bool is_folder, InputSettings
         settings->origins[static_cast<int>(setting)] = origin;
       } else if (given.name == EncodingSettingName && EncodingFromLabel(given.value, &encoding)) {
         settings->options.encoding = encoding;
+        settings->options.encoding_named_by = origin.place;
         settings->encoding_origin = origin;
       }
     }
@@ -128,6 +129,7 @@ bool SettingsFinder::Find(const std::string& name, bool is_folder, InputSettings
   const SettingOrigin command_line{SettingOrigin::Kind::kCommandLine, {}};
   if (line_.encoding) {
     settings->options.encoding = line_.encoding;
+    settings->options.encoding_named_by.clear();
     settings->encoding_origin = command_line;
   }
   for (const auto& [setting, value] : line_.settings) {

@@ -150,6 +150,14 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Set
   return ok;
 }
 
+/// A mark that contradicts the encoding a settings file named: the user is
+/// told which file, since the command line did not name it.
+void NameWhoNamedIt(const FormatOptions& options, Error* err) {
+  if (err->fault == Fault::kMarkContradicts && !options.encoding_named_by.empty()) {
+    err->args.push_back(options.encoding_named_by);
+  }
+}
+
 /// The warnings of a file, about it.
 void AddWarnings(const Detection& detection, const TextEnd& end, const std::string& subject,
                  FileReport* report) {
@@ -176,6 +184,7 @@ FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
   // The encoding is settled, or the input refused, before anything is created.
   Detection detection;
   if (!ChooseEncoding(&reader, options.encoding, &detection, err)) {
+    NameWhoNamedIt(options, err);
     err->subject = input_name;
     ok = false;
   }
@@ -210,6 +219,7 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileR
   reader.Attach(&source);
   Detection detection;
   if (!ChooseEncoding(&reader, options.encoding, &detection, err)) {
+    NameWhoNamedIt(options, err);
     err->subject = Say(Text::kStandardInput);
     return FormatResult::kFileError;
   }

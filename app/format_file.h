@@ -21,6 +21,9 @@ enum class FormatResult {
 struct FormatOptions {
   /// The encoding the user named; detected from each input when unset.
   std::optional<NamedEncoding> encoding;
+  /// The settings file, and its line, that named `encoding`; empty when the
+  /// command line did, or nothing did.
+  std::string encoding_named_by;
   /// Count each copy as a manuscript (--count).
   bool count = false;
   /// The writer's conventions the copy follows.

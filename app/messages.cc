@@ -65,8 +65,8 @@ Wording WordingFor(Fault fault) {
       return {"this is UTF-32 text; save it as UTF-8 or UTF-16 first",
               "UTF-32 のテキストです。UTF-8 か UTF-16 で保存し直してください"};
     case Fault::kMarkContradicts:
-      return {"this file opens with a {0} byte-order mark; it cannot be read as {1}",
-              "このファイルは {0} の BOM で始まっているため、{1} としては読めません"};
+      return {"this file opens with a {0} byte-order mark; it cannot be read as {1}{by}",
+              "このファイルは {0} の BOM で始まっているため、{by}{1} としては読めません"};
     case Fault::kNotText:
       return {"this is not a text file (it holds NUL bytes); nothing was written",
               "テキストファイルではありません（NUL バイトを含んでいます）。何も書き出していません"};
@@ -176,6 +176,10 @@ Wording WordingFor(Fault fault) {
   }
   return {"", ""};
 }
+
+/// What {by} stands for in kMarkContradicts: the settings file that named
+/// the encoding, when one did.
+Wording NamedBy() { return {", the encoding {2} names", "{2} で指定された "}; }
 
 /// kOptionNeedsValue for the option that names a settings file, which has
 /// no values to list.
@@ -444,6 +448,9 @@ std::string Describe(const Error& error) {
     const bool several = error.args.size() > 2 && error.args[2] != "1";
     Fill(&text, "more", several ? InLanguage(IllFormedMore(), current) : "");
   }
+  if (error.fault == Fault::kMarkContradicts) {
+    Fill(&text, "by", error.args.size() > 2 ? InLanguage(NamedBy(), current) : "");
+  }
   Setting setting;
   if (SettingOf(error, &setting)) {
     Fill(&text, "values", SettingValues(setting));
@@ -537,6 +544,7 @@ int FaultCount() { return static_cast<int>(Fault::kTextCutAtEndMark) + 1; }
 std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);
   if (fault == Fault::kIllFormedBytes) Fill(&text, "more", InLanguage(IllFormedMore(), language));
+  if (fault == Fault::kMarkContradicts) Fill(&text, "by", InLanguage(NamedBy(), language));
   return text;
 }
 

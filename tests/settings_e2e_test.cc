@@ -129,6 +129,20 @@ TEST_F(SettingsRun, ABadSettingsFileIsRefusedAndNothingIsTouched) {
   EXPECT_EQ(Tree(), before);
 }
 
+TEST_F(SettingsRun, AMarkAgainstTheEncodingOfASettingsFileNamesTheFile) {
+  fs::create_directories(dir_.path() / "novel");
+  Put("novel/paraindent.toml", "encoding = \"euc-jp\"\n");
+  Put("novel/le.txt", std::string("\xFF\xFE" "a\0\n\0", 6));
+  ExpectFailure(Run({"novel/le.txt"}), 1,
+                AsShownInMessages("paraindent: novel/le.txt: this file opens with a UTF-16 LE "
+                                  "byte-order mark; it cannot be read as EUC-JP, the encoding " +
+                                  Native("novel/paraindent.toml") + ":1 names\n"));
+  // Named on the command line, it is the user's own doing: no file to name.
+  ExpectFailure(Run({"-e", "euc-jp", "novel/le.txt"}), 1,
+                "paraindent: novel/le.txt: this file opens with a UTF-16 LE byte-order mark; it "
+                "cannot be read as EUC-JP\n");
+}
+
 TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
   fs::create_directories(dir_.path() / "novel/part1");
   fs::create_directories(dir_.path() / "home/.config/paraindent");

@@ -31,7 +31,7 @@ enum class Fault {
   kNotRegularFile,
   kReplacedWhileOpening,
   kUtf32,
-  kMarkContradicts,  // args: the mark's encoding, the encoding named
+  kMarkContradicts,  // args: the mark's encoding, the encoding named[, the settings file that named it]
   kNotText,
   kRewindFailed,  // the input could not be read again from its start
   // The output.
