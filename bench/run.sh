@@ -104,13 +104,13 @@ bench_corpus() {  # encoding shape awk-program-or-empty
   done
   echo "  median of $rounds alternating rounds: paraindent $(ms "$(cut -d' ' -f1 rounds.txt | median)")," \
     "cat $(ms "$(cut -d' ' -f2 rounds.txt | median)")$([ -n "$job" ] && echo ", awk $(ms "$(cut -d' ' -f3 rounds.txt | median)")")"
-  echo "  paraindent / cat: $(awk '{ print $1 / $2 }' rounds.txt | median | xargs printf '%.2f')  (target: at most 2.0)"
+  echo "  paraindent / cat: $(awk '{ print $1 / $2 }' rounds.txt | median | xargs printf '%.2f')"
   [ -z "$job" ] ||
-    echo "  awk / paraindent: $(awk '{ print $3 / $1 }' rounds.txt | median | xargs printf '%.2f')  (target: at least 4)"
+    echo "  awk / paraindent: $(awk '{ print $3 / $1 }' rounds.txt | median | xargs printf '%.2f')"
   echo "  paraindent / (cat, then sync --data): $(awk '{ print $1 / $4 }' rounds.txt | median | xargs printf '%.2f')"
   corpus slice.txt "$slice_mib" 3 "$encoding" "$shape"
   echo "  instructions per input byte on a $slice_mib MiB slice:" \
-    "$(per_byte "$(instructions slice.txt)" "$(stat -c %s slice.txt)")  (target: at most 2.5)"
+    "$(per_byte "$(instructions slice.txt)" "$(stat -c %s slice.txt)")"
   rm -f "$name" "OutData/$name" copy.txt awk.txt
 }
 
@@ -124,7 +124,7 @@ bench_corpus utf-16le dialogue ""
 echo
 echo "peak memory:"
 corpus corpus.txt "$corpus_mib" 1 shift_jis narrative
-echo "  on the Shift_JIS corpus: $(/usr/bin/time -f %M "$bin" corpus.txt 2>&1) KiB  (target: at most 4096)"
+echo "  on the Shift_JIS corpus: $(/usr/bin/time -f %M "$bin" corpus.txt 2>&1) KiB"
 { "$make_corpus" "$line_mib" 7 | tr -d '\r\n'; printf '\r\n'; } > line.txt
 echo "  on one line of $line_mib MiB: $(/usr/bin/time -f %M "$bin" line.txt 2>&1) KiB"
 
@@ -144,5 +144,5 @@ done
 echo "$small_files files of 4 KiB, one process each, median of $rounds rounds:"
 echo "  paraindent $(awk -v n="$small_files" '{ print $1 / n / 1000 }' small_rounds.txt | median | xargs printf '%.0f') us a file," \
   "cp $(awk -v n="$small_files" '{ print $2 / n / 1000 }' small_rounds.txt | median | xargs printf '%.0f') us a file"
-echo "  paraindent / cp: $(awk '{ print $1 / $2 }' small_rounds.txt | median | xargs printf '%.2f')  (target: at most 1.0)"
+echo "  paraindent / cp: $(awk '{ print $1 / $2 }' small_rounds.txt | median | xargs printf '%.2f')"
 echo "  paraindent / (cp, then sync --data): $(awk '{ print $1 / $3 }' small_rounds.txt | median | xargs printf '%.2f')"
