@@ -110,6 +110,36 @@
     return result;
   }
 
+  // The settings of `options` that the core refuses, each with the
+  // program's message in `language` ('ja' for Japanese, else English), as
+  // paraindent.format would refuse them; nothing is formatted. Resolves to
+  // [{setting, message}], empty when every one is taken.
+  function checkSettings(options, language) {
+    return ready.then(function () {
+      var refusals = [];
+      settingsOf(options).forEach(function (setting) {
+        var run = {message: ''}, status;
+        Module.paraindentRun = run;
+        try {
+          status = ccall('CheckPageSetting', 'number', ['string', 'string', 'number'],
+                         [setting[0], setting[1], language === 'ja' ? 1 : 0]);
+        } finally {
+          Module.paraindentRun = null;
+        }
+        if (status !== kFormatted) refusals.push({setting: setting[0], message: run.message});
+      });
+      return refusals;
+    });
+  }
+
+  // The characters that an openers value stands for, as the core reads it,
+  // the ideographic space first; null for a value it refuses. Once ready.
+  function openerCharacters(value) {
+    var text = ccall('OpenerCharactersText', 'number', ['string'],
+                     [String(value).slice(0, kLongestSetting)]);
+    return text ? UTF8ToString(text) : null;
+  }
+
   // The input stays where it is, in JavaScript; the formatter reads it and
   // hands back its output a block at a time, so a manuscript of any size
   // passes through the WebAssembly memory's few MiB.
@@ -438,6 +468,8 @@
   } else {
     globalThis.paraindent = Object.freeze({
       format: format,
+      checkSettings: checkSettings,
+      openerCharacters: openerCharacters,
       ready: ready,
       worker: function () { return new Background(); },
       // The marks that may not begin a row of a manuscript sheet, as the

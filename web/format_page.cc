@@ -172,6 +172,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE int SetPageSetting(const char* name, const char*
   return Fail(kBadSetting, err);
 }
 
+/// Checks one setting as SetPageSetting does, keeping nothing and formatting
+/// nothing, so that a page can show a refusal beside its control before any
+/// copy is made with it: the program's message, in Japanese when `japanese`
+/// is not 0, else in English. Anything but kFormatted is refused.
+extern "C" EMSCRIPTEN_KEEPALIVE int CheckPageSetting(const char* name, const char* value,
+                                                     int japanese) {
+  Setting setting;
+  Settings scratch;
+  Error err(Fault::kUnknownSetting, {name});
+  if (SettingFromName(name, &setting) && SetSetting(setting, value, &scratch, &err))
+    return kFormatted;
+  // The language of the runs stays the program's own: only this message is asked for in another.
+  const Language language = CurrentLanguage();
+  SetLanguage(japanese != 0 ? Language::kJapanese : Language::kEnglish);
+  ReportError(Describe(err).c_str());
+  SetLanguage(language);
+  return kBadSetting;
+}
+
+/// The characters an openers value stands for, in UTF-8, the ideographic
+/// space first, as the rules will take them; null for a value they refuse.
+/// Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* OpenerCharactersText(const char* openers) {
+  static std::string text;
+  std::u32string characters;
+  if (!OpenerCharacters(openers, &characters)) return nullptr;
+  text.clear();
+  for (char32_t code : characters) {
+    SymbolBytes symbol;
+    if (EncodeSymbol(code, Encoding::kUtf8, &symbol)) {
+      text.append(reinterpret_cast<const char*>(symbol.bytes), symbol.size);
+    }
+  }
+  return text.c_str();
+}
+
 /// Formats the input of the run in progress into its output, in the encoding
 /// named by `encoding_name` (as --encoding takes it) or, when it is empty, in
 /// the one the input's head shows, with the settings SetPageSetting gave.

@@ -51,8 +51,13 @@ for (const [name, bytes] of cases) fs.writeFileSync(path.join(inputs, name), byt
 const home = path.join(work, 'home');
 fs.mkdirSync(home);
 function native(name, ...options) {
+  return nativeWith({}, name, ...options);
+}
+
+// The same, with more in its environment (its language).
+function nativeWith(environment, name, ...options) {
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'),
-                APPDATA: path.join(home, 'AppData') };
+                APPDATA: path.join(home, 'AppData'), ...environment };
   const run = spawnSync(nativePath, [...options, name], { cwd: inputs, encoding: 'buffer', env });
   const output = path.join(inputs, 'OutData', name);
   const result = { status: run.status, stderr: run.stderr.toString() };
@@ -310,6 +315,243 @@ test('settings format as the same options do, and are refused in the same words'
   await page.context().close();
 });
 
+// The settings on the page: a chapter that each of them changes, in UTF-8
+// with LF line ends and in UTF-16 LE, chosen as files and pasted.
+const chapter = '\n【第一章】\n\n  朝の駅は静かだった。\n「おはよう」\n―電話が鳴った。\n\n\n◇\n昼になった。\n\n\n\n夜。\n';
+const settingFiles = ['chapter.txt', 'chapter16.txt'];
+fs.writeFileSync(path.join(inputs, 'chapter.txt'), chapter);
+fs.writeFileSync(path.join(inputs, 'chapter16.txt'),
+                 Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(chapter, 'utf16le')]));
+const defaultSettings = { openers: 'document', 'blank-lines': 'drop', 'scene-break': '2',
+                          'leading-spaces': 'keep', 'line-ends': 'crlf' };
+
+// The settings a copy is made with when the controls hold `chosen` over the
+// defaults: scene-break counts with scenes only.
+function settingsOf(chosen) {
+  const all = { ...defaultSettings, ...chosen };
+  if (all['blank-lines'] !== 'scenes') delete all['scene-break'];
+  return all;
+}
+const optionsOf = (settings) => Object.entries(settings).map(([name, value]) => `--${name}=${value}`);
+
+// Sets the controls: `controls` by their ids, menus by value, fields by text.
+async function setControls(page, controls) {
+  for (const [id, value] of Object.entries(controls)) {
+    if (await page.$eval(`#${id}`, (control) => control.tagName) === 'SELECT') {
+      await page.selectOption(`#${id}`, value);
+    } else {
+      await page.fill(`#${id}`, value);
+    }
+  }
+}
+
+// Waits until every copy on the page, the pasted text's and each file's,
+// has been made with `settings` and shows its views (and the zip of them
+// all is ready, with `zip`).
+async function madeWith(page, settings, { zip = true } = {}) {
+  await page.waitForFunction(([wanted, zip]) => {
+    const same = (data) => {
+      if (!data) return false;
+      const used = JSON.parse(data.value);
+      return Object.keys(used).length === Object.keys(wanted).length &&
+          Object.keys(wanted).every((name) => used[name] === wanted[name]);
+    };
+    const boxes = [document.getElementById('paste-result'), ...document.querySelectorAll('#results > li')];
+    return boxes.every((box) => same(box.querySelector('.settings data')) && box.querySelector('.view')) &&
+        (!zip || document.getElementById('download-all'));
+  }, [settings, zip]);
+}
+
+// Every copy's bytes: the pasted text's (its saved file, its box, the
+// clipboard), each file's link, and each entry of the zip.
+async function copiesOn(page) {
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('paste-status').textContent !== '');
+  const links = await page.$$eval('#results > li a[download]', (all) => all.map((link) => link.href));
+  const zip = path.join(work, 'settings.zip');
+  fs.writeFileSync(zip, await blobBytes(page, await page.getAttribute('#download-all', 'href')));
+  const unpacked = fs.mkdtempSync(path.join(work, 'zip-'));
+  const untar = spawnSync('cmake', ['-E', 'tar', 'xf', zip], { cwd: unpacked, encoding: 'utf8' });
+  assert.equal(untar.status, 0, untar.stderr);
+  return {
+    saved: await blobBytes(page, await page.getAttribute('#save', 'href')),
+    box: await page.inputValue('#pasted'),
+    clipboard: await page.evaluate(() => navigator.clipboard.readText()),
+    files: await Promise.all(links.map((href) => blobBytes(page, href))),
+    zip: settingFiles.map((name) => fs.readFileSync(path.join(unpacked, 'OutData', name))),
+  };
+}
+
+// Opens the page with the chapter pasted and chosen as both files.
+async function pageWithChapter(locale) {
+  const page = await openPage(locale);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.fill('#paste', chapter);
+  await page.setInputFiles('#files', settingFiles.map((name) => path.join(inputs, name)));
+  await madeWith(page, settingsOf({}));
+  return page;
+}
+
+test('each setting on the page makes every copy as the same option makes it', async () => {
+  // What the writer sets, by the controls' ids; each case changes the chapter.
+  const cases = [
+    {},
+    { openers: 'wide' },
+    { openers: 'document', 'openers-more': '―' },
+    { openers: 'characters', 'openers-more': '【' },
+    { 'blank-lines': 'scenes' },
+    { 'blank-lines': 'scenes', 'scene-break': '3' },
+    { 'blank-lines': 'keep' },
+    { 'leading-spaces': 'normalise' },
+    { 'line-ends': 'lf' },
+  ];
+  const page = await pageWithChapter();
+  const outputs = new Set();
+  for (const controls of cases) {
+    await page.click('#reset');
+    await setControls(page, controls);
+    const chosen = { ...controls };
+    if ('openers-more' in chosen) {
+      chosen.openers = chosen.openers === 'characters' ? chosen['openers-more'] : chosen.openers + chosen['openers-more'];
+      delete chosen['openers-more'];
+    }
+    const settings = settingsOf(chosen);
+    const what = JSON.stringify(controls);
+    await madeWith(page, settings);
+    const copies = await copiesOn(page);
+
+    const pasted = native('chapter.txt', '--encoding=utf-8', ...optionsOf(settings));
+    assert.equal(pasted.status, 0, pasted.stderr);
+    outputs.add(pasted.bytes.toString('hex'));
+    assert.ok(copies.saved.equals(pasted.bytes), `${what}: the pasted text's saved copy`);
+    assert.equal(copies.clipboard, pasted.bytes.toString(), `${what}: the clipboard, its line ends as set`);
+    assert.equal(copies.box, pasted.bytes.toString().replaceAll('\r\n', '\n'), `${what}: the copy box`);
+    // The changes view pairs the lines, whichever their ends; a normalised
+    // line is a changed one, which checkChanges does not expect.
+    if (!controls['leading-spaces']) {
+      const rows = await page.$$eval('#paste-result .changes .row:not(.head)', (lines) => lines.map((row) => ({
+        kind: row.classList[1], before: row.children[0].textContent, after: row.children[1].textContent })));
+      checkChanges(rows, chapter, pasted.bytes.toString().replace(/\r?\n/g, '\r\n'), what);
+    }
+    for (const [n, name] of settingFiles.entries()) {
+      const expected = native(name, ...optionsOf(settings));
+      assert.equal(expected.status, 0, expected.stderr);
+      assert.ok(copies.files[n].equals(expected.bytes), `${what}: ${name}'s link`);
+      assert.ok(copies.zip[n].equals(expected.bytes), `${what}: ${name} in the zip`);
+    }
+  }
+  assert.equal(outputs.size, cases.length, 'each case formats the chapter its own way');
+
+  // Typed characters are taken once the typing pauses: one more copy of
+  // each file, not one for each key.
+  await page.click('#reset');
+  await madeWith(page, settingsOf({}));
+  await page.evaluate(() => {
+    window.links = 0;
+    new MutationObserver((changes) => changes.forEach((change) => change.addedNodes.forEach((node) => {
+      if (node.matches?.('li a[download]')) window.links++;
+    }))).observe(document.getElementById('results'), { childList: true, subtree: true });
+  });
+  await page.type('#openers-more', '―…', { delay: 100 });
+  await page.keyboard.press('Tab');
+  await madeWith(page, settingsOf({ openers: 'document―…' }));
+  await sleep(500);
+  assert.equal(await page.evaluate(() => window.links), settingFiles.length);
+  await page.context().close();
+});
+
+test('the settings are remembered across a reload from disk, and reset forgets them', async () => {
+  const chosen = { openers: 'wide', 'blank-lines': 'scenes', 'scene-break': '3', 'line-ends': 'lf' };
+  const page = await pageWithChapter('ja-JP');
+  await setControls(page, chosen);
+  await madeWith(page, settingsOf(chosen));
+  await page.reload();
+  await page.evaluate(() => paraindent.ready);
+  const controls = () => page.$$eval('#settings select, #settings input', (all) =>
+    Object.fromEntries(all.map((control) => [control.id, control.value])));
+  assert.deepEqual(await controls(), { openers: 'wide', 'openers-more': '', 'blank-lines': 'scenes',
+                                       'scene-break': '3', 'leading-spaces': 'keep', 'line-ends': 'lf' });
+  assert.equal(await page.textContent('#settings-file'), 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"');
+  await page.fill('#paste', chapter);
+  await page.setInputFiles('#files', settingFiles.map((name) => path.join(inputs, name)));
+  await madeWith(page, settingsOf(chosen));
+  const expected = native('chapter.txt', ...optionsOf(settingsOf(chosen)));
+  assert.ok((await blobBytes(page, await page.getAttribute('#save', 'href'))).equals(expected.bytes));
+
+  // Reset: the defaults at once, and after the next reload too.
+  await page.click('#reset');
+  await madeWith(page, settingsOf({}));
+  assert.equal(await page.isDisabled('#scene-break'), true, 'scene-break is off without scenes');
+  assert.ok((await blobBytes(page, await page.getAttribute('#results a[download]', 'href')))
+    .equals(native('chapter.txt').bytes));
+  await page.reload();
+  await page.evaluate(() => paraindent.ready);
+  assert.deepEqual(await controls(), { openers: 'document', 'openers-more': '', 'blank-lines': 'drop',
+                                       'scene-break': '2', 'leading-spaces': 'keep', 'line-ends': 'crlf' });
+  await page.context().close();
+
+  // Where the browser refuses the page its storage, the settings still work, unremembered.
+  const refused = await openPage();
+  await refused.addInitScript(() => Object.defineProperty(window, 'localStorage', {
+    get() { throw new DOMException('storage is off', 'SecurityError'); },
+  }));
+  await refused.reload();
+  await refused.evaluate(() => paraindent.ready);
+  await refused.selectOption('#line-ends', 'lf');
+  await refused.fill('#paste', chapter);
+  await madeWith(refused, settingsOf({ 'line-ends': 'lf' }), { zip: false });
+  await refused.reload();
+  await refused.evaluate(() => paraindent.ready);
+  assert.equal(await refused.inputValue('#line-ends'), 'crlf');
+  await refused.context().close();
+});
+
+test('a refused setting shows the program\'s message beside it, in the page\'s language, and formats nothing', async () => {
+  const tooMany = 'x'.repeat(65);
+  // The control, what is typed into it, and the options that the program refuses in the same words.
+  const refusals = [
+    ['openers-more', tooMany, 'openers', ['--openers=wide' + tooMany]],
+    ['scene-break', '0', 'scene-break', ['--blank-lines=scenes', '--scene-break=0']],
+  ];
+  for (const [locale, lc] of [['en-US', 'C'], ['ja-JP', 'ja_JP.UTF-8']]) {
+    const page = await pageWithChapter(locale);
+    const good = settingsOf({ openers: 'wide', 'blank-lines': 'scenes' });
+    await setControls(page, { openers: 'wide', 'blank-lines': 'scenes' });
+    await madeWith(page, good);
+    const before = await page.$$eval('a[download]', (links) => links.map((link) => link.href));
+    for (const [id, value, setting, options] of refusals) {
+      const what = `${locale} ${id}`;
+      const program = nativeWith({ LC_ALL: lc }, 'chapter.txt', ...options);
+      assert.equal(program.status, 2, program.stderr);
+      const message = program.stderr.split('\n')[0].replace(/^paraindent: /, '');
+      await page.fill(`#${id}`, value);
+      await page.waitForFunction((id) => document.getElementById(`${id}-problem`).textContent !== '', setting);
+      assert.equal(await page.textContent(`#${setting}-problem`), message, what);
+      assert.equal(await page.getAttribute(`#${id}`, 'aria-invalid'), 'true', what);
+      assert.match(await page.textContent('#settings-status'),
+                   locale === 'ja-JP' ? /最後に使えた設定のまま/ : /keep the last settings that worked/, what);
+      // The copies made before stay, and say what they were made with.
+      assert.deepEqual(await page.$$eval('a[download]', (links) => links.map((link) => link.href)), before, what);
+      assert.ok(await page.$$eval('.settings data', (all, good) => all.every((data) => data.value === good),
+                                  JSON.stringify(good)), what);
+      await page.fill(`#${id}`, id === 'scene-break' ? '2' : '');
+      await page.waitForFunction((id) => document.getElementById(`${id}-problem`).textContent === '', setting);
+    }
+    // A file chosen while a value is refused is made with the last good settings.
+    await page.fill('#openers-more', tooMany);
+    await page.waitForFunction(() => document.getElementById('openers-problem').textContent !== '');
+    await page.setInputFiles('#files', path.join(inputs, 'chapter.txt'));
+    await madeWith(page, good, { zip: false });
+    assert.ok((await blobBytes(page, await page.getAttribute('#results a[download]', 'href')))
+      .equals(native('chapter.txt', ...optionsOf(good)).bytes));
+    // Corrected, the value is taken.
+    await page.fill('#openers-more', '―');
+    await madeWith(page, settingsOf({ openers: 'wide―', 'blank-lines': 'scenes' }), { zip: false });
+    assert.equal(await page.textContent('#settings-status'), '');
+    await page.context().close();
+  }
+});
+
 test('a dropped file is formatted, and its link saves it', async () => {
   const page = await openPage();
   const sample = fs.readFileSync(path.join(root, 'examples/sample.txt'));
@@ -551,14 +793,29 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
   assert.equal(await page.textContent('label[for=files]'), '原稿ファイル（複数選べます）');
   assert.equal(await page.textContent('#encoding option[value=""]'), '自動判定');
 
-  // The paste box first; the copy's buttons wait for a copy.
+  // The paste box first; the copy's buttons wait for a copy, and
+  // scene-break for scenes.
   const focused = async () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
-  const order = [];
-  for (let n = 0; n < 5; n++) {
-    await page.keyboard.press('Tab');
-    order.push(await focused());
+  const tabs = async (count) => {
+    const order = [];
+    for (let n = 0; n < count; n++) {
+      await page.keyboard.press('Tab');
+      order.push(await focused());
+    }
+    return order;
+  };
+  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends', 'reset'];
+  assert.deepEqual(await tabs(11), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
+  // Each setting is labelled, in the page's language, with its name in the settings file.
+  for (const id of ['openers', 'openers-more', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends']) {
+    assert.match(await page.$eval(`#${id}`, (control) => control.labels[0]?.textContent ?? ''), /\p{Script=Han}|\p{Script=Hiragana}|\p{Script=Katakana}/u, id);
   }
-  assert.deepEqual(order, ['paste', 'pasted', 'files', 'folder', 'encoding']);
+  // A menu changed from the keyboard: scene-break joins the path with scenes.
+  await page.focus('#blank-lines');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.inputValue('#blank-lines'), 'scenes');
+  assert.deepEqual(await tabs(1), ['scene-break']);
+  await page.click('#reset');
 
   await page.focus('#paste');
   await page.keyboard.type('一行目\n\n「二行目」');
