@@ -334,7 +334,7 @@ Wording WordingFor(Text text) {
     case Text::kWrote:
       return {"wrote {0}", "{0} に書き出しました"};
     case Text::kWroteTotal:
-      return {"{0} copies written.", "{0} 件のコピーを書き出しました。"};
+      return {"Copies written: {0}.", "{0} 件のコピーを書き出しました。"};
     case Text::kStandardInput:
       return {"standard input", "標準入力"};
     case Text::kStandardOutput:
