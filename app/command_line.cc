@@ -53,8 +53,9 @@ bool ReadSettingOption(const std::string& argument, const std::string* next, Com
   const std::string* value;
   std::string joined;
   if (IsValueOption(argument, SettingsFileOption, next, &value, &joined, took_next)) {
-    *done = value != nullptr;
-    if (!value) {
+    // An empty name names no file: as if none were given.
+    *done = value != nullptr && !value->empty();
+    if (!*done) {
       *err = Error(Fault::kOptionNeedsValue, {SettingsFileOption});
     } else {
       line->settings_file = *value;

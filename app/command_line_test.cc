@@ -135,9 +135,10 @@ TEST(CommandLine, SettingsThatCannotBeUsed) {
       {{"--leading-spaces=strip", "a"},
        "unknown leading-spaces value 'strip' (known: keep, normalise)"},
       {{"--line-ends=cr", "a"}, "unknown line-ends value 'cr' (known: crlf, lf)"},
+      {{"--settings=", "a"}, "option '--settings' needs the name of a settings file"},
       {{"--openers=\xE3\x80", "a"},
        "openers must be document or wide, either followed by more characters, or up to 64 "
-       "characters of UTF-8 text, not '\xE3\x80'"},
+       "characters of UTF-8 text, not '\\xe3\\x80'"},
       {{"--openers=" + std::string(65, 'x'), "a"},
        "openers must be document or wide, either followed by more characters, or up to 64 "
        "characters of UTF-8 text, not '" + std::string(65, 'x') + "'"},

@@ -292,9 +292,10 @@ Wording WordingFor(Text text) {
               "  -q, --quiet          警告を表示しない（エラーは必ず表示します）\n"
               "      --count          コピーごとに文字数、行数、段落数と、400字詰め原稿用紙\n"
               "                       での枚数を表示する\n"
-              "      --openers=文字   字下げしない行の頭の文字: document（\u3000 \u300C \u300E \uFF08）、\n"
-              "                       wide（ほかのかっこ、注記や場面転換の記号も）、\n"
-              "                       そのどちらかの後ろに文字を足したもの、または文字そのもの\n"
+              "      --openers=文字   字下げしない行の頭の文字。document は \u300C \u300E \uFF08 と\n"
+              "                       全角の空白、wide はそれにほかのかっこ、注記や場面転換の\n"
+              "                       記号を加えたもの。どちらかの後ろに文字を足すことも、\n"
+              "                       文字だけを並べることもできる\n"
               "      --blank-lines=drop|scenes|keep\n"
               "                       drop は空行をすべて取り除き、scenes は scene-break\n"
               "                       行以上続く空行を 1 行にまとめ、keep はすべて残す\n"
@@ -341,6 +342,8 @@ Wording WordingFor(Text text) {
       return {"standard output", "標準出力"};
     case Text::kSettingsFor:
       return {"# settings for {0}: {1}", "# {0} の設定: {1}"};
+    case Text::kSettingsForStandardInput:
+      return {"# settings for standard input: {0}", "# 標準入力の設定: {0}"};
     case Text::kNoSettingsFile:
       return {"no settings file", "設定ファイルなし"};
     case Text::kSettingDefault:
@@ -490,7 +493,7 @@ std::string OriginText(const SettingOrigin& origin) {
     case SettingOrigin::Kind::kCommandLine:
       return Say(Text::kSettingFromCommandLine);
     case SettingOrigin::Kind::kFile:
-      return origin.place;
+      return EscapeControlBytes(origin.place);
   }
   return {};
 }
@@ -509,11 +512,14 @@ std::string ReportLine(const std::string& setting, const SettingOrigin& origin) 
 }  // namespace
 
 std::string SettingsReport(const std::string& input, const InputSettings& settings) {
-  std::string report =
-      Say(Text::kSettingsFor,
-          {input == StandardStreamName ? Say(Text::kStandardInput) : input,
-           settings.file.empty() ? Say(Text::kNoSettingsFile) : settings.file}) +
-      "\n";
+  // Names as messages show them, so that a name can neither break a line of
+  // the report nor drive the terminal.
+  const std::string file =
+      settings.file.empty() ? Say(Text::kNoSettingsFile) : EscapeControlBytes(settings.file);
+  std::string report = (input == StandardStreamName
+                            ? Say(Text::kSettingsForStandardInput, {file})
+                            : Say(Text::kSettingsFor, {EscapeControlBytes(input), file})) +
+                       "\n";
   for (Setting setting : AllSettings) {
     const std::string value = SettingText(settings.options.settings, setting);
     report += ReportLine(std::string(SettingName(setting)) + " = " +

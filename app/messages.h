@@ -45,6 +45,7 @@ enum class Text {
   kStandardOutput,
   // --show-settings
   kSettingsFor,             // {0}: the input, {1}: its settings file or kNoSettingsFile
+  kSettingsForStandardInput,  // {0}: its settings file or kNoSettingsFile
   kNoSettingsFile,
   kSettingDefault,          // where a setting came from
   kSettingFromCommandLine,

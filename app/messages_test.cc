@@ -65,7 +65,9 @@ TEST(Messages, EveryMessageInBothLanguagesWithTheSamePlaceholders) {
   const std::vector<std::string> marks = {"<0>", "<1>", "<2>", "<3>", "<4>"};
   for (Text text : {Text::kUsage, Text::kHelp, Text::kHelpForDrops, Text::kPressEnter,
                     Text::kWrote, Text::kWroteTotal, Text::kCounts, Text::kStandardInput,
-                    Text::kStandardOutput}) {
+                    Text::kStandardOutput, Text::kSettingsFor, Text::kSettingsForStandardInput,
+                    Text::kNoSettingsFile, Text::kSettingDefault, Text::kSettingFromCommandLine,
+                    Text::kEncodingDetected}) {
     SetLanguage(Language::kEnglish);
     const std::string english = Say(text, marks);
     SetLanguage(Language::kJapanese);

@@ -34,9 +34,11 @@ void AddHead(const SymbolBytes& symbol, HeadKind kind, std::vector<std::uint32_t
 LineRules::LineRules(Encoding encoding, const Settings& settings)
     : heads(256, static_cast<std::uint32_t>(HeadKind::kText)),
       blank_lines(settings.blank_lines),
+      // 64 bits, so that no run of empty lines a file can hold reaches it
+      // but the one scene-break sets.
       break_run(settings.blank_lines == BlankLines::kScenes
-                    ? std::min<std::uint32_t>(settings.scene_break, UINT32_MAX - 1) + 1
-                    : UINT32_MAX),
+                    ? std::uint64_t{settings.scene_break} + 1
+                    : UINT64_MAX),
       normalise(settings.leading_spaces == LeadingSpaces::kNormalise),
       lf(settings.line_ends == LineEnds::kLf) {
   SymbolBytes symbol;

@@ -61,7 +61,7 @@ struct LineRules {
   BlankLines blank_lines;
   /// The LineState::blank_run at which a run of empty lines is a scene
   /// break: one more than scene-break with scenes, else never reached.
-  std::uint32_t break_run;
+  std::uint64_t break_run;
   bool normalise;  // leading-spaces = "normalise"
   bool lf;         // line-ends = "lf"
 
@@ -77,7 +77,7 @@ struct LineRules {
 /// rules after each write.
 struct HeadRules {
   const std::uint32_t* heads;  // LineRules::heads
-  std::uint32_t break_run;     // LineRules::break_run
+  std::uint64_t break_run;     // LineRules::break_run
   bool normalise;
   bool keep_blank;             // blank-lines = "keep"
 
@@ -159,7 +159,7 @@ inline HeadKind HeadOf(const std::uint32_t* nodes, const unsigned char* head, st
 struct LineState {
   /// 0 before the first line with text; after it, 1 more than the empty
   /// lines since the last one, up to LineRules::break_run.
-  std::uint32_t blank_run = 0;
+  std::uint64_t blank_run = 0;
   /// The last piece was held (kHold): the line it began is still open, and
   /// everything of it so far was leading spaces, or is held.
   bool in_head = false;

@@ -1,5 +1,6 @@
 #include "format/paragraph_rules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -282,6 +283,43 @@ TEST(ParagraphRules, AHeadCutByThePieceEndIsHeld) {
   EXPECT_EQ(Judge(Encoding::kUtf8, settings, {u"  abcd", u"e\n"}), "I-2 K");
   // Without normalise nothing is held: the reader cuts only long lines.
   EXPECT_EQ(Judge(Encoding::kUtf8, {}, {u"   ", u"   x\n"}), "I K");
+}
+
+// A run of empty lines longer than the counter holds: "drop" still writes
+// none, and "scenes" makes a break only at scene-break empty lines.
+TEST(ParagraphRules, AVeryLongRunOfEmptyLines) {
+  unsigned char buffer[LineBufferSize + ReadSlack];
+  const LinePiece empty = PieceOf(Encoding::kUtf8, "\n", false, buffer);
+  unsigned char text_buffer[LineBufferSize + ReadSlack];
+  const LinePiece text = PieceOf(Encoding::kUtf8, "a\n", false, text_buffer);
+  struct Case {
+    BlankLines blank_lines;
+    std::uint32_t scene_break;
+    std::uint64_t empty_lines;  // in a row, after a line of text
+    bool broken;
+  } cases[] = {
+      {BlankLines::kDrop, 2, 4294967293u, false},
+      {BlankLines::kDrop, 2, 4294967294u, false},
+      {BlankLines::kScenes, 4294967295u, 4294967294u, false},
+      {BlankLines::kScenes, 4294967295u, 4294967295u, true},
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    settings.blank_lines = c.blank_lines;
+    settings.scene_break = c.scene_break;
+    settings.line_ends = LineEnds::kLf;
+    const LineRules rules(Encoding::kUtf8, settings);
+    LineState state;
+    DecideLine(rules, &state, text);
+    // The run's last two empty lines, judged; the ones before, counted as
+    // the rules count them.
+    state.blank_run = std::min<std::uint64_t>(1 + c.empty_lines - 2, rules.break_run);
+    DecideLine(rules, &state, empty);
+    DecideLine(rules, &state, empty);
+    EXPECT_EQ(DecideLine(rules, &state, text).blank_first, c.broken)
+        << "blank-lines " << static_cast<int>(c.blank_lines) << ", " << c.empty_lines
+        << " empty lines";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "format/settings.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace {
 
@@ -125,7 +126,22 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
 }
 
 Error SettingRefusal(Setting setting, std::string_view value) {
-  return Error(InfoOf(setting).refusal, {std::string(value)});
+  // The value as the message can show it: bytes that are no UTF-8 character
+  // are written as \xHH, so that the line stays readable text.
+  std::string shown;
+  for (std::size_t at = 0; at < value.size();) {
+    const std::size_t start = at;
+    char32_t code;
+    if (NextCharacter(value, &at, &code)) {
+      shown.append(value.substr(start, at - start));
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(value[start]));
+      shown += escaped;
+      at = start + 1;
+    }
+  }
+  return Error(InfoOf(setting).refusal, {shown});
 }
 
 std::string SettingText(const Settings& settings, Setting setting) {

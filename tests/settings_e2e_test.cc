@@ -210,6 +210,10 @@ TEST_F(SettingsRun, ShowSettingsSaysWhereEachCameFrom) {
             "line-ends = \"lf\"                # the command line\n"
             "encoding = \"shift_jis\"          # paraindent.toml:3\n"));
   EXPECT_EQ(Tree(), before) << "it formats nothing";
+  // A name is shown as messages show it: no byte of it drives the terminal.
+  run = Run({"--show-settings", "a\x1b[31m.txt"});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            "# settings for a\\x1b[31m.txt: paraindent.toml");
 }
 
 }  // namespace
