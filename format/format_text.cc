@@ -1,6 +1,7 @@
 #include "format/format_text.h"
 
 #include <cstring>
+#include <memory>
 
 #include "format/paragraph_rules.h"
 #include "textio/units.h"
@@ -13,8 +14,8 @@ namespace {
 /// is for the settings that leave the loop as it always was (the openers
 /// aside); its cost per byte is measured in bench/README.md.
 template <class Units, bool CrEnds, bool Tally>
-[[gnu::noinline]] bool FormatPieces(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
-                  LineTally* tally, Error* err) {
+[[gnu::noinline]] ReadStatus FormatPieces(TextLineReader* reader, const LineRules& rules,
+                                          TextLineWriter* writer, LineTally* tally, Error* err) {
   const auto format_piece = [&](const LinePiece& piece) {
     const LineAction action = DecidePiece(rules, piece);
     if constexpr (Tally) {
@@ -30,18 +31,9 @@ template <class Units, bool CrEnds, bool Tally>
     return writer->WritePiece<Units>(piece, rules.indent,
                                      action == LineAction::kIndent ? rules.indent_size : 0);
   };
-  const ReadStatus status = reader->ForEachPiece<Units, CrEnds>(format_piece, err);
-  return status != ReadStatus::kError;
+  // It stops only at the end, on an error, or for bytes not yet at hand.
+  return reader->ForEachPiece<Units, CrEnds>(format_piece, err);
 }
-
-/// What the loop with settings keeps besides the rules' state: the held
-/// bytes of an unsettled head, with room to join the next piece after them
-/// and ReadSlack to spare, as a piece has in the reader's buffer.
-struct HeldHead {
-  LineState state;
-  unsigned char joined[MaxCharacterSize + LineBufferSize + ReadSlack] = {};
-  std::size_t held = 0;
-};
 
 /// Counts a line whose head was decided.
 inline void CountLine(const LineDecision& decision, LineTally* tally) {
@@ -140,11 +132,10 @@ template <class Units, bool Tally, bool CrLf>
 /// on the spot; the rules remember the run of empty lines, and hold the last
 /// few bytes of a line whose head is still leading spaces at a piece's end.
 template <class Units, bool CrEnds, bool Tally, bool CrLf>
-[[gnu::noinline]] bool FormatPiecesWithSettings(TextLineReader* reader, const LineRules& rules,
-                                                TextLineWriter* writer, LineTally* tally,
-                                                Error* err) {
-  HeldHead held_head;
-  HeldHead* const head = &held_head;
+[[gnu::noinline]] ReadStatus FormatPiecesWithSettings(TextLineReader* reader,
+                                                      const LineRules& rules,
+                                                      TextLineWriter* writer, LineTally* tally,
+                                                      HeldHead* head, Error* err) {
   // What each line's head looks at, kept at hand.
   const HeadRules hot(rules);
   const auto format_piece = [&rules, hot, writer, tally, head](const LinePiece& piece)
@@ -177,54 +168,83 @@ template <class Units, bool CrEnds, bool Tally, bool CrLf>
                                               piece.ends_line);
   };
   const ReadStatus status = reader->ForEachPiece<Units, CrEnds>(format_piece, err);
-  if (status == ReadStatus::kError) return false;
-  if (head->state.in_head) FinishHead<Units, Tally, CrLf>(rules, writer, tally, head);
-  return true;
+  if (status == ReadStatus::kEnd && head->state.in_head) {
+    FinishHead<Units, Tally, CrLf>(rules, writer, tally, head);
+  }
+  return status;
 }
 
 /// The loop made for what is known only now: the settings, whether lines
 /// may end in a CR alone, and whether they are counted. Chosen once, so that
 /// the plain loop stays as it was.
 template <class Units, bool CrEnds>
-bool FormatWithEnds(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
-                    LineTally* tally, Error* err) {
+ReadStatus FormatWithEnds(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                          LineTally* tally, HeldHead* head, Error* err) {
   if (rules.plain()) {
     if (tally) return FormatPieces<Units, CrEnds, true>(reader, rules, writer, tally, err);
     return FormatPieces<Units, CrEnds, false>(reader, rules, writer, nullptr, err);
   }
   if (rules.lf) {
-    if (tally) return FormatPiecesWithSettings<Units, CrEnds, true, false>(reader, rules, writer, tally, err);
-    return FormatPiecesWithSettings<Units, CrEnds, false, false>(reader, rules, writer, nullptr, err);
+    if (tally) return FormatPiecesWithSettings<Units, CrEnds, true, false>(reader, rules, writer, tally, head, err);
+    return FormatPiecesWithSettings<Units, CrEnds, false, false>(reader, rules, writer, nullptr, head, err);
   }
-  if (tally) return FormatPiecesWithSettings<Units, CrEnds, true, true>(reader, rules, writer, tally, err);
-  return FormatPiecesWithSettings<Units, CrEnds, false, true>(reader, rules, writer, nullptr, err);
+  if (tally) return FormatPiecesWithSettings<Units, CrEnds, true, true>(reader, rules, writer, tally, head, err);
+  return FormatPiecesWithSettings<Units, CrEnds, false, true>(reader, rules, writer, nullptr, head, err);
 }
 
 template <class Units>
-bool FormatUnits(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
-                 bool cr_line_ends, LineTally* tally, Error* err) {
-  if (cr_line_ends) return FormatWithEnds<Units, true>(reader, rules, writer, tally, err);
-  return FormatWithEnds<Units, false>(reader, rules, writer, tally, err);
+ReadStatus FormatUnits(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                       bool cr_line_ends, LineTally* tally, HeldHead* head, Error* err) {
+  if (cr_line_ends) return FormatWithEnds<Units, true>(reader, rules, writer, tally, head, err);
+  return FormatWithEnds<Units, false>(reader, rules, writer, tally, head, err);
 }
 
 }  // namespace
 
-bool FormatText(TextLineReader* reader, const Detection& detection, const Settings& settings,
-                TextLineWriter* writer, LineTally* tally, Error* err) {
-  const unsigned char* head;
+bool TextFormatter::Start(TextLineReader* reader, const Detection& detection,
+                          const Settings& settings, TextLineWriter* writer, LineTally* tally,
+                          Error* err) {
+  reader_ = reader;
+  writer_ = writer;
+  tally_ = tally;
+  encoding_ = detection.encoding;
+  cr_line_ends_ = detection.cr_line_ends;
+  rules_ = LineRules(detection.encoding, settings);
+  head_ = HeldHead{};
+  const unsigned char* bytes;
   std::size_t size;
   bool whole;
-  if (!reader->Head(detection.bom_size, &head, &size, &whole, err)) return false;
+  if (!reader->Head(detection.bom_size, &bytes, &size, &whole, err)) return false;
   // The byte-order mark goes first, as it is; the first line's indent follows it.
-  writer->WriteVerbatim(head, detection.bom_size);
+  writer->WriteVerbatim(bytes, detection.bom_size);
   reader->StartText(detection.bom_size, detection.encoding, detection.cr_line_ends);
-  const LineRules rules(detection.encoding, settings);
-  switch (detection.encoding) {
+  return true;
+}
+
+ReadStatus TextFormatter::Continue(Error* err) {
+  ReadStatus status;
+  switch (encoding_) {
     case Encoding::kUtf16Le:
-      return FormatUnits<Utf16LeUnits>(reader, rules, writer, detection.cr_line_ends, tally, err);
+      status = FormatUnits<Utf16LeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, err);
+      break;
     case Encoding::kUtf16Be:
-      return FormatUnits<Utf16BeUnits>(reader, rules, writer, detection.cr_line_ends, tally, err);
+      status = FormatUnits<Utf16BeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, err);
+      break;
     default:
-      return FormatUnits<ByteUnits>(reader, rules, writer, detection.cr_line_ends, tally, err);
+      status = FormatUnits<ByteUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, err);
+      break;
   }
+  // The loop stopped on a failed write, which the writer's Flush reports:
+  // the run is over all the same.
+  return status == ReadStatus::kPiece ? ReadStatus::kEnd : status;
+}
+
+bool FormatText(TextLineReader* reader, const Detection& detection, const Settings& settings,
+                TextLineWriter* writer, LineTally* tally, Error* err) {
+  // On the heap: the formatter holds a line's worth of bytes, and runs on
+  // threads of small stacks too.
+  const auto formatter = std::make_unique<TextFormatter>();
+  if (!formatter->Start(reader, detection, settings, writer, tally, err)) return false;
+  // Its source waits for its bytes: it never says kLater.
+  return formatter->Continue(err) == ReadStatus::kEnd;
 }

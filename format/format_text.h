@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "format/paragraph_rules.h"
 #include "format/settings.h"
 #include "textio/detection.h"
 #include "textio/encoding.h"
@@ -19,6 +20,43 @@ struct LineTally {
   std::uint64_t dropped = 0;   // empty lines, removed
   std::uint64_t blank = 0;     // empty lines written: kept, or one for a scene break
   std::uint64_t lines_out() const { return kept + indented + blank; }
+};
+
+/// What the loop with settings keeps besides the rules' state: the held
+/// bytes of an unsettled head, with room to join the next piece after them
+/// and ReadSlack to spare, as a piece has in the reader's buffer.
+struct HeldHead {
+  LineState state;
+  unsigned char joined[MaxCharacterSize + LineBufferSize + ReadSlack] = {};
+  std::size_t held = 0;
+};
+
+/// One run of the formatter over a text, for a source that may say
+/// ByteSource::ReadLater: it stops where the bytes at hand end and goes on
+/// from there when asked again. FormatText, below, is the run for a source
+/// that waits for its bytes.
+class TextFormatter {
+ public:
+  /// Starts the run, as FormatText does: the byte-order mark first, as it
+  /// is, then the text cut in the encoding chosen. The three must outlive
+  /// the run. False, with `err` set, when the input could not be read.
+  bool Start(TextLineReader* reader, const Detection& detection, const Settings& settings,
+             TextLineWriter* writer, LineTally* tally, Error* err);
+
+  /// Formats the pieces at hand: kEnd once the text is all written (or a
+  /// write failed, which the writer's Flush reports), kLater
+  /// when the source has no more bytes at hand yet (asked again, it goes on),
+  /// kError with `err` set when the input could not be read.
+  ReadStatus Continue(Error* err);
+
+ private:
+  TextLineReader* reader_ = nullptr;
+  TextLineWriter* writer_ = nullptr;
+  LineTally* tally_ = nullptr;
+  Encoding encoding_ = Encoding::kShiftJis;
+  bool cr_line_ends_ = false;
+  LineRules rules_{Encoding::kShiftJis};
+  HeldHead head_;
 };
 
 /// Formats the whole text, in the encoding chosen, into `writer`: the

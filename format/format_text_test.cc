@@ -31,11 +31,26 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
          std::to_string(expected.size()) + "): " + hex(got) + "| expected " + hex(expected);
 }
 
+/// Bytes in memory that are not all at hand at once, as the page's file is
+/// not: once `pausing`, every other read says ReadLater.
+class PausingSource : public MemorySource {
+ public:
+  using MemorySource::MemorySource;
+  std::int64_t Read(unsigned char* bytes, std::size_t size, Error* err) override {
+    if (pausing && (paused = !paused)) return ReadLater;
+    return MemorySource::Read(bytes, size, err);
+  }
+  bool pausing = false;
+  bool paused = false;
+};
+
 /// The whole text formatted as the program does, read `read_size` bytes at a
-/// time, in the encoding named.
+/// time, in the encoding named; with `pauses`, the source says ReadLater
+/// between its reads once the encoding is chosen, and the run is carried on
+/// each time.
 std::string Formatted(const std::string& input, Encoding encoding, const Settings& settings,
-                      std::size_t read_size, LineTally* tally) {
-  MemorySource source(input, read_size);
+                      std::size_t read_size, bool pauses, LineTally* tally) {
+  PausingSource source(input, read_size);
   StringSink sink;
   TextLineReader reader(read_size);
   TextLineWriter writer(97);
@@ -44,15 +59,31 @@ std::string Formatted(const std::string& input, Encoding encoding, const Setting
   Detection detection;
   Error err;
   EXPECT_TRUE(ChooseEncoding(&reader, NamedEncoding{encoding}, &detection, &err));
-  EXPECT_TRUE(FormatText(&reader, detection, settings, &writer, tally, &err));
+  if (!pauses) {
+    EXPECT_TRUE(FormatText(&reader, detection, settings, &writer, tally, &err));
+  } else {
+    source.pausing = true;
+    TextFormatter formatter;
+    EXPECT_TRUE(formatter.Start(&reader, detection, settings, &writer, tally, &err));
+    ReadStatus status;
+    std::size_t pauses_taken = 0;
+    while ((status = formatter.Continue(&err)) == ReadStatus::kLater) ++pauses_taken;
+    EXPECT_EQ(status, ReadStatus::kEnd);
+    while ((status = reader.ReadRest(&err)) == ReadStatus::kLater) ++pauses_taken;
+    EXPECT_EQ(status, ReadStatus::kEnd);
+    TextEnd end;
+    EXPECT_TRUE(reader.FinishInput(&end, &err));
+    // Past the head, every read of the source came after a pause.
+    EXPECT_GT(pauses_taken, (input.size() - TextLineReader::HeadLimit) / read_size / 2);
+  }
   EXPECT_TRUE(writer.Flush(&err));
   return sink.bytes();
 }
 
-TEST(FormatText, EverySettingAgainstTheReference) {
-  // Heads that the reader's pieces (1,023 bytes) cut: leading spaces longer
-  // than a piece, and an opener or an ideographic space that straddles a
-  // piece's end after them; empty lines in runs; lines of spaces alone.
+/// Lines whose heads the reader's pieces (1,023 bytes) cut: leading spaces
+/// longer than a piece, and an opener or an ideographic space that straddles
+/// a piece's end after them; empty lines in runs; lines of spaces alone.
+std::vector<std::u16string> AwkwardLines() {
   std::vector<std::u16string> lines = {
       u"\n", u"\n", u"【あ漢】\n", u"　あ漢あ\n", u"「あ」\n", u"\n",
       u"\n", u"\n", u"◇\n", u"\n", u"  ［＃あ］\n", u"   \n", u"\t\n", u"漢\r\n",
@@ -64,9 +95,11 @@ TEST(FormatText, EverySettingAgainstTheReference) {
     lines.push_back(std::u16string(spaces, u' ') + u"\n");
     lines.push_back(std::u16string(spaces, u'a') + u"\n");
   }
-  lines.push_back(u"\n");
-  lines.push_back(std::u16string(1500, u' '));  // spaces alone at the end, no line end
+  return lines;
+}
 
+/// Settings that take every path of the loop with settings.
+std::vector<Settings> SomeSettings() {
   Settings wide_scenes;
   wide_scenes.openers = "wide";
   wide_scenes.blank_lines = BlankLines::kScenes;
@@ -79,17 +112,24 @@ TEST(FormatText, EverySettingAgainstTheReference) {
   scene_break_one.blank_lines = BlankLines::kScenes;
   scene_break_one.scene_break = 1;
   scene_break_one.openers = "【◇";
-  const Settings all[] = {{}, wide_scenes, keep_lf, scene_break_one};
+  return {{}, wide_scenes, keep_lf, scene_break_one};
+}
+
+TEST(FormatText, EverySettingAgainstTheReference) {
+  std::vector<std::u16string> lines = AwkwardLines();
+  lines.push_back(u"\n");
+  lines.push_back(std::u16string(1500, u' '));  // spaces alone at the end, no line end
 
   for (Encoding encoding : AllEncodings) {
     std::string input;
     for (const auto& line : lines) input += Encode(line, encoding);
     for (const std::string& tail : {std::string(), std::string("\x1A" "after"), std::string("\x30")}) {
-      for (const Settings& settings : all) {
+      for (const Settings& settings : SomeSettings()) {
         const std::string expected = ReferenceFormat(input + tail, NamedEncoding{encoding}, nullptr, settings);
         for (std::size_t read_size : {1, 7, 1024, 1 << 20}) {
           LineTally tally;
-          EXPECT_EQ(FirstDifference(Formatted(input + tail, encoding, settings, read_size, &tally),
+          EXPECT_EQ(FirstDifference(Formatted(input + tail, encoding, settings, read_size,
+                                              /*pauses=*/false, &tally),
                                     expected),
                     "")
               << TableOf(encoding).name << ", openers " << settings.openers << ", blank-lines "
@@ -97,6 +137,41 @@ TEST(FormatText, EverySettingAgainstTheReference) {
               << ", tail of " << tail.size();
           // Each line is counted once, as one of four kinds.
           EXPECT_EQ(tally.lines_in, tally.kept + tally.indented + tally.dropped + tally.blank);
+        }
+      }
+    }
+  }
+}
+
+TEST(FormatText, GoesOnWhereItsSourceHadNoMoreAtHand) {
+  // Past the head that the encoding is chosen on, which is all at hand, the
+  // source pauses between every two reads: the run stops there and goes on
+  // when asked, as the page's runs do while its file is read.
+  const std::vector<std::u16string> lines = AwkwardLines();
+  for (Encoding encoding : AllEncodings) {
+    std::string input;
+    while (input.size() < TextLineReader::HeadLimit + 100000) {
+      for (const auto& line : lines) input += Encode(line, encoding);
+    }
+    input += Encode(std::u16string(1500, u' '), encoding);
+    // Past an end mark, more than one read of bytes: ReadRest pauses too.
+    for (const std::string& tail : {std::string(), "\x1A" + std::string(5000, 'x')}) {
+      for (const Settings& settings : SomeSettings()) {
+        // The same run without a pause: the test above holds it to the reference.
+        LineTally whole_tally;
+        const std::string expected = Formatted(input + tail, encoding, settings, 1 << 16,
+                                               /*pauses=*/false, &whole_tally);
+        for (std::size_t read_size : {1000, 1 << 16}) {
+          LineTally tally;
+          EXPECT_EQ(FirstDifference(Formatted(input + tail, encoding, settings, read_size,
+                                              /*pauses=*/true, &tally),
+                                    expected),
+                    "")
+              << TableOf(encoding).name << ", openers " << settings.openers << ", blank-lines "
+              << static_cast<int>(settings.blank_lines) << ", read size " << read_size
+              << ", tail of " << tail.size();
+          EXPECT_EQ(tally.lines_in, whole_tally.lines_in);
+          EXPECT_EQ(tally.lines_out(), whole_tally.lines_out());
         }
       }
     }

@@ -19,8 +19,14 @@
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  /// Reads up to `size` bytes: the count read, 0 at the end, -1 with `err` set.
+  /// Reads up to `size` bytes: the count read, 0 at the end, -1 with `err`
+  /// set, or ReadLater.
   virtual std::int64_t Read(unsigned char* bytes, std::size_t size, Error* err) = 0;
+  /// Read's answer when no byte is at hand yet but more will come (the
+  /// page's file, read ahead while the text before it is formatted): the
+  /// reader stops where it is, its loop says ReadStatus::kLater, and called
+  /// again it goes on from there. Files and pipes wait instead.
+  static constexpr std::int64_t ReadLater = -2;
   /// Whether Rewind can work: a file, not a pipe.
   virtual bool CanRewind() const { return false; }
   /// Starts again from the first byte, where the source allows it. False,

@@ -25,6 +25,8 @@ void TextLineReader::Attach(ByteSource* source) {
   cr_line_ends_ = false;
   started_ = false;
   input_ended_ = false;
+  waiting_ = false;
+  rest_read_ = false;
   at_line_start_ = true;
   end_mark_ = TextEnd{};
   after_phase_ = 0;
@@ -48,6 +50,10 @@ void TextLineReader::Fill(std::size_t want) {
   while (!input_ended_ && end_ < want) {
     const std::size_t room = std::min(read_size_, capacity_ - end_);
     const std::int64_t got = source_->Read(bytes_.get() + end_, room, &read_error_);
+    if (got == ByteSource::ReadLater) {
+      waiting_ = true;
+      break;
+    }
     if (got <= 0) {
       input_ended_ = true;
       break;
@@ -103,24 +109,34 @@ void TextLineReader::CountAfterMark(const unsigned char* bytes, std::size_t size
   end_mark_.bytes_after += size;
 }
 
-bool TextLineReader::FinishInput(TextEnd* end, Error* err) {
+ReadStatus TextLineReader::ReadRest(Error* err) {
   if (read_error_.fault != Fault::kNone) {
     *err = read_error_;
-    return false;
+    return ReadStatus::kError;
   }
-  if (end_mark_.at_mark) {
-    // Every piece is out: the buffer holds nothing needed any more.
-    for (;;) {
-      const std::int64_t got = source_->Read(bytes_.get(), read_size_, &read_error_);
-      if (got < 0) {
-        *err = read_error_;
-        return false;
-      }
-      if (got == 0) break;
-      CountAfterMark(bytes_.get(), static_cast<std::size_t>(got));
+  if (!end_mark_.at_mark || rest_read_) return ReadStatus::kEnd;
+  // Every piece is out: the buffer holds nothing needed any more.
+  for (;;) {
+    const std::int64_t got = source_->Read(bytes_.get(), read_size_, &read_error_);
+    if (got == ByteSource::ReadLater) return ReadStatus::kLater;
+    if (got < 0) {
+      *err = read_error_;
+      return ReadStatus::kError;
     }
-    // A unit cut short at the very end is no mark.
-    if (after_phase_ != 0) end_mark_.only_marks_after = false;
+    if (got == 0) break;
+    CountAfterMark(bytes_.get(), static_cast<std::size_t>(got));
+  }
+  // A unit cut short at the very end is no mark.
+  if (after_phase_ != 0) end_mark_.only_marks_after = false;
+  rest_read_ = true;
+  return ReadStatus::kEnd;
+}
+
+bool TextLineReader::FinishInput(TextEnd* end, Error* err) {
+  if (ReadRest(err) != ReadStatus::kEnd) {
+    // Only a source that may say ReadLater does, and its caller asks ReadRest first.
+    if (err->fault == Fault::kNone) *err = Error(Fault::kInputOutput);
+    return false;
   }
   *end = end_mark_;
   return true;
@@ -156,6 +172,11 @@ ReadStatus TextLineReader::Refill(Error* err) {
   if (read_error_.fault != Fault::kNone) {
     *err = read_error_;
     return ReadStatus::kError;
+  }
+  if (waiting_) {
+    // Too few bytes for a piece, and the rest not yet at hand.
+    waiting_ = false;
+    return ReadStatus::kLater;
   }
   return end_ == begin_ ? ReadStatus::kEnd : ReadStatus::kPiece;
 }

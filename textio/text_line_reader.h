@@ -13,8 +13,10 @@
 #include "textio/line_piece.h"
 #include "textio/units.h"
 
-/// What ReadPiece has to say.
-enum class ReadStatus { kPiece, kEnd, kError };
+/// What ReadPiece has to say. kLater: the source has no byte at hand yet
+/// (ByteSource::ReadLater); asked again, the reader goes on from where it
+/// stopped.
+enum class ReadStatus { kPiece, kEnd, kError, kLater };
 
 /// How the text ended, as TextLineReader::FinishInput tells it.
 struct TextEnd {
@@ -77,7 +79,8 @@ class TextLineReader {
 
   /// Hands out the next piece: a whole line when it fits, else the next
   /// MaxPieceSize bytes of it (whole units). kEnd when no byte is left;
-  /// kError, with `err` set, when the source could not be read.
+  /// kError, with `err` set, when the source could not be read; kLater when
+  /// it has no byte at hand yet.
   ReadStatus ReadPiece(LinePiece* piece, Error* err);
 
   /// After the last piece: how the text ended. When it ended at an end mark,
@@ -86,11 +89,18 @@ class TextLineReader {
   /// when the source could not be read.
   bool FinishInput(TextEnd* end, Error* err);
 
+  /// After the last piece, for a source that may say ReadLater: reads and
+  /// counts what follows an end mark, as FinishInput does, as far as the
+  /// source has bytes at hand: kEnd once the input is all read (FinishInput
+  /// then reads nothing more), kLater, or kError with `err` set.
+  ReadStatus ReadRest(Error* err);
+
   /// Hands every piece left to `visit`, in order, in the units of
   /// textio/units.h that StartText was told (ByteUnits, Utf16LeUnits or
   /// Utf16BeUnits), with CR alone a line end when `CrEnds` (as StartText was
   /// told), until `visit` says false. kEnd once every piece was handed out,
-  /// kPiece when `visit` stopped it, kError with `err` set.
+  /// kPiece when `visit` stopped it, kError with `err` set, kLater when the
+  /// source has no byte at hand yet (called again, it goes on).
   ///
   /// This is the loop every byte of a run passes through. The reader's place
   /// is kept in locals for as long as whole pieces lie in its buffer, and
@@ -208,7 +218,8 @@ class TextLineReader {
   /// Reads until `want` raw bytes are at hand or the input ends.
   void Fill(std::size_t want);
   /// Fill for the next piece: kPiece when bytes are at hand, kEnd when the
-  /// input has none left, kError (with `err` set) when it could not be read.
+  /// input has none left, kError (with `err` set) when it could not be read,
+  /// kLater when the source has too few at hand for a piece yet.
   ReadStatus Refill(Error* err);
   /// Looks for the end mark in what was read since the last look.
   void ScanForEndMark();
@@ -232,9 +243,11 @@ class TextLineReader {
   bool cr_line_ends_ = false;  // a CR alone ends a line
   bool started_ = false;       // StartText was called, or the first piece read
   bool input_ended_ = false;
+  bool waiting_ = false;       // the source said ReadLater: come back for more
   bool at_line_start_ = true;
   TextEnd end_mark_;           // where the end mark was found, and what followed it
   std::size_t after_phase_ = 0;  // of the bytes after the mark: place in a unit
+  bool rest_read_ = false;       // ReadRest read the input to its end
   Error read_error_;
   ByteSource* source_ = nullptr;
 };

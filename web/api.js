@@ -6,8 +6,9 @@
 (function () {
   'use strict';
 
-  // What FormatPageInput returns, as format_page.cc names it.
-  var kFormatted = 0;
+  // What StartPageInput and ContinuePageInput return, as format_page.cc
+  // names it.
+  var kFormatted = 0, kLater = 5;
   var errorCodes = {1: 'refused', 2: 'unknown-encoding', 3: 'failed', 4: 'bad-setting'};
   // No encoding name is longer; a longer one is unknown all the same, and is
   // cut so that it always fits on the WebAssembly stack on its way in.
@@ -25,10 +26,13 @@
   var kProgressEvery = 100;
   // A worker reads its files a slice at a time and gathers what it makes
   // into blobs a part at a time, so that its own memory never holds a whole
-  // file: the blobs are the browser's to keep, on disk if need be. Slices of
-  // 32 MiB read the benchmark's 64 MiB in 0.4 to 0.8 s, against 0.6 to 1.3 s
-  // for slices of 8 MiB (two cores, load average 8 to 10).
-  var kReadSlice = 32 * 1024 * 1024, kBlobPart = 8 * 1024 * 1024;
+  // file: the blobs are the browser's to keep, on disk if need be. A file's
+  // next slice is read while the one before it is formatted; the first is
+  // small, so that formatting starts at once, and holds the head that the
+  // encoding is chosen on (the core's TextLineReader::HeadLimit, 1 MiB and
+  // 64 KiB).
+  var kFirstSlice = 2 * 1024 * 1024, kReadSlice = 16 * 1024 * 1024;
+  var kZipSlice = 32 * 1024 * 1024, kBlobPart = 8 * 1024 * 1024;
   // The zip that fflate writes has 32-bit sizes and offsets (no Zip64): a
   // zip whose copies, names and headers pass this limit would be broken.
   var kZipLimit = 0xFFFFFFFF;
@@ -74,28 +78,49 @@
     return settings;
   }
 
+  // Calls the core with `run` as the run in progress.
+  function withRun(run, call) {
+    Module.paraindentRun = run;
+    try {
+      return call();
+    } finally {
+      Module.paraindentRun = null;
+    }
+  }
+
   // One run of the formatter. `input` is the bytes, or anything with their
-  // length and subarray(from, to); `options` as paraindent.format takes them;
-  // `output` is an array, or anything with push(block). That is how the
-  // formatter takes its input and gives its output, a block at a time
-  // (format_page.cc). Returns the encoding and whatever else the core
-  // reported; throws the core's refusal or failure, or a setting it refuses,
-  // as an Error whose code says which.
+  // length, subarray(from, to) that gives what it has at hand of those
+  // bytes (null for none) and more() that promises more; `options` as
+  // paraindent.format takes them; `output` is an array, or anything with
+  // push(block). That is how the formatter takes its input and gives its
+  // output, a block at a time (format_page.cc). Promises the encoding and
+  // whatever else the core reported; fails with the core's refusal or
+  // failure, or a setting it refuses, as an Error whose code says which.
+  // The input's first kFirstSlice bytes must be at hand.
   function formatRun(input, options, output) {
     var name = encodingName(options);
     var run = {input: input, position: 0, output: output, encoding: '', message: ''};
-    Module.paraindentRun = run;
-    var status = kFormatted;
-    try {
+    var status = withRun(run, function () {
+      var status = kFormatted;
       // Checked by the core, as the command line checks them.
       settingsOf(options).every(function (setting) {
         status = ccall('SetPageSetting', 'number', ['string', 'string'], setting);
         return status === kFormatted;
       });
-      if (status === kFormatted) status = ccall('FormatPageInput', 'number', ['string'], [name]);
-    } finally {
-      Module.paraindentRun = null;
-    }
+      return status === kFormatted ? ccall('StartPageInput', 'number', ['string'], [name]) : status;
+    });
+    // The core has formatted all the input at hand: on, once more is.
+    var goOn = function (status) {
+      if (status !== kLater) return runResult(run, status);
+      return input.more().then(function () {
+        return goOn(withRun(run, function () { return ccall('ContinuePageInput', 'number', [], []); }));
+      });
+    };
+    return Promise.resolve(status).then(goOn);
+  }
+
+  // What a run that ended with `status` resolves to, or fails with.
+  function runResult(run, status) {
     if (status !== kFormatted) {
       var error = new Error(run.message);
       error.code = errorCodes[status];
@@ -149,9 +174,10 @@
         throw new TypeError('paraindent.format takes the bytes of a file as a Uint8Array');
       }
       var blocks = [];
-      var result = formatRun(bytes, options, blocks);
-      result.output = join(blocks);
-      return result;
+      return formatRun(bytes, options, blocks).then(function (result) {
+        result.output = join(blocks);
+        return result;
+      });
     });
   }
 
@@ -204,31 +230,80 @@
       };
     }
 
-    // Bytes [from, to) of a job's source: the bytes of pasted text, or a File.
-    function read(source, from, to) {
-      return source instanceof Uint8Array ? source.subarray(from, to)
-                                          : new Uint8Array(reader.readAsArrayBuffer(source.slice(from, to)));
+    // Bytes [from, to) of a blob, at once.
+    function read(blob, from, to) {
+      return new Uint8Array(reader.readAsArrayBuffer(blob.slice(from, to)));
     }
 
-    // A job's input as the formatter takes it (length and subarray), read
-    // from the file a slice at a time as the formatter comes to it: a file
-    // of any size costs the worker a slice of memory, and the progress is
-    // told as the blocks go by.
+    // Promises bytes [from, to) of a blob, read by the sink: a worker reads
+    // its blobs only while its thread is free, and the formatter's is not.
+    var reads = {}, nextRead = 1;
+    function readBySink(blob, from, to) {
+      return new Promise(function (resolve, reject) {
+        var id = nextRead++;
+        reads[id] = {resolve: resolve, reject: reject};
+        sink.postMessage({read: id, blob: blob, from: from, to: to});
+      });
+    }
+
+    function answerRead(message) {
+      var read = reads[message.read];
+      delete reads[message.read];
+      if (message.bytes) read.resolve(message.bytes);
+      else read.reject(new Error(message.error));
+    }
+
+    // A job's input as the formatter takes it (formatRun), read from the
+    // file a slice at a time ahead of the formatter: the next slice is read
+    // by the sink while the one before it is formatted, so that the reading
+    // costs no time of its own; a file of any size costs the worker two
+    // slices of memory, and the progress is told as the blocks go by. Pasted
+    // text is all at hand.
     function Input(source, report) {
       this.source = source;
       this.length = source instanceof Uint8Array ? source.length : source.size;
-      this.slice = new Uint8Array(0);
-      this.at = 0;          // where the slice starts in the source
       this.report = report;
+      this.slices = [];     // {at, bytes}, in order: at hand, not yet passed
+      this.next = 0;        // where the next slice to read starts
+      this.reading = null;  // the promise of the slice being read
+      this.head = null;     // the first kHeadBytes, for the views
+      if (source instanceof Uint8Array) {
+        this.slices.push({at: 0, bytes: source});
+        this.next = source.length;
+        this.head = source.subarray(0, kHeadBytes);
+      }
     }
 
+    // Reads the next slice, unless one is being read or two are at hand.
+    Input.prototype.readAhead = function () {
+      if (this.reading || this.next >= this.length || this.slices.length >= 2) return;
+      var input = this, at = this.next;
+      this.next = Math.min(this.length, at + (at === 0 ? kFirstSlice : kReadSlice));
+      this.reading = readBySink(this.source, at, this.next).then(function (bytes) {
+        if (at === 0) input.head = bytes.slice(0, kHeadBytes);
+        input.slices.push({at: at, bytes: bytes});
+        input.reading = null;
+        input.readAhead();
+      });
+    };
+
+    // What is at hand of bytes [from, to); null when none is (yet).
     Input.prototype.subarray = function (from, to) {
       this.report(from / this.length);
-      if (from < this.at || to > this.at + this.slice.length) {
-        this.at = from;
-        this.slice = read(this.source, from, Math.max(to, from + kReadSlice));
+      // The formatter never looks back once its head is taken.
+      while (this.slices.length && from >= this.slices[0].at + this.slices[0].bytes.length) {
+        this.slices.shift();
       }
-      return this.slice.subarray(from - this.at, to - this.at);
+      this.readAhead();
+      var slice = this.slices[0];
+      if (!slice || from < slice.at) return null;
+      return slice.bytes.subarray(from - slice.at, Math.min(to, slice.at + slice.bytes.length) - slice.at);
+    };
+
+    // Promises more bytes at hand than now (or the end of the file).
+    Input.prototype.more = function () {
+      this.readAhead();
+      return this.reading || Promise.resolve();
     };
 
     // The formatter's output blocks go to the sink as they are written, to
@@ -245,10 +320,13 @@
     function formatJob(job) {
       self.postMessage({id: job.id, progress: 0});
       var input = new Input(job.source, reporter(job.id));
-      var result = formatRun(input, job.options, new Output(sink));
-      result.inputHead = read(job.source, 0, kHeadBytes).slice();
-      result.copy = true;  // for the sink to finish
-      return result;
+      return input.more().then(function () {
+        return formatRun(input, job.options, new Output(sink));
+      }).then(function (result) {
+        result.inputHead = input.head ? input.head.slice() : new Uint8Array(0);
+        result.copy = true;  // for the sink to finish
+        return result;
+      });
     }
 
     // Stored entries, not deflated: manuscripts are small, and this way the
@@ -275,7 +353,7 @@
         var size = entry.blob.size;
         var at = 0;
         do {
-          var slice = read(entry.blob, at, at + kReadSlice);
+          var slice = read(entry.blob, at, at + kZipSlice);
           at += slice.length;
           done += slice.length;
           file.push(slice, at >= size);
@@ -287,12 +365,23 @@
     }
 
     // The sink: the copy's blocks as the formatter writes them, gathered
-    // into its blob and its beginning for the views; then
-    // each job's end, passed on to the page with the copy.
+    // into its blob and its beginning for the views; then each job's end,
+    // passed on to the page with the copy. It also reads the slices of the
+    // input that the formatter asks for ahead.
     function serveAsSink(port) {
       var copy = null;
       port.onmessage = function (event) {
         var message = event.data;
+        if (message.read) {
+          var answer = {read: message.read};
+          try {
+            answer.bytes = read(message.blob, message.from, message.to);
+          } catch (error) {
+            answer.error = error.message;
+          }
+          port.postMessage(answer, answer.bytes ? [answer.bytes.buffer] : []);
+          return;
+        }
         if (message.block) {
           if (!copy) copy = new CopyGatherer();
           copy.push(message.block);
@@ -313,6 +402,7 @@
       if (job.kind === 'sink') return serveAsSink(job.port);
       if (job.kind === 'formatter') {
         sink = job.port;
+        sink.onmessage = function (event) { answerRead(event.data); };
         return;
       }
       ready.then(function () {
@@ -380,9 +470,9 @@
     return {result: result, cancel: function () { background.cancel(job); }};
   };
 
-  // Two workers: the formatter, and the sink that its copy's blocks go to,
-  // joined by a channel of their own; the answers come from the sink, the
-  // progress from the formatter.
+  // Two workers: the formatter, and the sink that its copy's blocks go to
+  // and that reads its input ahead, joined by a channel of their own; the
+  // answers come from the sink, the progress from the formatter.
   Background.prototype.start = function () {
     var background = this;
     if (!workerUrl) {

@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,9 @@ enum RunStatus {
   kFailed = 3,
   /// A setting is unknown, or its value is none it takes.
   kBadSetting = 4,
+  /// The run is under way and has formatted all the input at hand:
+  /// ContinuePageInput goes on once more of it is.
+  kLater = 5,
 };
 
 /// The settings of the next run, as SetPageSetting gives them; each run
@@ -40,13 +44,19 @@ enum RunStatus {
 Settings next_settings;
 
 // Copies up to `size` bytes of the run's input, from where the last read
-// stopped, into the memory at `bytes`; the count copied, 0 at the end.
+// stopped, into the memory at `bytes`: the count copied, 0 at the end, or -2
+// (ByteSource::ReadLater) when the next bytes are not at hand yet. The input
+// is a Uint8Array, or anything with its length and a `subarray` that gives
+// what it has at hand of what is asked (null for none).
 EM_JS(int, ReadPageInput, (void* bytes, int size), {
   const run = Module.paraindentRun;
   const count = Math.min(size, run.input.length - run.position);
-  HEAPU8.set(run.input.subarray(run.position, run.position + count), bytes);
-  run.position += count;
-  return count;
+  if (count === 0) return 0;
+  const got = run.input.subarray(run.position, run.position + count);
+  if (!got || got.length === 0) return -2;
+  HEAPU8.set(got, bytes);
+  run.position += got.length;
+  return got.length;
 });
 
 // Keeps a copy of `size` bytes of output: the memory at `bytes` is the
@@ -92,6 +102,7 @@ EM_JS(void, ReportReason, (const char* reason), {
 class PageSource : public ByteSource {
  public:
   std::int64_t Read(unsigned char* bytes, std::size_t size, Error*) override {
+    static_assert(ReadLater == -2, "ReadPageInput says -2 for bytes not at hand");
     return ReadPageInput(bytes, static_cast<int>(size));
   }
 };
@@ -208,10 +219,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* OpenerCharactersText(const char* ope
   return text.c_str();
 }
 
-/// Formats the input of the run in progress into its output, in the encoding
-/// named by `encoding_name` (as --encoding takes it) or, when it is empty, in
-/// the one the input's head shows, with the settings SetPageSetting gave.
-extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
+/// The run in progress, between the calls that carry it on. Its blocks
+/// are the few hundred KiB that the page's memory is sized for, set up once
+/// rather than for every file.
+struct PageRun {
+  TextLineReader reader;
+  TextLineWriter writer;
+  PageSource source;
+  PageSink sink;
+  std::unique_ptr<CountingSink> counting;
+  TextFormatter formatter;
+  Detection detection;
+  LineTally tally;
+  /// The text is all formatted: what is left is to read past an end mark.
+  bool text_done = false;
+};
+
+PageRun& CurrentRun() {
+  static PageRun run;
+  return run;
+}
+
+extern "C" int ContinuePageInput();
+
+/// Starts formatting the input of the run in progress into its output, in
+/// the encoding named by `encoding_name` (as --encoding takes it) or, when
+/// it is empty, in the one the input's head shows, with the settings
+/// SetPageSetting gave; goes on as ContinuePageInput does. The input must
+/// have its first HeadLimit bytes at hand (all of it, when it is shorter),
+/// since the encoding is chosen on them.
+extern "C" EMSCRIPTEN_KEEPALIVE int StartPageInput(const char* encoding_name) {
   // The settings SetPageSetting gave, for this run only.
   const Settings settings = next_settings;
   next_settings = Settings{};
@@ -224,33 +261,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE int FormatPageInput(const char* encoding_name) {
     named = encoding;
   }
 
-  // Static: their blocks are the few hundred KiB that the page's memory is
-  // sized for, and are set up once rather than for every file.
-  static TextLineReader reader;
-  static TextLineWriter writer;
-  PageSource source;
-  PageSink sink;
-  reader.Attach(&source);
-
+  PageRun& run = CurrentRun();
+  run.reader.Attach(&run.source);
+  run.text_done = false;
+  run.tally = LineTally{};
   Error err;
-  Detection detection;
-  if (!ChooseEncoding(&reader, named, &detection, &err)) return Fail(kRefused, err);
+  if (!ChooseEncoding(&run.reader, named, &run.detection, &err)) return Fail(kRefused, err);
   // The page shows every copy's figures: they are counted as it goes by.
-  CountingSink counting(&sink, detection.encoding);
-  writer.Attach(&counting);
-  LineTally tally;
-  TextEnd end;
-  if (!FormatText(&reader, detection, settings, &writer, &tally, &err) || !reader.FinishInput(&end, &err)) {
+  run.counting = std::make_unique<CountingSink>(&run.sink, run.detection.encoding);
+  run.writer.Attach(run.counting.get());
+  if (!run.formatter.Start(&run.reader, run.detection, settings, &run.writer, &run.tally, &err)) {
     return Fail(kFailed, err);
   }
-  if (!writer.Flush(&err)) return Fail(kFailed, err);
-  const ManuscriptCounts counts = counting.Counts();
+  return ContinuePageInput();
+}
+
+/// Carries the run in progress on through the input at hand: kLater when it
+/// needs more, else how it ended, its figures and warnings reported.
+extern "C" EMSCRIPTEN_KEEPALIVE int ContinuePageInput() {
+  PageRun& run = CurrentRun();
+  Error err;
+  if (!run.text_done) {
+    const ReadStatus status = run.formatter.Continue(&err);
+    if (status == ReadStatus::kLater) return kLater;
+    if (status == ReadStatus::kError) return Fail(kFailed, err);
+    run.text_done = true;
+  }
+  const ReadStatus rest = run.reader.ReadRest(&err);
+  if (rest == ReadStatus::kLater) return kLater;
+  TextEnd end;
+  if (rest == ReadStatus::kError || !run.reader.FinishInput(&end, &err) || !run.writer.Flush(&err)) {
+    return Fail(kFailed, err);
+  }
+  const ManuscriptCounts counts = run.counting->Counts();
   ReportCounts(static_cast<double>(counts.characters), static_cast<double>(counts.lines),
                static_cast<double>(counts.paragraphs), static_cast<double>(counts.pages));
-  ReportResult(TableOf(detection.encoding).name, static_cast<double>(tally.lines_in),
+  const LineTally& tally = run.tally;
+  ReportResult(TableOf(run.detection.encoding).name, static_cast<double>(tally.lines_in),
                static_cast<double>(tally.lines_out()), static_cast<double>(tally.indented),
                static_cast<double>(tally.kept), static_cast<double>(tally.dropped));
-  for (const Error& warning : WarningsOf(detection, end)) {
+  for (const Error& warning : WarningsOf(run.detection, end)) {
     const auto arg = [&warning](std::size_t i) {
       return i < warning.args.size() ? warning.args[i].c_str() : "";
     };
