@@ -255,6 +255,16 @@ TEST(ChooseEncoding, CrAloneEndsLinesWhereNoLfIs) {
       {"abc", false, "abc"},
       {std::string(70000, 'a') + "\r\n", false, std::string(MaxPieceSize, 'a')},
       {"\xFF\xFE" + Utf16("a\rb\r", false), true, Utf16("a", false)},
+      // Only what comes before the end mark counts, and in UTF-16 only the
+      // unit 001A is the mark: U+301A and U+1A30 hold a byte of 0x1A too.
+      {"\xFF\xFE" + Utf16("a\rb", false) + std::string("\x1A\x00", 2) + Utf16("c\n", false), true,
+       Utf16("a", false)},
+      {"\xFF\xFE" + Utf16("a\rb", false) + "\x1A\x30\x30\x1A" + Utf16("c\n", false), false,
+       Utf16("a\rb", false) + "\x1A\x30\x30\x1A" + Utf16("c", false)},
+      {"\xFE\xFF" + Utf16("a\rb", true) + std::string("\x00\x1A", 2) + Utf16("c\n", true), true,
+       Utf16("a", true)},
+      {"\xFE\xFF" + Utf16("a\rb", true) + "\x30\x1A\x1A\x30" + Utf16("c\n", true), false,
+       Utf16("a\rb", true) + "\x30\x1A\x1A\x30" + Utf16("c", true)},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Choose(c.input);
