@@ -266,6 +266,7 @@
       this.slices = [];     // {at, bytes}, in order: at hand, not yet passed
       this.next = 0;        // where the next slice to read starts
       this.reading = null;  // the promise of the slice being read
+      this.size = 0;        // the size of the last slice asked for
       this.head = null;     // the first kHeadBytes, for the views
       if (source instanceof Uint8Array) {
         this.slices.push({at: 0, bytes: source});
@@ -278,7 +279,10 @@
     Input.prototype.readAhead = function () {
       if (this.reading || this.next >= this.length || this.slices.length >= 2) return;
       var input = this, at = this.next;
-      this.next = Math.min(this.length, at + (at === 0 ? kFirstSlice : kReadSlice));
+      // Each slice twice the one before, up to kReadSlice: the reading
+      // keeps ahead of the formatting from the start.
+      this.size = this.size ? Math.min(2 * this.size, kReadSlice) : kFirstSlice;
+      this.next = Math.min(this.length, at + this.size);
       this.reading = readBySink(this.source, at, this.next).then(function (bytes) {
         if (at === 0) input.head = bytes.slice(0, kHeadBytes);
         input.slices.push({at: at, bytes: bytes});

@@ -1,7 +1,8 @@
 // The page's throughput on one file, in headless Chromium: node bench.mjs FILE ROUNDS
 // Prints the median time of paraindent.format on the file's bytes (already
-// in memory), and the time from choosing the file to its download link.
-// Prints figures; asserts nothing but that the page formatted the file.
+// in memory), the time from choosing the file to its download link, and the
+// median of their ratio round by round. Prints figures; asserts nothing but
+// that the page formatted the file.
 import { launch, pageUrl } from './browser.mjs';
 
 const [file, roundsArgument = '5'] = process.argv.slice(2);
@@ -26,23 +27,27 @@ try {
     document.body.append(input);
   });
   await page.setInputFiles('#bench', file);
-  const api = await page.evaluate(async (count) => {
-    const bytes = new Uint8Array(await document.getElementById('bench').files[0].arrayBuffer());
-    const times = [];
-    let size = 0;
-    for (let round = 0; round < count; round++) {
-      const start = performance.now();
-      size = (await paraindent.format(bytes)).output.length;
-      times.push(performance.now() - start);
-    }
-    return { bytes: bytes.length, size, times };
-  }, rounds);
+  await page.evaluate(async () => {
+    window.benchBytes = new Uint8Array(await document.getElementById('bench').files[0].arrayBuffer());
+  });
 
-  // The whole page, as a person uses it: its worker reads, formats and
-  // counts; the page shows the views and the link.
+  // The two measures in turn, round by round, so that a machine that gets
+  // busier or quieter meanwhile moves both alike.
+  const api = { bytes: 0, size: 0, times: [] };
   const whole = [];
   for (let round = 0; round < rounds; round++) {
-    // Choosing the same file again is a change only once the old choice is gone.
+    const once = await page.evaluate(async () => {
+      const start = performance.now();
+      const size = (await paraindent.format(window.benchBytes)).output.length;
+      return { bytes: window.benchBytes.length, size, time: performance.now() - start };
+    });
+    api.bytes = once.bytes;
+    api.size = once.size;
+    api.times.push(once.time);
+
+    // The whole page, as a person uses it: its worker reads, formats and
+    // counts; the page shows the views and the link. Choosing the same file
+    // again is a change only once the old choice is gone.
     await page.evaluate(() => {
       document.getElementById('files').value = '';
       document.getElementById('results').replaceChildren();
@@ -57,6 +62,9 @@ try {
   const rate = (ms) => `${ms.toFixed(0)} ms, ${(mb / (ms / 1000)).toFixed(0)} MB/s`;
   console.log(`page, paraindent.format on ${mb.toFixed(1)} MB (${api.size} bytes out): ${rate(median(api.times))}`);
   console.log(`page, from choosing the file to its download link: ${rate(median(whole))}`);
+  const ratios = whole.map((ms, round) => api.times[round] / ms);
+  console.log(`page, the whole page's speed against paraindent.format's, round by round: ` +
+              `median ${(100 * median(ratios)).toFixed(0)}% (${ratios.map((r) => (100 * r).toFixed(0)).join(', ')})`);
 } finally {
   await browser.close();
 }
