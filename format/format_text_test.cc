@@ -47,9 +47,10 @@ class PausingSource : public MemorySource {
 /// The whole text formatted as the program does, read `read_size` bytes at a
 /// time, in the encoding named; with `pauses`, the source says ReadLater
 /// between its reads once the encoding is chosen, and the run is carried on
-/// each time.
+/// each time. How the text ended goes to `end`, when one is given.
 std::string Formatted(const std::string& input, Encoding encoding, const Settings& settings,
-                      std::size_t read_size, bool pauses, LineTally* tally) {
+                      std::size_t read_size, bool pauses, LineTally* tally,
+                      TextEnd* end = nullptr) {
   PausingSource source(input, read_size);
   StringSink sink;
   TextLineReader reader(read_size);
@@ -71,11 +72,12 @@ std::string Formatted(const std::string& input, Encoding encoding, const Setting
     EXPECT_EQ(status, ReadStatus::kEnd);
     while ((status = reader.ReadRest(&err)) == ReadStatus::kLater) ++pauses_taken;
     EXPECT_EQ(status, ReadStatus::kEnd);
-    TextEnd end;
-    EXPECT_TRUE(reader.FinishInput(&end, &err));
     // Past the head, every read of the source came after a pause.
     EXPECT_GT(pauses_taken, (input.size() - TextLineReader::HeadLimit) / read_size / 2);
   }
+  TextEnd ended;
+  EXPECT_TRUE(reader.FinishInput(&ended, &err));
+  if (end) *end = ended;
   EXPECT_TRUE(writer.Flush(&err));
   return sink.bytes();
 }
@@ -154,17 +156,23 @@ TEST(FormatText, GoesOnWhereItsSourceHadNoMoreAtHand) {
       for (const auto& line : lines) input += Encode(line, encoding);
     }
     input += Encode(std::u16string(1500, u' '), encoding);
-    // Past an end mark, more than one read of bytes: ReadRest pauses too.
-    for (const std::string& tail : {std::string(), "\x1A" + std::string(5000, 'x')}) {
+    // Past an end mark, more than one read of bytes: ReadRest pauses too,
+    // and counts them all (what is left after the mark is warned of). The
+    // mark in the encoding's units; an odd count, so that UTF-16 ends in
+    // half a unit.
+    const std::string marked = Encode(u"\x1A", encoding) + std::string(5001, 'x');
+    for (const std::string& tail : {std::string(), marked}) {
       for (const Settings& settings : SomeSettings()) {
         // The same run without a pause: the test above holds it to the reference.
         LineTally whole_tally;
+        TextEnd whole_end;
         const std::string expected = Formatted(input + tail, encoding, settings, 1 << 16,
-                                               /*pauses=*/false, &whole_tally);
+                                               /*pauses=*/false, &whole_tally, &whole_end);
         for (std::size_t read_size : {1000, 1 << 16}) {
           LineTally tally;
+          TextEnd end;
           EXPECT_EQ(FirstDifference(Formatted(input + tail, encoding, settings, read_size,
-                                              /*pauses=*/true, &tally),
+                                              /*pauses=*/true, &tally, &end),
                                     expected),
                     "")
               << TableOf(encoding).name << ", openers " << settings.openers << ", blank-lines "
@@ -172,6 +180,11 @@ TEST(FormatText, GoesOnWhereItsSourceHadNoMoreAtHand) {
               << ", tail of " << tail.size();
           EXPECT_EQ(tally.lines_in, whole_tally.lines_in);
           EXPECT_EQ(tally.lines_out(), whole_tally.lines_out());
+          EXPECT_EQ(end.at_mark, !tail.empty());
+          EXPECT_EQ(end.at_mark, whole_end.at_mark);
+          EXPECT_EQ(end.mark_offset, whole_end.mark_offset);
+          EXPECT_EQ(end.bytes_after, whole_end.bytes_after);
+          EXPECT_EQ(end.only_marks_after, whole_end.only_marks_after);
         }
       }
     }
