@@ -250,7 +250,16 @@
       var read = reads[message.read];
       delete reads[message.read];
       if (message.bytes) read.resolve(message.bytes);
-      else read.reject(new Error(message.error));
+      else read.reject(unreadable(message.error));
+    }
+
+    // A file that the browser could not read, or read short: moved, removed
+    // or changed since it was chosen. The browser's own words, and a reason
+    // for pages that word it themselves.
+    function unreadable(why) {
+      var error = new Error(why);
+      error.reason = 'unreadable';
+      return error;
     }
 
     // A job's input as the formatter takes it (formatRun), read from the
@@ -283,7 +292,10 @@
       // keeps ahead of the formatting from the start.
       this.size = this.size ? Math.min(2 * this.size, kReadSlice) : kFirstSlice;
       this.next = Math.min(this.length, at + this.size);
+      var want = this.next - at;
       this.reading = readBySink(this.source, at, this.next).then(function (bytes) {
+        // Short, the formatter would wait for the rest for ever.
+        if (bytes.length !== want) throw unreadable('the file is shorter than when it was chosen');
         if (at === 0) input.head = bytes.slice(0, kHeadBytes);
         input.slices.push({at: at, bytes: bytes});
         input.reading = null;
