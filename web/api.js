@@ -334,6 +334,9 @@
     };
 
     function formatJob(job) {
+      if (job.size !== undefined && job.source.size !== job.size) {
+        throw unreadable('the file is not the size it was when it was chosen');
+      }
       self.postMessage({id: job.id, progress: 0});
       var input = new Input(job.source, reporter(job.id));
       return input.more().then(function () {
@@ -461,7 +464,7 @@
 
   // A formatter in Web Workers of its own, made from this page's script, so
   // that the page answers while it works. Jobs run one after another:
-  //   run({kind: 'format', source, options}, onProgress) and
+  //   run({kind: 'format', source, options, size}, onProgress) and
   //   run({kind: 'zip', entries: [{name, blob}]}, onProgress)
   // return {result, cancel}: the promise of the job's result, and a function
   // that drops the job, ending the workers if the job is under way (a

@@ -694,7 +694,7 @@ test('a chosen folder gives its .txt files, sub-folders too, and the zip keeps t
   await page.context().close();
 });
 
-test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers clicks; a cancelled file is dropped, a changed one refused', async (t) => {
+test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers clicks; a cancelled file is dropped, a changed or removed one refused', async (t) => {
   const big = path.join(inputs, 'big.txt');
   const made = spawnSync('sh', ['-c', `"$0" 64 > "$1"`, makeCorpusPath, big]);
   assert.equal(made.status, 0);
@@ -702,6 +702,8 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
   fs.writeFileSync(path.join(inputs, 'sample.txt'), fs.readFileSync(path.join(root, 'examples/sample.txt')));
   const changed = path.join(inputs, 'changed.txt');
   fs.writeFileSync(changed, fs.readFileSync(path.join(root, 'examples/sample.txt')));
+  const removed = path.join(inputs, 'removed.txt');
+  fs.writeFileSync(removed, fs.readFileSync(path.join(root, 'examples/sample.txt')));
   const expected = native('big.txt');
   assert.equal(expected.status, 0, expected.stderr);
   const page = await openPage();
@@ -720,9 +722,11 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
       }
     }).observe(document.getElementById('results'), { childList: true, subtree: true });
   });
-  await page.setInputFiles('#files', ['big.txt', 'big-too.txt', 'sample.txt', 'changed.txt'].map((name) => path.join(inputs, name)));
-  // Changed after it was chosen, long before its turn comes.
+  await page.setInputFiles('#files', ['big.txt', 'big-too.txt', 'sample.txt', 'changed.txt', 'removed.txt']
+    .map((name) => path.join(inputs, name)));
+  // Changed or removed after they were chosen, long before their turn comes.
   fs.appendFileSync(changed, 'と\n');
+  fs.rmSync(removed);
   await page.waitForFunction(() => document.querySelector('#file-0 .state')?.textContent === 'Formatting');
   // Plain mouse clicks at a steady pace, with nothing else asked of the page
   // meanwhile: a click that the page cannot take waits in its queue.
@@ -752,10 +756,12 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
   // is formatted by a fresh worker.
   await page.waitForFunction(() => document.querySelector('#file-1 .state')?.textContent === 'Formatting');
   await page.click('#file-1 .cancel');
-  const [first, second, third, fourth] = await entries(page, 4);
+  const [first, second, third, ...gone] = await entries(page, 5);
   assert.equal(second.cancelled, true);
-  assert.equal(fourth.href, undefined);
-  assert.match(fourth.error, /could not be read: it may have been moved or changed since it was chosen/);
+  for (const entry of gone) {
+    assert.equal(entry.href, undefined, entry.name);
+    assert.match(entry.error, /could not be read: it may have been moved or changed since it was chosen/);
+  }
   assert.equal(second.href, undefined);
   assert.ok((await blobBytes(page, third.href)).equals(native('sample.txt').bytes));
   const digest = await page.evaluate(async (href) => {
