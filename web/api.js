@@ -27,10 +27,10 @@
   // A worker reads its files a slice at a time and gathers what it makes
   // into blobs a part at a time, so that its own memory never holds a whole
   // file: the blobs are the browser's to keep, on disk if need be. A file's
-  // next slice is read while the one before it is formatted; the first is
+  // next slice is read while the one before it is formatted. The first is
   // small, so that formatting starts at once, and holds the head that the
   // encoding is chosen on (the core's TextLineReader::HeadLimit, 1 MiB and
-  // 64 KiB).
+  // 64 KiB); each after it is twice the one before, up to kReadSlice.
   var kFirstSlice = 2 * 1024 * 1024, kReadSlice = 16 * 1024 * 1024;
   var kZipSlice = 32 * 1024 * 1024, kBlobPart = 8 * 1024 * 1024;
   // The zip that fflate writes has 32-bit sizes and offsets (no Zip64): a
@@ -96,7 +96,8 @@
   // output, a block at a time (format_page.cc). Promises the encoding and
   // whatever else the core reported; fails with the core's refusal or
   // failure, or a setting it refuses, as an Error whose code says which.
-  // The input's first kFirstSlice bytes must be at hand.
+  // The input's head (kFirstSlice bytes, or all of a shorter input) must be
+  // at hand from the start.
   function formatRun(input, options, output) {
     var name = encodingName(options);
     var run = {input: input, position: 0, output: output, encoding: '', message: ''};
@@ -288,8 +289,7 @@
     Input.prototype.readAhead = function () {
       if (this.reading || this.next >= this.length || this.slices.length >= 2) return;
       var input = this, at = this.next;
-      // Each slice twice the one before, up to kReadSlice: the reading
-      // keeps ahead of the formatting from the start.
+      // Growing, so that the reading keeps ahead of the formatting from the start.
       this.size = this.size ? Math.min(2 * this.size, kReadSlice) : kFirstSlice;
       this.next = Math.min(this.length, at + this.size);
       var want = this.next - at;
