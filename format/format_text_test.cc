@@ -100,6 +100,14 @@ std::vector<std::u16string> AwkwardLines() {
   return lines;
 }
 
+/// Which case of the tables below failed.
+std::string CaseName(Encoding encoding, const Settings& settings, std::size_t read_size,
+                     const std::string& tail) {
+  return std::string(TableOf(encoding).name) + ", openers " + settings.openers + ", blank-lines " +
+         std::to_string(static_cast<int>(settings.blank_lines)) + ", read size " +
+         std::to_string(read_size) + ", tail of " + std::to_string(tail.size());
+}
+
 /// Settings that take every path of the loop with settings.
 std::vector<Settings> SomeSettings() {
   Settings wide_scenes;
@@ -134,9 +142,7 @@ TEST(FormatText, EverySettingAgainstTheReference) {
                                               /*pauses=*/false, &tally),
                                     expected),
                     "")
-              << TableOf(encoding).name << ", openers " << settings.openers << ", blank-lines "
-              << static_cast<int>(settings.blank_lines) << ", read size " << read_size
-              << ", tail of " << tail.size();
+              << CaseName(encoding, settings, read_size, tail);
           // Each line is counted once, as one of four kinds.
           EXPECT_EQ(tally.lines_in, tally.kept + tally.indented + tally.dropped + tally.blank);
         }
@@ -175,9 +181,7 @@ TEST(FormatText, GoesOnWhereItsSourceHadNoMoreAtHand) {
                                               /*pauses=*/true, &tally, &end),
                                     expected),
                     "")
-              << TableOf(encoding).name << ", openers " << settings.openers << ", blank-lines "
-              << static_cast<int>(settings.blank_lines) << ", read size " << read_size
-              << ", tail of " << tail.size();
+              << CaseName(encoding, settings, read_size, tail);
           EXPECT_EQ(tally.lines_in, whole_tally.lines_in);
           EXPECT_EQ(tally.lines_out(), whole_tally.lines_out());
           EXPECT_EQ(end.at_mark, !tail.empty());
