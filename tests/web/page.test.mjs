@@ -512,6 +512,8 @@ test('a refused setting shows the program\'s message beside it, in the page\'s l
   const refusals = [
     ['openers-more', tooMany, 'openers', ['--openers=wide' + tooMany]],
     ['scene-break', '0', 'scene-break', ['--blank-lines=scenes', '--scene-break=0']],
+    // Quoted as typed: a field for numbers alone would hand over nothing.
+    ['scene-break', '3行', 'scene-break', ['--blank-lines=scenes', '--scene-break=3行']],
   ];
   for (const [locale, lc] of [['en-US', 'C'], ['ja-JP', 'ja_JP.UTF-8']]) {
     const page = await pageWithChapter(locale);
