@@ -430,6 +430,9 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
     std::uint64_t sjis_row = readings[0].row, utf8_row = readings[1].row,
                   euc_row = readings[2].row;
     std::uint64_t sjis_sum = 0, utf8_sum = 0, euc_sum = 0;
+    // Four bytes a turn: the loop's own count and test were a fifth of the
+    // work, which every input with no mark pays on its first 64 KiB.
+#pragma GCC unroll 4
     for (std::size_t i = at; i < end; ++i) {
       const unsigned byte = window[i];
       const std::uint64_t sjis = ShiftJisTable[sjis_row + byte];
