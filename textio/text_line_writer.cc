@@ -13,6 +13,9 @@ constexpr unsigned char CrLf[2] = {0x0D, 0x0A};
 TextLineWriter::TextLineWriter(std::size_t buffer_size)
     : capacity_(std::max<std::size_t>(buffer_size, sizeof CrLf)) {
   buffer_.reset(new unsigned char[capacity_ + ReadSlack]);
+  // An indent, and CR LF in units of two bytes.
+  constexpr std::size_t most_around = MaxCharacterSize + 2 * 2;
+  piece_room_ = capacity_ > most_around ? capacity_ - most_around + 1 : 0;
 }
 
 void TextLineWriter::Attach(ByteSink* sink) {

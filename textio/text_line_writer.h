@@ -66,7 +66,7 @@ class TextLineWriter {
     unsigned char* const out = buffer_.get();
     std::size_t used = used_;
     constexpr std::size_t line_end = CrLf ? 2 * unit : unit;
-    if (capacity_ - used >= indent_size + size + line_end) {
+    if (used + size < piece_room_) {
       // The whole array, and indent_size bytes of it counted.
       std::memcpy(out + used, indent, MaxCharacterSize);
       used += indent_size;
@@ -75,13 +75,14 @@ class TextLineWriter {
       } else {
         std::memcpy(out + used, bytes, size);
       }
-      if (ends_line) {
-        if constexpr (CrLf) {
-          Units::Put(out + used + size, 0x0D);
-          Units::Put(out + used + size + unit, 0x0A);
-        } else {
-          Units::Put(out + used + size, 0x0A);
-        }
+      // The line end is stored whether or not the piece has one, and
+      // counted only when it has: there is room for it either way, and a
+      // branch here would cost more than the stores.
+      if constexpr (CrLf) {
+        Units::Put(out + used + size, 0x0D);
+        Units::Put(out + used + size + unit, 0x0A);
+      } else {
+        Units::Put(out + used + size, 0x0A);
       }
       used_ = used + size + ends_line * line_end;
       return true;
@@ -114,6 +115,10 @@ class TextLineWriter {
   /// whole-block copies.
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t capacity_;  // buffer_ without the slack
+  /// A piece's text of `size` bytes fits with an indent and a line end, of
+  /// any encoding, while `used_ + size` is below this; 0 when even an empty
+  /// one might not. One comparison, where the sizes added up cost three.
+  std::size_t piece_room_;
   std::size_t used_ = 0;
   ByteSink* sink_ = nullptr;
   Error error_;
