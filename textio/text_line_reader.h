@@ -168,45 +168,54 @@ class TextLineReader {
     const std::size_t begin = place->begin;
     const unsigned char* const raw = bytes + begin;
     const std::size_t available = end - begin;
-    const std::size_t window = std::min(available, LineBufferSize) / unit * unit;
-    if (unit > 1 && window == 0) {
+    const std::size_t whole = available / unit * unit;  // bytes of whole units
+    if (unit > 1 && whole == 0) {
       // Half a unit is all that is left of the input: it goes out as it is,
       // like the rest of a line, so it is never indented nor taken for a line.
       *piece = LinePiece{raw, available, false, true};
       place->begin = end;
       return;
     }
+    // A line end that starts within `reach` fits in the piece with the text
+    // before it: one comparison says so.
+    const std::size_t reach = std::min(whole, max_piece);
     std::size_t size;  // bytes of text in the piece
     std::size_t take;  // raw bytes consumed, the line end's included
     bool ends_line;
     if constexpr (!CrEnds) {
-      const std::size_t at = FindUnit<Units>(raw, window, lf);
-      if (at < window &&
-          (at + unit <= max_piece || (at >= unit && Units::Is(raw + at - unit, cr)))) {
+      const std::size_t at = FindUnit<Units>(raw, reach, lf);
+      if (at < reach) {
         // The LF, and the CR before it, end the line: handed out as one line
         // end, which counts as one unit of the piece.
         size = at >= unit && Units::Is(raw + at - unit, cr) ? at - unit : at;
         take = at + unit;
         ends_line = true;
+      } else if (reach == max_piece && whole > max_piece && Units::Is(raw + max_piece, lf) &&
+                 Units::Is(raw + max_piece - unit, cr)) {
+        // A CR LF pair whose LF is the unit after a full piece: the pair is
+        // one unit, so it ends this piece.
+        size = max_piece - unit;
+        take = max_piece + unit;
+        ends_line = true;
       } else {
         // No line end within reach, or no room for it: the line goes on in
         // the next piece. A CR that ends this piece is a lone CR, since the
         // unit after it is no LF.
-        size = take = std::min(window, max_piece);
+        size = take = reach;
         ends_line = false;
       }
     } else {
       // A CR ends a line too, and a CR LF pair is one line end. The unit
       // after a CR is always at hand (Window), or the input ends there.
-      const std::size_t at = FindEitherUnit<Units>(raw, window, cr, lf);
-      if (at < window && at + unit <= max_piece) {
+      const std::size_t at = FindEitherUnit<Units>(raw, reach, cr, lf);
+      if (at < reach) {
         const bool pair = Units::Is(raw + at, cr) && at + 2 * unit <= available &&
                           Units::Is(raw + at + unit, lf);
         size = at;
         take = at + (pair ? 2 : 1) * unit;
         ends_line = true;
       } else {
-        size = take = std::min(window, max_piece);
+        size = take = reach;
         ends_line = false;
       }
     }

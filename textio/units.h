@@ -46,35 +46,63 @@ struct WideUnits {
 using Utf16LeUnits = WideUnits<false>;
 using Utf16BeUnits = WideUnits<true>;
 
-/// How far FindUnit may read past the `size` bytes it searches: the rest of
-/// its last 16-byte block.
-constexpr std::size_t FindUnitOverRead = 15;
-static_assert(FindUnitOverRead <= ReadSlack);
+/// The searches below look at 16 bytes at a time, three blocks between two
+/// looks at the bound: on the short lines of dialogue most searches end
+/// within the first three blocks, and the look at the bound was a fifth of
+/// the search (bench/README.md). So they read up to SearchOverRead bytes past
+/// the `size` bytes they search.
+constexpr std::size_t SearchBlock = 16;
+constexpr std::size_t SearchStep = 3 * SearchBlock;
+constexpr std::size_t SearchOverRead = SearchStep - 1;
+static_assert(SearchOverRead <= ReadSlack);
+
+#if defined(__SSE2__)
+/// Where the first byte that `mask_of` marks lies, a block at a time; `size`
+/// or more when there is none within `size` bytes. `mask_of` takes a block's
+/// 16 bytes and sets bit i for byte i.
+template <class MaskOf>
+[[gnu::always_inline]] inline std::size_t FirstMarked(const unsigned char* bytes, std::size_t size,
+                                                      MaskOf mask_of) {
+  for (std::size_t at = 0; at < size; at += SearchStep) {
+    int mask = mask_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)));
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    mask = mask_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + SearchBlock)));
+    if (mask != 0) return at + SearchBlock + static_cast<std::size_t>(__builtin_ctz(mask));
+    mask = mask_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 2 * SearchBlock)));
+    if (mask != 0) return at + 2 * SearchBlock + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return size;
+}
+
+/// The 16-byte pattern of units of value `value` (below 0x100).
+template <class Units>
+inline __m128i UnitPattern(unsigned char value) {
+  if constexpr (Units::Size == 1) {
+    return _mm_set1_epi8(static_cast<char>(value));
+  } else {
+    // The unit as x86 loads it, a little-endian number.
+    return _mm_set1_epi16(static_cast<short>(value << (8 * Units::Low)));
+  }
+}
+
+/// The bytes of `block` that belong to a unit equal to `pattern`.
+template <class Units>
+inline __m128i UnitsEqual(__m128i block, __m128i pattern) {
+  return Units::Size == 1 ? _mm_cmpeq_epi8(block, pattern) : _mm_cmpeq_epi16(block, pattern);
+}
+#endif
 
 /// Where the first unit of value `value` (below 0x100) among `size` bytes of
 /// whole units begins; `size` or more when there is none. Lines are short, so
 /// a library search's start-up would cost more than the search: this one is
-/// inlined and looks at 16 bytes at a time, reading up to FindUnitOverRead
-/// bytes past `size`. (Steps of 32 or 64 bytes cost more on the short lines
-/// of dialogue: bench/README.md.)
+/// inlined.
 template <class Units>
 inline std::size_t FindUnit(const unsigned char* bytes, std::size_t size, unsigned char value) {
 #if defined(__SSE2__)
-  __m128i pattern;
-  if constexpr (Units::Size == 1) {
-    pattern = _mm_set1_epi8(static_cast<char>(value));
-  } else {
-    // The unit as x86 loads it, a little-endian number.
-    pattern = _mm_set1_epi16(static_cast<short>(value << (8 * Units::Low)));
-  }
-  for (std::size_t at = 0; at < size; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    // A set bit: that byte belongs to a unit equal to `value`.
-    const int mask = Units::Size == 1 ? _mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern))
-                                      : _mm_movemask_epi8(_mm_cmpeq_epi16(block, pattern));
-    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  return size;
+  const __m128i pattern = UnitPattern<Units>(value);
+  return FirstMarked(bytes, size, [pattern](__m128i block) {
+    return _mm_movemask_epi8(UnitsEqual<Units>(block, pattern));
+  });
 #else
   if constexpr (Units::Size == 1) {
     const void* found = std::memchr(bytes, value, size);
@@ -95,24 +123,11 @@ template <class Units>
 inline std::size_t FindEitherUnit(const unsigned char* bytes, std::size_t size, unsigned char one,
                                   unsigned char other) {
 #if defined(__SSE2__)
-  __m128i first, second;
-  if constexpr (Units::Size == 1) {
-    first = _mm_set1_epi8(static_cast<char>(one));
-    second = _mm_set1_epi8(static_cast<char>(other));
-  } else {
-    first = _mm_set1_epi16(static_cast<short>(one << (8 * Units::Low)));
-    second = _mm_set1_epi16(static_cast<short>(other << (8 * Units::Low)));
-  }
-  for (std::size_t at = 0; at < size; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const __m128i equal =
-        Units::Size == 1
-            ? _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second))
-            : _mm_or_si128(_mm_cmpeq_epi16(block, first), _mm_cmpeq_epi16(block, second));
-    const int mask = _mm_movemask_epi8(equal);
-    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  return size;
+  const __m128i first = UnitPattern<Units>(one), second = UnitPattern<Units>(other);
+  return FirstMarked(bytes, size, [first, second](__m128i block) {
+    return _mm_movemask_epi8(
+        _mm_or_si128(UnitsEqual<Units>(block, first), UnitsEqual<Units>(block, second)));
+  });
 #else
   for (std::size_t at = 0; at < size; at += Units::Size) {
     if (Units::Is(bytes + at, one) || Units::Is(bytes + at, other)) return at;
