@@ -48,9 +48,9 @@ using Utf16BeUnits = WideUnits<true>;
 
 /// The searches below look at 16 bytes at a time, three blocks between two
 /// looks at the bound: on the short lines of dialogue most searches end
-/// within the first three blocks, and the look at the bound was a fifth of
-/// the search (bench/README.md). So they read up to SearchOverRead bytes past
-/// the `size` bytes they search.
+/// within the first three blocks, and the look at the bound after each block
+/// was a third of the search (bench/README.md). So they read up to
+/// SearchOverRead bytes past the `size` bytes they search.
 constexpr std::size_t SearchBlock = 16;
 constexpr std::size_t SearchStep = 3 * SearchBlock;
 constexpr std::size_t SearchOverRead = SearchStep - 1;
