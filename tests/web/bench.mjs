@@ -47,15 +47,27 @@ try {
 
     // The whole page, as a person uses it: its worker reads, formats and
     // counts; the page shows the views and the link. Choosing the same file
-    // again is a change only once the old choice is gone.
+    // again is a change only once the old choice is gone. Timed in the page
+    // itself, from before the file is handed to it to the first frame drawn
+    // with the link: Playwright's waitForSelector looks for the link only
+    // after waits of 20, 50, 100, 100 and then 500 ms, so the time it takes
+    // to see it says more about those steps than about the page.
     await page.evaluate(() => {
       document.getElementById('files').value = '';
-      document.getElementById('results').replaceChildren();
+      const results = document.getElementById('results');
+      results.replaceChildren();
+      window.benchShown = new Promise((resolve) => {
+        const watch = new MutationObserver(() => {
+          if (!results.querySelector('a[download]')) return;
+          watch.disconnect();
+          requestAnimationFrame(() => resolve(performance.now()));
+        });
+        watch.observe(results, { childList: true, subtree: true });
+      });
+      window.benchStart = performance.now();
     });
-    const start = Date.now();
     await page.setInputFiles('#files', file);
-    await page.waitForSelector('#results a[download]');
-    whole.push(Date.now() - start);
+    whole.push(await page.evaluate(async () => (await window.benchShown) - window.benchStart));
   }
 
   const mb = api.bytes / 1e6;
