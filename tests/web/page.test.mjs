@@ -723,6 +723,16 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
         observer.disconnect();
       }
     }).observe(document.getElementById('results'), { childList: true, subtree: true });
+    // The second file is cancelled as soon as it is being formatted, from
+    // the page itself: on a fast machine its 64 MiB are done before the
+    // clicks below are, and a test that waited for them would come too late.
+    new MutationObserver((changes, observer) => {
+      if (document.querySelector('#file-1 .state')?.textContent === 'Formatting') {
+        observer.disconnect();
+        document.querySelector('#file-1 .cancel').click();
+        window.cancelled = true;
+      }
+    }).observe(document.getElementById('results'), { childList: true, subtree: true, characterData: true });
   });
   await page.setInputFiles('#files', ['big.txt', 'big-too.txt', 'sample.txt', 'changed.txt', 'removed.txt']
     .map((name) => path.join(inputs, name)));
@@ -754,10 +764,9 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
   // timed the page closely would fail for the machine, not for the page.
   assert.ok(most < 1000, `a click waited ${most.toFixed(1)} ms`);
 
-  // The second file is cancelled while it is formatted; the third, after it,
-  // is formatted by a fresh worker.
-  await page.waitForFunction(() => document.querySelector('#file-1 .state')?.textContent === 'Formatting');
-  await page.click('#file-1 .cancel');
+  // The second file was cancelled while it was formatted; the third, after
+  // it, is formatted by a fresh worker.
+  await page.waitForFunction(() => window.cancelled === true, null, { timeout: 120000 });
   const [first, second, third, ...gone] = await entries(page, 5);
   assert.equal(second.cancelled, true);
   for (const entry of gone) {
