@@ -2,6 +2,7 @@
 // the command line, with empty lines removed and each paragraph opened by an
 // ideographic space.
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -50,18 +51,20 @@ int Help() {
   return Print(help);
 }
 
-/// Prints a copy's figures after it is written: on standard output, or on
-/// standard error for standard input (`name` empty), whose copy is standard
-/// output. False when standard output's reader has gone; a failure to write
-/// them is reported, and makes `status` 1.
-bool PrintCounts(const ManuscriptCounts& counts, const std::string& name, int* status) {
+/// Prints a copy's figures after it is written, named by `name` (empty for
+/// standard input): on standard output, or on standard error when
+/// `to_error`, for a run in which standard output carries a copy. False when
+/// standard output's reader has gone; a failure to write them is reported,
+/// and makes `status` 1.
+bool PrintCounts(const ManuscriptCounts& counts, const std::string& name, bool to_error,
+                 int* status) {
   const std::string line =
       EscapeControlBytes(Say(Text::kCounts,
                              {name.empty() ? Say(Text::kStandardInput) : name,
                               std::to_string(counts.characters), std::to_string(counts.lines),
                               std::to_string(counts.paragraphs), std::to_string(counts.pages)})) +
       "\n";
-  if (name.empty()) {
+  if (to_error) {
     WriteError(line);
     return true;
   }
@@ -200,6 +203,11 @@ int Run(const std::vector<std::string>& arguments) {
   // the user is told what was written where, as well as what went wrong.
   const bool own_window = HasOwnConsoleWindow();
   int written = 0;
+  // Standard input's copy goes to standard output: every count of the run
+  // then goes to standard error, so that none is written into that copy.
+  const bool output_is_a_copy =
+      std::any_of(inputs.begin(), inputs.end(),
+                  [](const InputFile& input) { return input.name == StandardStreamName; });
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const InputFile& input = inputs[i];
     if (input.error) {
@@ -222,7 +230,10 @@ int Run(const std::vector<std::string>& arguments) {
       status = 1;
       continue;
     }
-    if (report.counts && !PrintCounts(*report.counts, standard ? "" : input.name, &status)) return 1;
+    if (report.counts &&
+        !PrintCounts(*report.counts, standard ? "" : input.name, output_is_a_copy, &status)) {
+      return 1;
+    }
     if (own_window && !report.copy_path.empty()) {
       WriteError(EscapeControlBytes(Say(Text::kWrote, {report.copy_path})) + "\n");
       ++written;

@@ -440,6 +440,20 @@ TEST_F(CommandLineRun, CountsAsAManuscript) {
   EXPECT_EQ(run.err,
             "standard input: characters 8, lines 2, paragraphs 2, manuscript pages (400 characters "
             "each) 1\n");
+  // With a file beside it, before or after, that file's figures go there too:
+  // on standard output they would be written into standard input's copy.
+  for (const std::vector<std::string>& files :
+       {std::vector<std::string>{"-", "a.txt"}, std::vector<std::string>{"a.txt", "-"}}) {
+    std::vector<std::string> arguments = {"--count"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    options = Options(arguments);
+    options.standard_input = Get("a.txt");
+    run = RunProgram(options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out_bytes, Get("OutData/a.txt")) << files[0];
+    EXPECT_NE(run.err.find("a.txt: characters 8"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("standard input: characters 8"), std::string::npos) << run.err;
+  }
   options = Options({"--count", "a.txt"});
   options.language = "ja_JP.UTF-8";
   run = RunProgram(options);
