@@ -472,6 +472,12 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
     judgement.weak = choice.margin < WeakMargin;
   }
   judgement.encoding = chosen->encoding;
+  // No reading takes the window for Japanese text: what is ill-formed in the
+  // one chosen (Shift_JIS, as ever, when none has evidence) outweighs all
+  // the kana and punctuation it found. A Latin-1 text, or UTF-16 saved with
+  // no mark and no ASCII in it, reads so; the choice stands, and the user is
+  // told how to name the encoding.
+  if (chosen->bad > 0 && chosen->Score() <= 0) judgement.weak = true;
   // A character cut by the end of the text is ill-formed in the file; one cut
   // by the end of the bytes given, with the text going on, is not known to be.
   judgement.ill_formed.count = chosen->bad + (chosen->cut && text_ends ? 1 : 0);

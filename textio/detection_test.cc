@@ -154,6 +154,11 @@ TEST(Detection, JudgesTheWindow) {
        Encoding::kShiftJis, false, 3, "\x82\r"},
       {"Shift_JIS with 83 7F", Paragraphs(SjisText + "\x83\x7f" + SjisHello, 3),
        Encoding::kShiftJis, false, 3, "\x83\x7f"},
+      // Japanese in none of them: Shift_JIS, as ever, but the user is told.
+      {"Latin-1", Latin1 + "\r\n", Encoding::kShiftJis, true, 1, "\xe9 au"},
+      {"吾輩は猫である。 in UTF-16 LE with no mark, no NUL and no line end",
+       "\x3e\x54\x29\x8f\x6f\x30\x2b\x73\x67\x30\x42\x30\x8b\x30\x02\x30",
+       Encoding::kShiftJis, true, 1, "\x8b\x30"},
   };
   for (const auto& c : cases) {
     const Judgement judgement = Judge(c.text);
