@@ -54,6 +54,8 @@ Wording WordingFor(Fault fault) {
       return {"File too large", "ファイルが大きすぎます"};
     case Fault::kBusy:
       return {"Device or resource busy", "ほかのプログラムが使用中です"};
+    case Fault::kNotOpen:
+      return {"Bad file descriptor", "開かれていません"};
     case Fault::kIsDirectory:
       return {"Is a directory", "ファイルではなくフォルダーです"};
     case Fault::kNotRegularFile:
@@ -445,7 +447,7 @@ std::string Describe(const Error& error) {
   // its own language, whatever is asked of it.
 #if !defined(_WIN32)
   if (current == Language::kEnglish && error.fault >= Fault::kSystem &&
-      error.fault <= Fault::kBusy && !error.text.empty()) {
+      error.fault <= Fault::kNotOpen && !error.text.empty()) {
     text = "{system}";
   }
 #endif

@@ -19,10 +19,11 @@ FileIdentity IdentityOf(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-/// Why `path` cannot be reached as a folder, told plainly where a link is to
-/// blame: the system's own words for it ("No such file or directory", "Too
-/// many levels of symbolic links") send the user looking for the wrong thing.
-Error FolderError(const std::string& path, int error_number) {
+/// Why `path` cannot be reached, told plainly where a link is to blame: the
+/// system's own words for it ("No such file or directory", "Too many levels
+/// of symbolic links") send the user looking for the wrong thing, and are not
+/// in the user's language.
+Error PathError(const std::string& path, int error_number) {
   struct stat st;
   if (error_number == ENOENT && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
     return Error{Fault::kLinkLeadsNowhere};
@@ -36,7 +37,7 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
                    std::uint32_t* permissions, Error* err) {
   struct stat named;
   if (stat(path.c_str(), &named) != 0) {
-    *err = SystemError(errno);
+    *err = PathError(path, errno);
     return false;
   }
   if (!S_ISREG(named.st_mode)) {
@@ -179,6 +180,7 @@ Error SystemError(int code) {
     case EFBIG: fault = Fault::kFileTooLarge; break;
     case EBUSY:
     case ETXTBSY: fault = Fault::kBusy; break;
+    case EBADF: fault = Fault::kNotOpen; break;
     default: break;
   }
   return Error(fault, code, std::strerror(code));
@@ -200,7 +202,7 @@ bool MakeDirectory(const std::string& path, bool* created, Error* err) {
   if (error_number == EEXIST) {
     // Something stands there: a folder, a link to one, or neither.
     if (stat(path.c_str(), &st) != 0) {
-      *err = FolderError(path, errno);
+      *err = PathError(path, errno);
       return false;
     }
     if (S_ISDIR(st.st_mode)) return true;
@@ -213,7 +215,7 @@ bool MakeDirectory(const std::string& path, bool* created, Error* err) {
 bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    *err = FolderError(path, errno);
+    *err = PathError(path, errno);
     return false;
   }
   folder->path = path;

@@ -207,6 +207,7 @@ Error SystemError(int code) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_BUSY: fault = Fault::kBusy; break;
+    case ERROR_INVALID_HANDLE: fault = Fault::kNotOpen; break;
     case ERROR_DIRECTORY: fault = Fault::kNotDirectory; break;
     default: break;
   }

@@ -185,7 +185,7 @@ TEST_F(Paraindent, AFirstCopyTakesTheInputsPermissionBits) {
   }
 }
 
-TEST_F(Paraindent, LinksAtOutDataThatLeadNowhereSaySo) {
+TEST_F(Paraindent, LinksThatLeadNowhereSaySo) {
   Put("a.txt", "x\n");
   fs::create_directory(dir_.path() / "texts");
   Put("texts/a.txt", "x\n");
@@ -197,6 +197,9 @@ TEST_F(Paraindent, LinksAtOutDataThatLeadNowhereSaySo) {
       {"OutData", "OutData", "a.txt", "paraindent: OutData: a link that leads round in a loop\n"},
       {"OutData/texts", "../missing", "texts/a.txt",
        "paraindent: OutData/texts: a link to something that does not exist\n"},
+      {"gone.txt", "missing.txt", "gone.txt",
+       "paraindent: gone.txt: a link to something that does not exist\n"},
+      {"loop.txt", "loop.txt", "loop.txt", "paraindent: loop.txt: a link that leads round in a loop\n"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir_.path() / "OutData");
@@ -205,6 +208,29 @@ TEST_F(Paraindent, LinksAtOutDataThatLeadNowhereSaySo) {
     const std::string before = Tree();
     ExpectFailure(Run({c.input}), 1, c.message);
     EXPECT_EQ(Tree(), before) << c.link;
+  }
+  // In the user's language, where the system's words would be English.
+  RunOptions options = Options({"loop.txt"});
+  options.language = "ja_JP.UTF-8";
+  ExpectFailure(RunProgram(options), 1,
+                AsShownInMessages("paraindent: loop.txt: リンクが循環しています\n"));
+}
+
+TEST_F(Paraindent, AClosedStandardStreamIsToldInTheUsersLanguage) {
+  Put("a.txt", "x\n");
+  struct Case {
+    const char* redirect;
+    std::string argument, message;
+  } cases[] = {
+      {"<&-", "-", "paraindent: 標準入力: 開かれていません\n"},
+      {">&-", "-", "paraindent: 標準出力: 開かれていません\n"},
+  };
+  for (const auto& c : cases) {
+    RunOptions options = Options({c.argument});
+    options.language = "ja_JP.UTF-8";
+    options.standard_input = "x\n";
+    options.wrapper = {"/bin/sh", "-c", std::string("exec \"$@\" ") + c.redirect, "sh"};
+    ExpectFailure(RunProgram(options), 1, AsShownInMessages(c.message));
   }
 }
 

@@ -26,6 +26,7 @@ enum class Fault {
   kTooManyLinks,
   kFileTooLarge,
   kBusy,
+  kNotOpen,  // a standard stream closed before the program started
   // The input.
   kIsDirectory,
   kNotRegularFile,
