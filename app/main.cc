@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,12 +99,31 @@ int ShowSettings(const CommandLine& line) {
   for (const std::string& name : inputs) {
     InputSettings settings;
     Error err;
-    if (!finder.Find(name, name != StandardStreamName && IsFolder(name), &settings, &err)) {
+    const bool is_folder = name != StandardStreamName && IsFolder(name);
+    if (!finder.Find(name, is_folder, &settings, &err)) {
       Report(err);
       return 2;
     }
     if (!report.empty()) report += '\n';
     report += SettingsReport(name, settings);
+    if (!is_folder) continue;
+    // The files below a folder take the settings file nearest to them: each
+    // sub-folder whose files take another than the folder's is shown too.
+    std::vector<InputFile> files;
+    AddFolderFiles(name, &files);
+    std::set<std::string> looked_at;
+    for (const InputFile& file : files) {
+      if (file.error) continue;
+      const std::string folder =
+          file.name.substr(0, std::max(DirectoryPartSize(file.name), RootSize(file.name)));
+      if (!looked_at.insert(folder).second) continue;
+      InputSettings below;
+      if (!finder.Find(folder, true, &below, &err)) {
+        Report(err);
+        return 2;
+      }
+      if (below.file != settings.file) report += '\n' + SettingsReport(folder, below);
+    }
   }
   return Print(report);
 }

@@ -163,6 +163,22 @@ TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
             "# settings for novel/part1/a.txt: " + Native("novel/paraindent.toml"));
   EXPECT_EQ(FileFor("a.txt"), "# settings for a.txt: paraindent.toml");
   EXPECT_EQ(FileFor("-"), "# settings for standard input: paraindent.toml");
+  // A folder's report shows each sub-folder whose files take another file.
+  fs::create_directories(dir_.path() / "novel/part2");
+  Put("novel/part2/paraindent.toml", "blank-lines = \"keep\"\n");
+  Put("novel/part2/b.txt", input);
+  RunResult shown = Run({"--show-settings", "novel"});
+  EXPECT_EQ(shown.exit_status, 0) << shown.err;
+  std::vector<std::string> headings;
+  for (std::size_t at = 0; (at = shown.out.find("# settings for ", at)) != std::string::npos; ++at) {
+    headings.push_back(shown.out.substr(at, shown.out.find('\n', at) - at));
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{
+                          "# settings for novel: " + Native("novel/paraindent.toml"),
+                          "# settings for " + Native("novel/part2") + ": " +
+                              Native("novel/part2/paraindent.toml")}))
+      << shown.out;
+  fs::remove_all(dir_.path() / "novel/part2");
   RunResult run = Run({"novel/part1/a.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(Get("OutData/novel/part1/a.txt"), "【a】\r\n　b\r\n");
