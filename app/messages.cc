@@ -257,6 +257,7 @@ Wording WordingFor(Text text) {
               "                       with normalise, the spaces, tabs and ideographic spaces\n"
               "                       that open a line go before it is judged\n"
               "      --line-ends=crlf|lf\n"
+              "                       the copy's line ends (crlf)\n"
               "      --settings=FILE  the settings file of every input\n"
               "      --no-settings    no settings file at all\n"
               "      --show-settings  show the settings of each file named (or of standard\n"
