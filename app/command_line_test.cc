@@ -142,6 +142,12 @@ TEST(CommandLine, SettingsThatCannotBeUsed) {
       {{"--openers=" + std::string(65, 'x'), "a"},
        "openers must be document or wide, either followed by more characters, or up to 64 "
        "characters of UTF-8 text, not '" + std::string(65, 'x') + "'"},
+      {{"--openers=Wide", "a"},
+       "openers must be document or wide, either followed by more characters, or up to 64 "
+       "characters of UTF-8 text, not 'Wide'"},
+      {{"--openers=DOCUMENT\xE2\x80\x95", "a"},
+       "openers must be document or wide, either followed by more characters, or up to 64 "
+       "characters of UTF-8 text, not 'DOCUMENT\xE2\x80\x95'"},
       {{"a", "--line-ends"}, "option '--line-ends' needs a value (known: crlf, lf)"},
       {{"a", "--settings"}, "option '--settings' needs the name of a settings file"},
       {{"--blank", "a"}, "unknown option '--blank'"},

@@ -1,5 +1,6 @@
 #include "format/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -167,7 +168,16 @@ bool OpenerCharacters(std::string_view openers, std::u32string* characters) {
   std::size_t named = 0;  // characters of a word's set
   for (const auto& [word, set] : {std::pair<std::string_view, std::u32string_view>{"document", DocumentOpeners},
                                   {"wide", WideOpeners}}) {
-    if (rest.substr(0, word.size()) != word) continue;
+    if (rest.substr(0, word.size()) != word) {
+      // "Wide" or "DOCUMENT" meant the word, not its letters as openers:
+      // refused, where the letters would have left every line indented.
+      const bool other_case = rest.size() >= word.size() &&
+                              std::equal(word.begin(), word.end(), rest.begin(), [](char w, char r) {
+                                return w == (r >= 'A' && r <= 'Z' ? r - 'A' + 'a' : r);
+                              });
+      if (other_case) return false;
+      continue;
+    }
     *characters += DocumentOpeners;
     if (set != DocumentOpeners) *characters += set;
     named = characters->size();
