@@ -9,10 +9,11 @@ constexpr char EncodingLong[] = "--encoding";
 constexpr char SettingsFileOption[] = "--settings";
 
 /// Takes the encoding name that follows an option ("-e", "--encoding") in the
-/// next argument. False, with `err` set, when there is none or it is unknown.
+/// next argument. False, with `err` set, when there is none (an empty one,
+/// "--encoding=", is none) or it is unknown.
 bool ReadEncoding(const std::string& option, const std::string* name, CommandLine* line,
                   Error* err) {
-  if (!name) {
+  if (!name || name->empty()) {
     *err = Error(Fault::kOptionNeedsEncoding, {option});
     return false;
   }
