@@ -54,10 +54,7 @@ TEST_F(Paraindent, LongLinesAreOneParagraphEach) {
   // corner bracket exactly where a second piece would start.
   for (std::size_t length : {1022, 1023, 1024, 2046, 2500, 70000}) {
     std::string line;
-    // Kana, two bytes each; an odd length cuts the last one in half. (A
-    // line of kanji cut so would be warned of: Shift_JIS gives kanji no
-    // evidence, and the cut character outweighs them.)
-    while (line.size() < length) line += "\x82\xA0";
+    while (line.size() < length) line += "\x88\x9F";  // a kanji, two bytes
     line.resize(length);
     std::string input = line + "\r\n" + line + "\n\x81\x75" + line + "\r\n" + "z";
     std::string output = Format(input);

@@ -334,6 +334,20 @@ struct Reading {
     cut = state != 0;
   }
 
+  /// The characters of more than one byte that it reads well in
+  /// window[0, judged).
+  std::size_t WellFormedCharacters(const unsigned char* window, std::size_t judged) const {
+    std::size_t count = 0;
+    std::uint64_t at_row = 0;
+    for (std::size_t at = 0; at < judged; ++at) {
+      const std::uint64_t entry = table[at_row + window[at]];
+      const std::uint64_t next = entry >> RowShift;
+      count += at_row != 0 && next == 0 && ((entry >> BadShift) & BadMask) == 0;
+      at_row = next;
+    }
+    return count;
+  }
+
   /// Where its first ill-formed sequence starts, the character cut at the
   /// edge or the end included.
   std::size_t FirstIllFormed(const unsigned char* window, std::size_t judged) const {
@@ -472,12 +486,17 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
     judgement.weak = choice.margin < WeakMargin;
   }
   judgement.encoding = chosen->encoding;
-  // No reading takes the window for Japanese text: what is ill-formed in the
-  // one chosen (Shift_JIS, as ever, when none has evidence) outweighs all
-  // the kana and punctuation it found. A Latin-1 text, or UTF-16 saved with
-  // no mark and no ASCII in it, reads so; the choice stands, and the user is
-  // told how to name the encoding.
-  if (chosen->bad > 0 && chosen->Score() <= 0) judgement.weak = true;
+  // No reading takes the window for Japanese text: the one chosen (Shift_JIS,
+  // as ever, when none has evidence) has as many ill-formed sequences as
+  // characters beyond ASCII that it reads well. A Latin-1 text, or UTF-16
+  // saved with no mark and no ASCII in it, reads so; the choice stands, and
+  // the user is told how to name the encoding. Its score is looked at first,
+  // as it costs nothing: a stray byte among kanji (which give Shift_JIS no
+  // points) gets past it, and the count then lets it be.
+  if (chosen->bad > 0 && chosen->Score() <= 0 &&
+      chosen->bad >= chosen->WellFormedCharacters(window, judged)) {
+    judgement.weak = true;
+  }
   // A character cut by the end of the text is ill-formed in the file; one cut
   // by the end of the bytes given, with the text going on, is not known to be.
   judgement.ill_formed.count = chosen->bad + (chosen->cut && text_ends ? 1 : 0);

@@ -156,6 +156,9 @@ TEST(Detection, JudgesTheWindow) {
        Encoding::kShiftJis, false, 3, "\x83\x7f"},
       // Japanese in none of them: Shift_JIS, as ever, but the user is told.
       {"Latin-1", Latin1 + "\r\n", Encoding::kShiftJis, true, 1, "\xe9 au"},
+      {"but kanji with a stray byte, which give Shift_JIS no points, are still Shift_JIS",
+       "\x8e\x52\x93\x63\x91\xbe\x98\x59\r\n\xfd\x97\xe9\x96\xd8\x88\xea\x98\x59\r\n",
+       Encoding::kShiftJis, false, 1, "\xfd"},
       {"吾輩は猫である。 in UTF-16 LE with no mark, no NUL and no line end",
        "\x3e\x54\x29\x8f\x6f\x30\x2b\x73\x67\x30\x42\x30\x8b\x30\x02\x30",
        Encoding::kShiftJis, true, 1, "\x8b\x30"},
