@@ -108,10 +108,11 @@ int ShowSettings(const CommandLine& line) {
     report += SettingsReport(name, settings);
     if (!is_folder) continue;
     // The files below a folder take the settings file nearest to them: each
-    // sub-folder whose files take another than the folder's is shown too.
+    // other settings file that some of them take is shown too, once, under
+    // the name of the folder that holds it.
     std::vector<InputFile> files;
     AddFolderFiles(name, &files);
-    std::set<std::string> looked_at;
+    std::set<std::string> looked_at, shown = {settings.file};
     for (const InputFile& file : files) {
       if (file.error) continue;
       const std::string folder =
@@ -122,7 +123,10 @@ int ShowSettings(const CommandLine& line) {
         Report(err);
         return 2;
       }
-      if (below.file != settings.file) report += '\n' + SettingsReport(folder, below);
+      if (!shown.insert(below.file).second) continue;
+      const std::string holder =
+          below.file.substr(0, std::max(DirectoryPartSize(below.file), RootSize(below.file)));
+      report += '\n' + SettingsReport(holder, below);
     }
   }
   return Print(report);

@@ -163,10 +163,14 @@ TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
             "# settings for novel/part1/a.txt: " + Native("novel/paraindent.toml"));
   EXPECT_EQ(FileFor("a.txt"), "# settings for a.txt: paraindent.toml");
   EXPECT_EQ(FileFor("-"), "# settings for standard input: paraindent.toml");
-  // A folder's report shows each sub-folder whose files take another file.
-  fs::create_directories(dir_.path() / "novel/part2");
+  // A folder's report shows each other settings file its files take, once,
+  // under the folder that holds it; part1, with none of its own, takes the
+  // folder's, and part2's is taken only by the chapters below it.
+  fs::create_directories(dir_.path() / "novel/part2/ch1");
+  fs::create_directories(dir_.path() / "novel/part2/ch2");
   Put("novel/part2/paraindent.toml", "blank-lines = \"keep\"\n");
-  Put("novel/part2/b.txt", input);
+  Put("novel/part2/ch1/b.txt", input);
+  Put("novel/part2/ch2/c.txt", input);
   RunResult shown = Run({"--show-settings", "novel"});
   EXPECT_EQ(shown.exit_status, 0) << shown.err;
   std::vector<std::string> headings;
