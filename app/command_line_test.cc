@@ -143,12 +143,13 @@ TEST(CommandLine, SettingsThatCannotBeUsed) {
       {{"--openers=" + std::string(65, 'x'), "a"},
        "openers must be document or wide, either followed by more characters, or up to 64 "
        "characters of UTF-8 text, not '" + std::string(65, 'x') + "'"},
-      {{"--openers=Wide", "a"},
-       "openers must be document or wide, either followed by more characters, or up to 64 "
-       "characters of UTF-8 text, not 'Wide'"},
+      // A word meant, in another case or in fullwidth letters.
+      {{"--openers=Wide", "a"}, "openers takes the word wide in lower-case ASCII letters, not 'Wide'"},
       {{"--openers=DOCUMENT\xE2\x80\x95", "a"},
-       "openers must be document or wide, either followed by more characters, or up to 64 "
-       "characters of UTF-8 text, not 'DOCUMENT\xE2\x80\x95'"},
+       "openers takes the word document in lower-case ASCII letters, not 'DOCUMENT\xE2\x80\x95'"},
+      {{"--openers= \xEF\xBD\x97\xEF\xBD\x89\xEF\xBD\x84\xEF\xBD\x85", "a"},
+       "openers takes the word wide in lower-case ASCII letters, not ' \xEF\xBD\x97\xEF\xBD\x89"
+       "\xEF\xBD\x84\xEF\xBD\x85'"},
       {{"a", "--line-ends"}, "option '--line-ends' needs a value (known: crlf, lf)"},
       {{"a", "--settings"}, "option '--settings' needs the name of a settings file"},
       {{"--blank", "a"}, "unknown option '--blank'"},

@@ -138,6 +138,9 @@ Wording WordingFor(Fault fault) {
               "{maxopeners} characters of UTF-8 text, not '{0}'",
               "openers には document か wide（どちらも後ろに文字を足せます）か、UTF-8 で "
               "{maxopeners} 文字までの文字の並びを指定してください。「{0}」は使えません"};
+    case Fault::kOpenersWordCase:
+      return {"openers takes the word {1} in lower-case ASCII letters, not '{0}'",
+              "openers の {1} は半角の小文字で書いてください。「{0}」は使えません"};
     case Fault::kBadBlankLines:
       return {"unknown blank-lines value '{0}' (known: {values})",
               "blank-lines に「{0}」は指定できません（使えるもの: {values}）"};

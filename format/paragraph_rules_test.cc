@@ -167,6 +167,7 @@ TEST(ParagraphRules, OpenersInEveryEncoding) {
       {"wide", u"―あ\n", "I"},
       {"wide", u"＃\n", "I"},
       {"wide―", u"―あ\n", "K"},  // a word and more characters
+      {" wide", u"【あ】\n", "K"},  // spaces before the word stand for nothing too
       {"wide—", u"―あ\n", "K"},   // U+2014, the twin of U+2015
       {"document", u"【あ】\n", "I"},
       {"【", u"【あ】\n", "K"},    // the characters alone

@@ -1,8 +1,8 @@
 #include "format/settings.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -85,11 +85,47 @@ bool SettingFromName(std::string_view name, Setting* setting) {
   return false;
 }
 
+namespace {
+
+/// The word, document or wide, that `openers` opens with, after any spaces,
+/// in another case or in fullwidth letters ("Wide", "ｗｉｄｅ"): a word meant,
+/// whose letters as openers would leave every bracketed line indented.
+std::optional<std::string_view> MisspelledOpenersWord(std::string_view openers) {
+  while (!openers.empty() && openers.front() == ' ') openers.remove_prefix(1);
+  for (std::string_view word : {std::string_view("document"), std::string_view("wide")}) {
+    std::size_t at = 0;
+    bool same = true;
+    for (char letter : word) {
+      char32_t code;
+      if (at >= openers.size() || !NextCharacter(openers, &at, &code)) {
+        same = false;
+        break;
+      }
+      if (code >= U'Ａ' && code <= U'Ｚ') code = code - U'Ａ' + U'a';
+      if (code >= U'ａ' && code <= U'ｚ') code = code - U'ａ' + U'a';
+      if (code >= U'A' && code <= U'Z') code = code - U'A' + U'a';
+      if (code != static_cast<char32_t>(letter)) {
+        same = false;
+        break;
+      }
+    }
+    if (same && openers.substr(0, word.size()) != word) return word;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool SetSetting(Setting setting, std::string_view value, Settings* settings, Error* err) {
   int index = -1;
   switch (setting) {
     case Setting::kOpeners: {
       std::u32string characters;
+      if (const std::optional<std::string_view> word = MisspelledOpenersWord(value)) {
+        *err = SettingRefusal(setting, value);
+        *err = Error(Fault::kOpenersWordCase, {err->args.at(0), std::string(*word)});
+        return false;
+      }
       if (!OpenerCharacters(value, &characters)) break;
       settings->openers = std::string(value);
       return true;
@@ -163,21 +199,15 @@ std::string SettingText(const Settings& settings, Setting setting) {
 
 bool OpenerCharacters(std::string_view openers, std::u32string* characters) {
   characters->assign(1, U'\u3000');
-  // A word first stands for its set; what follows it adds to the set.
+  if (MisspelledOpenersWord(openers)) return false;
+  // A word first stands for its set, spaces before it standing for nothing;
+  // what follows it adds to the set.
   std::string_view rest = openers;
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   std::size_t named = 0;  // characters of a word's set
   for (const auto& [word, set] : {std::pair<std::string_view, std::u32string_view>{"document", DocumentOpeners},
                                   {"wide", WideOpeners}}) {
-    if (rest.substr(0, word.size()) != word) {
-      // "Wide" or "DOCUMENT" meant the word, not its letters as openers:
-      // refused, where the letters would have left every line indented.
-      const bool other_case = rest.size() >= word.size() &&
-                              std::equal(word.begin(), word.end(), rest.begin(), [](char w, char r) {
-                                return w == (r >= 'A' && r <= 'Z' ? r - 'A' + 'a' : r);
-                              });
-      if (other_case) return false;
-      continue;
-    }
+    if (rest.substr(0, word.size()) != word) continue;
     *characters += DocumentOpeners;
     if (set != DocumentOpeners) *characters += set;
     named = characters->size();

@@ -64,6 +64,7 @@ enum class Fault {
   kOptionNeedsValue,
   kUnknownSetting,
   kBadOpeners,
+  kOpenersWordCase,  // args: the value, the word it misspells
   kBadBlankLines,
   kBadSceneBreak,
   kBadLeadingSpaces,
