@@ -55,7 +55,7 @@ Wording WordingFor(Fault fault) {
     case Fault::kBusy:
       return {"Device or resource busy", "ほかのプログラムが使用中です"};
     case Fault::kNotOpen:
-      return {"Bad file descriptor", "開かれていません"};
+      return {"Bad file descriptor", "開かれていないか、読み書きの向きが違います"};
     case Fault::kIsDirectory:
       return {"Is a directory", "ファイルではなくフォルダーです"};
     case Fault::kNotRegularFile:

@@ -222,8 +222,8 @@ TEST_F(Paraindent, AClosedStandardStreamIsToldInTheUsersLanguage) {
     const char* redirect;
     std::string argument, message;
   } cases[] = {
-      {"<&-", "-", "paraindent: 標準入力: 開かれていません\n"},
-      {">&-", "-", "paraindent: 標準出力: 開かれていません\n"},
+      {"<&-", "-", "paraindent: 標準入力: 開かれていないか、読み書きの向きが違います\n"},
+      {">&-", "-", "paraindent: 標準出力: 開かれていないか、読み書きの向きが違います\n"},
   };
   for (const auto& c : cases) {
     RunOptions options = Options({c.argument});

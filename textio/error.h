@@ -26,7 +26,7 @@ enum class Fault {
   kTooManyLinks,
   kFileTooLarge,
   kBusy,
-  kNotOpen,  // a standard stream closed before the program started
+  kNotOpen,  // a standard stream not open, or open only the other way
   // The input.
   kIsDirectory,
   kNotRegularFile,
