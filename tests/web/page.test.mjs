@@ -723,10 +723,15 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
         observer.disconnect();
       }
     }).observe(document.getElementById('results'), { childList: true, subtree: true });
-    // The second file is cancelled as soon as it is being formatted, from
-    // the page itself: on a fast machine its 64 MiB are done before the
-    // clicks below are, and a test that waited for them would come too late.
+    // Noted by the page itself, as it happens: when the first file starts
+    // being formatted; and the second is cancelled as soon as it is. On a
+    // fast machine 64 MiB take a few hundred ms, and a test that waited to
+    // see either from outside would come too late.
     new MutationObserver((changes, observer) => {
+      if (window.started === undefined &&
+          document.querySelector('#file-0 .state')?.textContent === 'Formatting') {
+        window.started = performance.now();
+      }
       if (document.querySelector('#file-1 .state')?.textContent === 'Formatting') {
         observer.disconnect();
         document.querySelector('#file-1 .cancel').click();
@@ -739,19 +744,21 @@ test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers cli
   // Changed or removed after they were chosen, long before their turn comes.
   fs.appendFileSync(changed, 'と\n');
   fs.rmSync(removed);
-  await page.waitForFunction(() => document.querySelector('#file-0 .state')?.textContent === 'Formatting');
-  // Plain mouse clicks at a steady pace, with nothing else asked of the page
-  // meanwhile: a click that the page cannot take waits in its queue.
+  await page.waitForFunction(() => window.started !== undefined, null, { timeout: 120000 });
+  // Plain mouse clicks at a steady pace until the first file is formatted,
+  // however long that takes: a click that the page cannot take waits in its
+  // queue.
   const box = await page.locator('#paste').boundingBox();
   const roundTrips = [];
-  for (let n = 0; n < 30; n++) {
+  for (let n = 0; n < 2000 && !(await page.evaluate(() => window.formatted !== undefined)); n++) {
     const start = Date.now();
     await page.mouse.click(box.x + 10, box.y + 10);
     roundTrips.push(Date.now() - start);
-    await sleep(50);
+    await sleep(20);
   }
   await page.waitForFunction(() => window.formatted !== undefined, null, { timeout: 120000 });
-  const clicks = await page.evaluate(() => window.clicks.filter((click) => click.at < window.formatted));
+  const clicks = await page.evaluate(() => window.clicks.filter(
+    (click) => click.at >= window.started && click.at < window.formatted));
   const most = Math.max(...clicks.map((click) => click.wait));
   t.diagnostic(`${clicks.length} clicks while formatting 64 MiB: the longest waited ${most.toFixed(1)} ms ` +
                `for the page; round trips from the test ${Math.min(...roundTrips)}–${Math.max(...roundTrips)} ms`);
