@@ -48,21 +48,24 @@ try {
     // The whole page, as a person uses it: its worker reads, formats and
     // counts; the page shows the views and the link. Choosing the same file
     // again is a change only once the old choice is gone. Timed in the page
-    // itself, from before the file is handed to it to the first frame drawn
-    // with the link: Playwright's waitForSelector looks for the link only
-    // after waits of 20, 50, 100, 100 and then 500 ms, so the time it takes
-    // to see it says more about those steps than about the page.
+    // itself, from before the file is handed to it until the frame that
+    // draws the link is done (a task after its animation frame, as the page
+    // waits before it makes the views): Playwright's waitForSelector looks
+    // for the link only after waits of 20, 50, 100, 100 and then 500 ms, so
+    // the time it takes to see it says more about those steps than about the
+    // page.
     await page.evaluate(() => {
       document.getElementById('files').value = '';
       const results = document.getElementById('results');
       results.replaceChildren();
-      window.benchShown = new Promise((resolve) => {
+      window.benchShown = new Promise((resolve, reject) => {
         const watch = new MutationObserver(() => {
           if (!results.querySelector('a[download]')) return;
           watch.disconnect();
-          requestAnimationFrame(() => resolve(performance.now()));
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
         });
         watch.observe(results, { childList: true, subtree: true });
+        setTimeout(() => reject(new Error('no link after 120 s')), 120000);
       });
       window.benchStart = performance.now();
     });
