@@ -40,6 +40,7 @@ const cases = [
   ['utf16le.txt', Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(text, 'utf16le')]), 'utf-16le', text],
   ['utf16be.txt', Buffer.concat([Buffer.from([0xFE, 0xFF]), utf16be(text)]), 'utf-16be', text],
   ['long-line.txt', Buffer.from(`${longLine}\r\n「終わり」\r\n`), 'utf-8', `${longLine}\n「終わり」\n`],
+  ['mac-cr.txt', Buffer.from(lfText.replaceAll('\n', '\r')), 'utf-8', lfText],  // CR alone ends each line
   ['empty.txt', Buffer.alloc(0), 'shift_jis', ''],
   ['utf32.txt', Buffer.from([0xFF, 0xFE, 0, 0, 0x42, 0x30, 0, 0, 0x0A, 0, 0, 0]), null, null],
 ];
@@ -135,9 +136,10 @@ async function entries(page, count) {
 // the copy's first lines in order, each beside the input line it came from
 // (the same, or the indent then the same), and the input lines between them
 // as removed. The view's hidden words for screen readers are left out.
-function checkChanges(rows, source, copy, what) {
+function checkChanges(rows, source, copy, what, normalise = false) {
   assert.ok(rows.length > 0 || copy === '', `${what}: the changes view has rows`);
-  const inputLines = source.split('\n').map((line) => line.replace(/\r$/, ''));
+  const crOnly = source.includes('\r') && !source.includes('\n');
+  const inputLines = crOnly ? source.split('\r') : source.split('\n').map((line) => line.replace(/\r$/, ''));
   const copyLines = copy.split('\r\n');
   let i = 0;
   let j = 0;
@@ -151,7 +153,11 @@ function checkChanges(rows, source, copy, what) {
     const expected = copyLines[j].slice(0, 400);
     assert.equal(after, expected, `${what}: line ${j + 1} of the copy`);
     assert.equal(row.before, inputLines[i].slice(0, 400), `${what}: line ${i + 1} of the input`);
-    assert.equal(row.kind, copyLines[j] === inputLines[i] ? 'same' : 'indent', `${what}: line ${j + 1}'s mark`);
+    // With leading-spaces normalise, a line that lost its opening spaces and
+    // took no indent is a changed one.
+    const text = normalise ? inputLines[i].replace(/^[ \t\u3000]+/, '') : inputLines[i];
+    const kind = copyLines[j] === inputLines[i] ? 'same' : copyLines[j] === text ? 'changed' : 'indent';
+    assert.equal(row.kind, kind, `${what}: line ${j + 1}'s mark`);
     i++;
     j++;
   }
@@ -317,7 +323,8 @@ test('settings format as the same options do, and are refused in the same words'
 
 // The settings on the page: a chapter that each of them changes, in UTF-8
 // with LF line ends and in UTF-16 LE, chosen as files and pasted.
-const chapter = '\n【第一章】\n\n  朝の駅は静かだった。\n「おはよう」\n―電話が鳴った。\n\n\n◇\n昼になった。\n\n\n\n夜。\n';
+const chapter = '\n【第一章】\n\n  朝の駅は静かだった。\n「おはよう」\n―電話が鳴った。\n\n\n◇\n昼になった。\n\n\n\n夜。\n' +
+                '\u3000「はい」\n「いいえ」\n「はい」\n';
 const settingFiles = ['chapter.txt', 'chapter16.txt'];
 fs.writeFileSync(path.join(inputs, 'chapter.txt'), chapter);
 fs.writeFileSync(path.join(inputs, 'chapter16.txt'),
@@ -426,13 +433,12 @@ test('each setting on the page makes every copy as the same option makes it', as
     assert.ok(copies.saved.equals(pasted.bytes), `${what}: the pasted text's saved copy`);
     assert.equal(copies.clipboard, pasted.bytes.toString(), `${what}: the clipboard, its line ends as set`);
     assert.equal(copies.box, pasted.bytes.toString().replaceAll('\r\n', '\n'), `${what}: the copy box`);
-    // The changes view pairs the lines, whichever their ends; a normalised
-    // line is a changed one, which checkChanges does not expect.
-    if (!controls['leading-spaces']) {
-      const rows = await page.$$eval('#paste-result .changes .row:not(.head)', (lines) => lines.map((row) => ({
-        kind: row.classList[1], before: row.children[0].textContent, after: row.children[1].textContent })));
-      checkChanges(rows, chapter, pasted.bytes.toString().replace(/\r?\n/g, '\r\n'), what);
-    }
+    // The changes view pairs the lines, whichever their ends and however
+    // their opening spaces went.
+    const rows = await page.$$eval('#paste-result .changes .row:not(.head)', (lines) => lines.map((row) => ({
+      kind: row.classList[1], before: row.children[0].textContent, after: row.children[1].textContent })));
+    checkChanges(rows, chapter, pasted.bytes.toString().replace(/\r?\n/g, '\r\n'), what,
+                 settings['leading-spaces'] === 'normalise');
     for (const [n, name] of settingFiles.entries()) {
       const expected = native(name, ...optionsOf(settings));
       assert.equal(expected.status, 0, expected.stderr);
@@ -812,9 +818,34 @@ test('the vertical views set the copy in columns, closing marks hanging from the
     { squares: ['\u3000', ...'あ'.repeat(19)], hang: '。」' },
     { squares: [...'「次の行」', ...Array(15).fill('')], hang: '' },
   ]);
+  // The marks hang below the column's last square, one under the other.
+  const hang = await page.$eval('#paste-result .sheet', (sheet) => {
+    const last = sheet.children[19].getBoundingClientRect();
+    const marks = Array.from(sheet.querySelector('.hang').firstChild.textContent, (mark, n) => {
+      const range = document.createRange();
+      range.setStart(sheet.querySelector('.hang').firstChild, n);
+      range.setEnd(sheet.querySelector('.hang').firstChild, n + 1);
+      const box = range.getBoundingClientRect();
+      return { top: box.top, middle: (box.left + box.right) / 2 };
+    });
+    return { last: { left: last.left, right: last.right, bottom: last.bottom }, marks };
+  });
+  for (const [n, mark] of hang.marks.entries()) {
+    assert.ok(mark.top >= hang.last.bottom - 1, `mark ${n} starts below the last square`);
+    assert.ok(mark.middle > hang.last.left && mark.middle < hang.last.right, `mark ${n} stays in its column`);
+    if (n > 0) assert.ok(mark.top > hang.marks[n - 1].top, `mark ${n} under the one before`);
+  }
   await page.check('#paste-result input[value=book]');
   assert.deepEqual(await page.$$eval('#paste-result .page div', (lines) => lines.map((line) => line.textContent)),
                    [`\u3000${'あ'.repeat(19)}。」`, '「次の行」']);
+  // A kept empty line takes a line's width in the book, as the lines about it do.
+  await setControls(page, { 'blank-lines': 'keep' });
+  await page.fill('#paste', '朝だった。\n\n夜だった。');
+  await page.waitForFunction(() => document.getElementById('pasted').value === '\u3000朝だった。\n\n\u3000夜だった。');
+  await page.check('#paste-result input[value=book]');
+  await page.waitForFunction(() => document.querySelectorAll('#paste-result .page div').length === 3);
+  const widths = await page.$$eval('#paste-result .page div', (lines) => lines.map((line) => line.getBoundingClientRect().width));
+  assert.ok(widths[1] >= widths[0] * 0.9, `the empty line is ${widths[1]} px wide, a line ${widths[0]} px`);
   await page.context().close();
 });
 
