@@ -666,6 +666,7 @@ test('a chosen folder gives its .txt files, sub-folders too, and the zip keeps t
   const files = {
     'part1/a.txt': Buffer.from('一行目\n\n「二行目」\n'),
     'part1/b.TXT': Buffer.from([0x82, 0xa0, 0x0d, 0x0a]),   // Shift_JIS あ
+    'part1-notes.txt': Buffer.from('覚え書き\n'),   // after part1/: a folder's files stand where its name does
     'z.txt': Buffer.from('終わり'),
     'notes.md': Buffer.from('not a manuscript\n'),
     '.hidden.txt': Buffer.from('hidden\n'),
@@ -676,7 +677,7 @@ test('a chosen folder gives its .txt files, sub-folders too, and the zip keeps t
     fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
     fs.writeFileSync(path.join(folder, name), bytes);
   }
-  const taken = ['part1/a.txt', 'part1/b.TXT', 'z.txt'];
+  const taken = ['part1/a.txt', 'part1/b.TXT', 'part1-notes.txt', 'z.txt'];
   const page = await openPage();
   await page.setInputFiles('#folder', folder);
   const shown = await entries(page, taken.length);
