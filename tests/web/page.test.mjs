@@ -271,6 +271,22 @@ test('the encoding menu formats as --encoding does', async (t) => {
   const [entry] = await entries(page, 1);
   assert.equal(entry.encoding, 'shift_jis');
   assert.ok((await blobBytes(page, entry.href)).equals(expected.bytes));
+
+  // The file's own menu, by keyboard: the arrows step through it (a closed
+  // menu changes at each press), the file is formatted once they pause, in
+  // the encoding they stopped at, and the focus comes back to the menu.
+  await page.focus('#file-0 .card-encoding select');
+  for (const key of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'ArrowDown']) {
+    await page.keyboard.press(key);
+  }
+  await page.waitForFunction(() => document.querySelector('#file-0 data')?.value === 'euc-jp' &&
+                                   document.querySelector('#file-0 .card-encoding select'));
+  const [again] = await entries(page, 1);
+  const eucJp = native('utf8.txt', '--encoding=euc-jp');
+  assert.equal(eucJp.status, 0, eucJp.stderr);
+  assert.ok((await blobBytes(page, again.href)).equals(eucJp.bytes));
+  await page.waitForFunction(() => document.activeElement === document.querySelector('#file-0 .card-encoding select'));
+  assert.equal(await page.$eval('#file-0 .card-encoding select', (select) => select.value), 'euc-jp');
   await page.context().close();
 });
 
@@ -843,8 +859,9 @@ test('the vertical views set the copy in columns, closing marks hanging from the
   await setControls(page, { 'blank-lines': 'keep' });
   await page.fill('#paste', '朝だった。\n\n夜だった。');
   await page.waitForFunction(() => document.getElementById('pasted').value === '\u3000朝だった。\n\n\u3000夜だった。');
-  await page.check('#paste-result input[value=book]');
+  // Formatted again, the text keeps the view the writer chose.
   await page.waitForFunction(() => document.querySelectorAll('#paste-result .page div').length === 3);
+  assert.equal(await page.isChecked('#paste-result input[value=book]'), true);
   const widths = await page.$$eval('#paste-result .page div', (lines) => lines.map((line) => line.getBoundingClientRect().width));
   assert.ok(widths[1] >= widths[0] * 0.9, `the empty line is ${widths[1]} px wide, a line ${widths[0]} px`);
   await page.context().close();
