@@ -1,6 +1,5 @@
 #include "app/find_settings.h"
 
-#include <algorithm>
 
 #include "app/input_name.h"
 #include "platform/file_system.h"
@@ -97,7 +96,7 @@ bool SettingsFinder::Find(const std::string& name, bool is_folder, InputSettings
     if (is_folder) {
       folder = name;
     } else if (name != StandardStreamName) {
-      folder = name.substr(0, std::max(DirectoryPartSize(name), RootSize(name)));
+      folder = FolderOf(name);
     }
     file = FileFor(folder);
   }

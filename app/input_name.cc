@@ -1,5 +1,7 @@
 #include "app/input_name.h"
 
+#include <algorithm>
+
 bool CheckInputName(const std::string& name, Error* err) {
   if (name.empty()) {
     *err = Error{Fault::kEmptyName};
@@ -67,4 +69,8 @@ OutputPlace PlaceOutputInFolder(const std::string& folder, const std::string& re
   place.directory = JoinName(folder, std::string(OutputDirectory, sizeof OutputDirectory - 2));
   place.path = JoinName(place.directory, relative);
   return WithFolderAndName(place);
+}
+
+std::string FolderOf(const std::string& name) {
+  return name.substr(0, std::max(DirectoryPartSize(name), RootSize(name)));
 }

@@ -33,6 +33,10 @@ bool IsAbsoluteName(const std::string& name);
 /// "\\server\share\" or "\" on Windows. 0 for a relative name.
 std::size_t RootSize(const std::string& name);
 
+/// The folder part of a name, as given: "texts/part1" of
+/// "texts/part1/a.txt", "/" of "/a.txt", "" of "a.txt".
+std::string FolderOf(const std::string& name);
+
 /// True for the argument this platform's users type for help ("/?" on
 /// Windows, where it can name no file; elsewhere it is a file in the root).
 bool IsHelpName(const std::string& argument);

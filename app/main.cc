@@ -115,8 +115,7 @@ int ShowSettings(const CommandLine& line) {
     std::set<std::string> looked_at, shown = {settings.file};
     for (const InputFile& file : files) {
       if (file.error) continue;
-      const std::string folder =
-          file.name.substr(0, std::max(DirectoryPartSize(file.name), RootSize(file.name)));
+      const std::string folder = FolderOf(file.name);
       if (!looked_at.insert(folder).second) continue;
       InputSettings below;
       if (!finder.Find(folder, true, &below, &err)) {
@@ -124,9 +123,7 @@ int ShowSettings(const CommandLine& line) {
         return 2;
       }
       if (!shown.insert(below.file).second) continue;
-      const std::string holder =
-          below.file.substr(0, std::max(DirectoryPartSize(below.file), RootSize(below.file)));
-      report += '\n' + SettingsReport(holder, below);
+      report += '\n' + SettingsReport(FolderOf(below.file), below);
     }
   }
   return Print(report);

@@ -87,12 +87,15 @@ bool SettingFromName(std::string_view name, Setting* setting) {
 
 namespace {
 
+/// The words that stand for a set of openers.
+constexpr std::string_view DocumentWord = "document", WideWord = "wide";
+
 /// The word, document or wide, that `openers` opens with, after any spaces,
 /// in another case or in fullwidth letters ("Wide", "ｗｉｄｅ"): a word meant,
 /// whose letters as openers would leave every bracketed line indented.
 std::optional<std::string_view> MisspelledOpenersWord(std::string_view openers) {
   while (!openers.empty() && openers.front() == ' ') openers.remove_prefix(1);
-  for (std::string_view word : {std::string_view("document"), std::string_view("wide")}) {
+  for (std::string_view word : {DocumentWord, WideWord}) {
     std::size_t at = 0;
     bool same = true;
     for (char letter : word) {
@@ -122,8 +125,9 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
     case Setting::kOpeners: {
       std::u32string characters;
       if (const std::optional<std::string_view> word = MisspelledOpenersWord(value)) {
-        *err = SettingRefusal(setting, value);
-        *err = Error(Fault::kOpenersWordCase, {err->args.at(0), std::string(*word)});
+        // The value as a refusal shows it, and the word it misspells.
+        const Error refusal = SettingRefusal(setting, value);
+        *err = Error(Fault::kOpenersWordCase, {refusal.args.at(0), std::string(*word)});
         return false;
       }
       if (!OpenerCharacters(value, &characters)) break;
@@ -205,8 +209,8 @@ bool OpenerCharacters(std::string_view openers, std::u32string* characters) {
   std::string_view rest = openers;
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   std::size_t named = 0;  // characters of a word's set
-  for (const auto& [word, set] : {std::pair<std::string_view, std::u32string_view>{"document", DocumentOpeners},
-                                  {"wide", WideOpeners}}) {
+  for (const auto& [word, set] : {std::pair<std::string_view, std::u32string_view>{DocumentWord, DocumentOpeners},
+                                  {WideWord, WideOpeners}}) {
     if (rest.substr(0, word.size()) != word) continue;
     *characters += DocumentOpeners;
     if (set != DocumentOpeners) *characters += set;
