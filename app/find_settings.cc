@@ -2,6 +2,7 @@
 
 
 #include "app/input_name.h"
+#include "app/messages.h"
 #include "platform/file_system.h"
 #include "platform/names.h"
 
@@ -64,23 +65,69 @@ std::vector<std::string> SettingsCandidates(const std::string& folder,
   return candidates;
 }
 
-bool SettingsFinder::Exists(const std::string& path) {
-  const auto known = exists_.find(path);
-  if (known != exists_.end()) return known->second;
-  return exists_[path] = EntryExists(path);
+const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
+                                                  std::vector<Error>* warnings) {
+  const auto known = found_.find(path);
+  if (known != found_.end()) return known->second;
+  Found& found = found_[path];
+  FileHandle handle;
+  FileIdentity identity;
+  std::uint32_t permissions;
+  Error err;
+  std::uint64_t owner = 0;
+  Error reason;
+  if (OpenInputFile(path, &handle, &identity, &permissions, &err)) {
+    if (TrustedOwner(handle, &owner)) {
+      found.kind = Found::Kind::kUsable;
+      found.read = ReadOpenSettingsFile(handle, path, &found.file, &found.error);
+      return found;
+    }
+    Error ignored;
+    CloseFile(handle, &ignored);
+    reason = Error(Fault::kOwnedByOther, {std::to_string(owner)});
+  } else if (err.fault == Fault::kNoSuchFile || err.fault == Fault::kNotDirectory ||
+             (err.fault == Fault::kUntrustedLink && !err.args.empty() && err.args[0] != path)) {
+    // Nothing there; or a folder on the way is a link another user owns,
+    // which is not followed: an input below it is refused for that already.
+    return found;
+  } else if (err.fault == Fault::kPermissionDenied && !TrustedOwnerOf(path, &owner)) {
+    // Another user's file that cannot even be opened.
+    reason = Error(Fault::kOwnedByOther, {std::to_string(owner)});
+  } else if (err.fault == Fault::kIsDirectory || err.fault == Fault::kNotRegularFile ||
+             err.fault == Fault::kLinkLeadsNowhere || err.fault == Fault::kLinkLoops ||
+             err.fault == Fault::kUntrustedLink || err.fault == Fault::kReplacedWhileOpening) {
+    // What stands there is no settings file: a folder, a FIFO, a device, or
+    // a link that may not be followed or leads nowhere. Refusing every run
+    // below it would let anyone who can write to a folder above stop them.
+    reason = err;
+  } else {
+    // A file that is there but cannot be read: the run ends, as it would
+    // had the file been read and refused.
+    found.kind = Found::Kind::kUsable;
+    err.subject = path;
+    found.error = err;
+    return found;
+  }
+  found.kind = Found::Kind::kPassedOver;
+  reason.subject = path;
+  Error warning(Fault::kSettingsNotUsed, {Describe(reason)});
+  warning.subject = path;
+  warnings->push_back(warning);
+  return found;
 }
 
-std::optional<std::string> SettingsFinder::FileFor(const std::string& folder) {
+std::optional<std::string> SettingsFinder::FileFor(const std::string& folder,
+                                                   std::vector<Error>* warnings) {
   if (!current_folder_known_) {
     std::string current;
     if (CurrentFolder(&current)) current_folder_ = current;
     current_folder_known_ = true;
   }
   for (const std::string& candidate : SettingsCandidates(folder, current_folder_)) {
-    if (Exists(candidate)) return candidate;
+    if (Look(candidate, warnings).kind == Found::Kind::kUsable) return candidate;
   }
   for (const std::string& candidate : UserSettingsPaths(SettingsFileName)) {
-    if (Exists(candidate)) return candidate;
+    if (Look(candidate, warnings).kind == Found::Kind::kUsable) return candidate;
   }
   return std::nullopt;
 }
@@ -98,14 +145,24 @@ bool SettingsFinder::Find(const std::string& name, bool is_folder, InputSettings
     } else if (name != StandardStreamName) {
       folder = FolderOf(name);
     }
-    file = FileFor(folder);
+    file = FileFor(folder, &settings->warnings);
   }
 
   if (file) {
     auto read = read_.find(*file);
     if (read == read_.end()) {
       SettingsFile parsed;
-      if (!ReadSettingsFile(*file, &parsed, err)) return false;
+      if (line_.settings_file) {
+        // Named by the user: read as it is, whoever owns it.
+        if (!ReadSettingsFile(*file, &parsed, err)) return false;
+      } else {
+        const Found& found = found_[*file];
+        if (!found.read) {
+          *err = found.error;
+          return false;
+        }
+        parsed = found.file;
+      }
       read = read_.emplace(*file, std::move(parsed)).first;
     }
     settings->file = *file;

@@ -27,13 +27,19 @@ struct InputSettings {
   std::string file;
   SettingOrigin origins[std::size(AllSettings)];
   SettingOrigin encoding_origin;
+  /// Settings files passed over on the way, each told once in a run.
+  std::vector<Error> warnings;
 };
 
 /// Finds the settings file of each input and joins it with the command
 /// line. Exactly one file applies to an input: the one --settings names;
-/// else the first paraindent.toml in the input's folder or a folder above it,
-/// up to the root; else the user's own (UserSettingsPaths). Files are not
-/// merged, and each setting given on the command line wins over the file's.
+/// else the first usable paraindent.toml in the input's folder or a folder
+/// above it, up to the root; else the user's own (UserSettingsPaths). Files
+/// are not merged, and each setting given on the command line wins over the
+/// file's. A file found on the way that another user owns is not obeyed
+/// (anyone who can write to a shared folder above could steer the run), nor
+/// one that is no regular file, or a link that may not be followed or leads
+/// nowhere: each is passed over with a warning, and the search goes on.
 /// Each folder is looked at once and each file read once, however many
 /// inputs share them.
 class SettingsFinder {
@@ -50,11 +56,23 @@ class SettingsFinder {
  private:
   /// The settings file that applies to an input in `folder` (the input's
   /// name's folder part, as given, "" for the current folder), if any.
-  std::optional<std::string> FileFor(const std::string& folder);
-  bool Exists(const std::string& path);
+  std::optional<std::string> FileFor(const std::string& folder, std::vector<Error>* warnings);
+
+  /// What the search finds at a candidate's name.
+  struct Found {
+    enum class Kind { kAbsent, kUsable, kPassedOver };
+    Kind kind = Kind::kAbsent;
+    /// For kUsable: the file read, or why it could not be (which ends the run).
+    bool read = false;
+    SettingsFile file;
+    Error error;
+  };
+  /// Looks at the candidate `path` once in a run; a file passed over adds
+  /// its warning to `warnings` the first time.
+  const Found& Look(const std::string& path, std::vector<Error>* warnings);
 
   const CommandLine& line_;
-  std::map<std::string, bool> exists_;
+  std::map<std::string, Found> found_;
   std::map<std::string, SettingsFile> read_;
   std::optional<std::string> current_folder_;
   bool current_folder_known_ = false;

@@ -1,5 +1,7 @@
 #include "app/format_file.h"
 
+#include <algorithm>
+
 #include "app/input_name.h"
 #include "app/messages.h"
 #include "format/format_text.h"
@@ -33,14 +35,32 @@ struct Input {
 
 /// Opens the folder the output goes into, making OutData and the folders
 /// below it as mkdir -p would, each in the folder held open before it, and
-/// nothing above OutData. It runs only once the input is open and its
-/// encoding settled, so that a run that fails early makes nothing.
+/// nothing above OutData. A link met on the way is followed only when its
+/// owner is trusted (OpenFolderIn). It runs only once the input is open and
+/// its encoding settled, so that a run that fails early makes nothing.
 bool OpenOutputFolder(const OutputPlace& place, Folder* folder, Error* err) {
+  // OutData is made in the folder that holds it, opened first: the current
+  // folder, or the folder of an absolute input.
+  std::size_t separator = place.directory.size();
+  while (separator > 0 && !IsNameSeparator(place.directory[separator - 1])) --separator;
+  const std::string parent_path =
+      separator == 0 ? std::string(".")
+                     : place.directory.substr(0, std::max(separator - 1, RootSize(place.directory)));
+  const std::string directory_name = place.directory.substr(separator);
+  Folder parent;
   bool created = false;
-  if (!MakeDirectory(place.directory, &created, err) || !OpenFolder(place.directory, folder, err)) {
-    err->subject = place.directory;
+  if (!OpenFolder(parent_path, &parent, err)) {
+    if (err->subject.empty()) err->subject = parent_path;
     return false;
   }
+  if (!MakeDirectoryIn(parent, directory_name, &created, err) ||
+      !OpenFolderIn(parent, directory_name, place.directory, folder, err)) {
+    err->subject = place.directory;
+    CloseFolder(&parent);
+    return false;
+  }
+  CloseFolder(&parent);
+  RemoveLeftoverTemps(*folder);
   if (place.folder.size() <= place.directory.size()) return true;
   const std::string below = place.folder.substr(place.directory.size() + 1);
   for (std::string_view part : NameParts(below)) {
@@ -57,8 +77,32 @@ bool OpenOutputFolder(const OutputPlace& place, Folder* folder, Error* err) {
     }
     CloseFolder(folder);
     *folder = next;
+    RemoveLeftoverTemps(*folder);
   }
   return true;
+}
+
+/// Opens the file a folder's walk found, through the folders' descriptors
+/// from the folder named down, as FoundAt says.
+bool OpenFound(const FoundAt& found, const std::string& input_name, Input* input, Error* err) {
+  Folder folder;
+  if (!OpenFolder(found.top, &folder, err)) return false;
+  std::string path = found.top;
+  for (const std::string& name : found.folders) {
+    path = JoinName(path, name);
+    Folder next;
+    const bool opened = OpenFolderIn(folder, name, path, &next, err, FollowLinks::kNever);
+    CloseFolder(&folder);
+    if (!opened) return false;
+    folder = next;
+  }
+  FileIdentity identity;
+  bool ok = FolderIdentity(folder, &identity) && identity == found.folder;
+  if (!ok) *err = Error{Fault::kListedFolderChanged};
+  ok = ok && OpenInputFileIn(folder, found.name, input_name, &input->file, &input->identity,
+                             &input->permissions, err);
+  CloseFolder(&folder);
+  return ok;
 }
 
 /// Whatever stands at the output's name now may be replaced: nothing, an
@@ -123,10 +167,13 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Set
   if (ok && count) report->counts = counting_sink.Counts();
   // The file is its owner's alone while it is written; only now, with the
   // text complete, does it take the permissions it is to have. An earlier
-  // output keeps its own: a link or a FIFO standing there has none to give,
-  // and the copy then gets what a first copy of the input gets.
-  if (ok && !(earlier.is_file ? CopyAttributes(temp, earlier, err)
-                              : GiveNewPermissions(temp, input.permissions, err))) {
+  // output of the user's own keeps its own, as far as the input allows
+  // them; one another user made lends nothing (they could have made it
+  // readable by all to read the copy), and a link or a FIFO standing there
+  // has nothing to give: the copy then gets what a first copy gets.
+  if (ok && !(earlier.is_file && earlier.owned_by_user
+                  ? CopyAttributes(temp, earlier, input.permissions, err)
+                  : GiveNewPermissions(temp, input.permissions, err))) {
     err->subject = place.path;
     ok = false;
   }
@@ -170,9 +217,11 @@ void AddWarnings(const Detection& detection, const TextEnd& end, const std::stri
 }  // namespace
 
 FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
-                        const FormatOptions& options, Error* err, FileReport* report) {
+                        const FormatOptions& options, Error* err, FileReport* report,
+                        const FoundAt* found) {
   Input input;
-  if (!OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err)) {
+  if (!(found ? OpenFound(*found, input_name, &input, err)
+              : OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err))) {
     err->subject = input_name;
     return FormatResult::kFileError;
   }

@@ -17,25 +17,43 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-/// The files of `path`, the folder `relative` below the folder named.
-void Walk(const std::string& top, const std::string& path, const std::string& relative,
+/// The files of `folder`, open, whose name is `path`: the folder `relative`
+/// below the folder named `top`, reached through the sub-folders `below`.
+void Walk(const std::string& top, const Folder& folder, const std::string& path,
+          const std::string& relative, std::vector<std::string>* below,
           std::vector<InputFile>* files) {
   std::vector<FolderEntry> entries;
+  FileIdentity identity;
   Error err;
-  if (!ListFolder(path, &entries, &err)) {
+  if (!ListFolder(folder, IsTextFileName, &entries, &err) || !FolderIdentity(folder, &identity)) {
     err.subject = path;
-    files->push_back(InputFile{path, {}, err});
+    files->push_back(InputFile{path, {}, err, {}});
     return;
   }
   // OutputDirectory without its slash: copies made before are no inputs.
   const std::string output_folder(OutputDirectory, sizeof OutputDirectory - 2);
   for (const FolderEntry& entry : entries) {
     if (entry.hidden) continue;
-    const std::string below = relative.empty() ? entry.name : JoinName(relative, entry.name);
+    const std::string name = JoinName(path, entry.name);
+    const std::string below_name = relative.empty() ? entry.name : JoinName(relative, entry.name);
     if (entry.is_folder && !SameName(entry.name, output_folder)) {
-      Walk(top, JoinName(path, entry.name), below, files);
+      Folder sub;
+      if (!OpenFolderIn(folder, entry.name, name, &sub, &err, FollowLinks::kNever)) {
+        err.subject = name;
+        files->push_back(InputFile{name, {}, err, {}});
+        continue;
+      }
+      below->push_back(entry.name);
+      Walk(top, sub, name, below_name, below, files);
+      below->pop_back();
+      CloseFolder(&sub);
+    } else if (entry.untrusted_link && IsTextFileName(entry.name)) {
+      Error refused(Fault::kUntrustedLink, {name, std::to_string(entry.owner)});
+      refused.subject = name;
+      files->push_back(InputFile{name, {}, refused, {}});
     } else if (entry.is_file && IsTextFileName(entry.name)) {
-      files->push_back(InputFile{JoinName(path, entry.name), PlaceOutputInFolder(top, below), {}});
+      files->push_back(InputFile{name, PlaceOutputInFolder(top, below_name), {},
+                                 FoundAt{top, *below, entry.name, identity}});
     }
   }
 }
@@ -53,11 +71,20 @@ bool IsTextFileName(const std::string& name) {
 
 void AddFolderFiles(const std::string& folder, std::vector<InputFile>* files) {
   const std::size_t before = files->size();
-  Walk(folder, folder, "", files);
+  Folder top;
+  Error err;
+  if (!OpenFolder(folder, &top, &err)) {
+    err.subject = folder;
+    files->push_back(InputFile{folder, {}, err, {}});
+    return;
+  }
+  std::vector<std::string> below;
+  Walk(folder, top, folder, "", &below, files);
+  CloseFolder(&top);
   // A folder that could not be listed says so already.
   if (files->size() == before) {
-    Error err{Fault::kNoTextFiles};
-    err.subject = folder;
-    files->push_back(InputFile{folder, {}, err});
+    Error none{Fault::kNoTextFiles};
+    none.subject = folder;
+    files->push_back(InputFile{folder, {}, none, {}});
   }
 }

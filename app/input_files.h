@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/format_file.h"
 #include "app/input_name.h"
 #include "textio/error.h"
 
@@ -13,9 +14,11 @@
 struct InputFile {
   std::string name;
   OutputPlace place;
-  /// A folder that could not be listed, or that holds no .txt file: told
-  /// where the folder stands among the inputs.
+  /// A folder that could not be listed, or that holds no .txt file, or a
+  /// file in it that is passed over: told where it stands among the inputs.
   std::optional<Error> error;
+  /// For a file a folder's walk found: how to open it again.
+  std::optional<FoundAt> found;
 };
 
 /// True for a name that ends in ".txt", in any case.
@@ -26,7 +29,9 @@ bool IsTextFileName(const std::string& name);
 /// falls, each with its copy's place (PlaceOutputInFolder). OutData folders,
 /// hidden entries and links to folders are passed over, and so are files of
 /// other extensions. A folder that cannot be listed, or one with no .txt file
-/// below it, is an entry with an error, where its files would be.
+/// below it, is an entry with an error, where its files would be; so is a
+/// .txt link that another user owns, which is not followed. Each folder is
+/// opened through the one above it, never by its name again.
 void AddFolderFiles(const std::string& folder, std::vector<InputFile>* files);
 
 #endif  // PARAINDENT_APP_INPUT_FILES_H_

@@ -100,7 +100,9 @@ int ShowSettings(const CommandLine& line) {
     InputSettings settings;
     Error err;
     const bool is_folder = name != StandardStreamName && IsFolder(name);
-    if (!finder.Find(name, is_folder, &settings, &err)) {
+    const bool found = finder.Find(name, is_folder, &settings, &err);
+    for (const Error& warning : settings.warnings) Report(warning);
+    if (!found) {
       Report(err);
       return 2;
     }
@@ -118,7 +120,9 @@ int ShowSettings(const CommandLine& line) {
       const std::string folder = FolderOf(file.name);
       if (!looked_at.insert(folder).second) continue;
       InputSettings below;
-      if (!finder.Find(folder, true, &below, &err)) {
+      const bool found_below = finder.Find(folder, true, &below, &err);
+      for (const Error& warning : below.warnings) Report(warning);
+      if (!found_below) {
         Report(err);
         return 2;
       }
@@ -182,7 +186,7 @@ int Run(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     if (name == StandardStreamName) {
-      inputs.push_back(InputFile{name, OutputPlace{}, {}});
+      inputs.push_back(InputFile{name, OutputPlace{}, {}, {}});
     } else if (!CheckInputName(name, &err)) {
       if (matched[i]) {
         pass_over(name);
@@ -191,7 +195,7 @@ int Run(const std::vector<std::string>& arguments) {
         names_usable = false;
       }
     } else if (!IsFolder(name)) {
-      inputs.push_back(InputFile{name, PlaceOutput(name), {}});
+      inputs.push_back(InputFile{name, PlaceOutput(name), {}, {}});
     } else {
       std::vector<InputFile> found;
       AddFolderFiles(name, &found);
@@ -212,7 +216,11 @@ int Run(const std::vector<std::string>& arguments) {
   std::vector<FormatOptions> options;
   for (const InputFile& input : inputs) {
     InputSettings settings;
-    if (!input.error && !finder.Find(input.name, false, &settings, &err)) {
+    const bool found = input.error || finder.Find(input.name, false, &settings, &err);
+    if (!line.quiet) {
+      for (const Error& warning : settings.warnings) Report(warning);
+    }
+    if (!found) {
       Report(err);
       return 2;
     }
@@ -240,7 +248,8 @@ int Run(const std::vector<std::string>& arguments) {
     FileReport report;
     const bool standard = input.name == StandardStreamName;
     FormatResult result = standard ? FormatStandardInput(options[i], &err, &report)
-                                   : FormatFile(input.name, input.place, options[i], &err, &report);
+                                   : FormatFile(input.name, input.place, options[i], &err, &report,
+                                                input.found ? &*input.found : nullptr);
     if (!line.quiet) {
       for (const Error& warning : report.warnings) Report(warning);
     }

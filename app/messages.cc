@@ -75,6 +75,12 @@ Wording WordingFor(Fault fault) {
     case Fault::kRewindFailed:
       return {"the file could not be read again from its start",
               "ファイルを先頭から読み直せませんでした"};
+    case Fault::kListedFolderChanged:
+      return {"the folder was moved or replaced after it was listed; the file was not read",
+              "一覧を読んだ後にフォルダーが移動されたか置き換えられたため、このファイルは読みませんでした"};
+    case Fault::kUntrustedLink:
+      return {"{0} is a link owned by another user (uid {1}); it is not followed",
+              "{0} はほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
     case Fault::kNotDirectory:
       return {"Not a directory", "フォルダーではありません"};
     case Fault::kIsInputItself:
@@ -161,6 +167,8 @@ Wording WordingFor(Fault fault) {
               "UTF-8 のテキストではありません。設定ファイルは UTF-8 で保存してください"};
     case Fault::kSettingsTooLarge:
       return {"too large for a settings file", "設定ファイルとしては大きすぎます"};
+    case Fault::kOwnedByOther:
+      return {"owned by another user (uid {0})", "ほかのユーザー（uid {0}）が所有しています"};
     case Fault::kNoTextFiles:
       return {"no .txt file in this folder", "このフォルダーには .txt ファイルがありません"};
     case Fault::kGuessedEncoding:
@@ -178,6 +186,8 @@ Wording WordingFor(Fault fault) {
               "left out",
               "{0} バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の {1} "
               "バイトは含めていません"};
+    case Fault::kSettingsNotUsed:
+      return {"not used: {0}", "{0}。設定ファイルとして使いません"};
   }
   return {"", ""};
 }
@@ -185,6 +195,12 @@ Wording WordingFor(Fault fault) {
 /// What {by} stands for in kMarkContradicts: the settings file that named
 /// the encoding, when one did.
 Wording NamedBy() { return {", the encoding {2} names", "{2} で指定された "}; }
+
+/// kUntrustedLink when the link is what the message is about.
+Wording LinkIsTheSubject() {
+  return {"a link owned by another user (uid {1}); it is not followed",
+          "ほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
+}
 
 /// kOptionNeedsValue for the option that names a settings file, which has
 /// no values to list.
@@ -462,6 +478,10 @@ std::string Describe(const Error& error) {
   if (error.fault == Fault::kMarkContradicts) {
     Fill(&text, "by", error.args.size() > 2 ? InLanguage(NamedBy(), current) : "");
   }
+  if (error.fault == Fault::kUntrustedLink && !error.args.empty() && error.args[0] == error.subject) {
+    // The message names the link already.
+    text = InLanguage(LinkIsTheSubject(), current);
+  }
   Setting setting;
   if (SettingOf(error, &setting)) {
     Fill(&text, "values", SettingValues(setting));
@@ -553,7 +573,7 @@ std::string Say(Text which, const std::vector<std::string>& args) {
   return Expand(InLanguage(WordingFor(which), current), args);
 }
 
-int FaultCount() { return static_cast<int>(Fault::kTextCutAtEndMark) + 1; }
+int FaultCount() { return static_cast<int>(Fault::kSettingsNotUsed) + 1; }
 
 std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);

@@ -161,6 +161,11 @@ bool ReadSettingsFile(const std::string& path, SettingsFile* file, Error* err) {
     err->subject = path;
     return false;
   }
+  return ReadOpenSettingsFile(handle, path, file, err);
+}
+
+bool ReadOpenSettingsFile(FileHandle handle, const std::string& path, SettingsFile* file,
+                          Error* err) {
   // One byte more than the most taken tells a file that is larger.
   std::string text(MaxSettingsFileSize + 1, '\0');
   std::size_t size = 0;

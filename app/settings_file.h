@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "textio/error.h"
 
 /// The name of a settings file, wherever it is looked for.
@@ -43,5 +44,9 @@ bool ParseSettings(std::string_view text, const std::string& path, SettingsFile*
 /// when it cannot be read, is larger than MaxSettingsFileSize, or ParseSettings
 /// refuses it.
 bool ReadSettingsFile(const std::string& path, SettingsFile* file, Error* err);
+
+/// The same for a file already open, whose name is `path`; it is closed.
+bool ReadOpenSettingsFile(FileHandle handle, const std::string& path, SettingsFile* file,
+                          Error* err);
 
 #endif  // PARAINDENT_APP_SETTINGS_FILE_H_

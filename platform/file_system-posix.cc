@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <ctime>
 
 #include <dirent.h>
@@ -19,38 +20,194 @@ FileIdentity IdentityOf(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-/// Why `path` cannot be reached, told plainly where a link is to blame: the
-/// system's own words for it ("No such file or directory", "Too many levels
-/// of symbolic links") send the user looking for the wrong thing, and are not
-/// in the user's language.
-Error PathError(const std::string& path, int error_number) {
-  struct stat st;
-  if (error_number == ENOENT && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-    return Error{Fault::kLinkLeadsNowhere};
-  if (error_number == ELOOP) return Error{Fault::kLinkLoops};
-  return SystemError(error_number);
-}
-
 }  // namespace
 
-bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
-                   std::uint32_t* permissions, Error* err) {
+namespace {
+
+/// The most links one name may lead through, as the kernel allows.
+constexpr int MostLinks = 40;
+
+uid_t RunningUser() { return geteuid(); }
+
+/// Whether a file or link owned by `owner` may steer the run: it is the
+/// running user's own, or the administrator's, who could change anything anyway.
+bool IsTrustedOwner(uid_t owner) { return owner == RunningUser() || owner == 0; }
+
+Error UntrustedLink(const std::string& link, uid_t owner) {
+  return Error(Fault::kUntrustedLink, {link, std::to_string(owner)});
+}
+
+/// Opens `path`, from the folder `at` when it is relative, one part at a
+/// time. A symbolic link on the way is followed only when IsTrustedOwner
+/// says so, and it is read from the very entry whose owner was looked at
+/// (readlinkat on an O_PATH descriptor), so that no link swapped in between
+/// the look and the use is ever followed. The last part is opened with
+/// `flags`; every folder on the way with O_PATH. `shown` is how messages
+/// name `path`. Returns the descriptor, or -1 with `err` set.
+int OpenTrusted(int at, const std::string& path, int flags, const std::string& shown,
+                Error* err) {
+  // The parts still to go, the next one last; each remembers how messages
+  // name the entry it reaches, and whether a link's text gave it.
+  struct Part {
+    std::string name;
+    std::string shown;
+    bool from_link;
+  };
+  std::vector<Part> parts;
+  const auto push_parts = [&parts](std::string_view text, const std::string& shown_folder,
+                                   bool from_link) {
+    std::vector<Part> found;
+    std::string so_far = shown_folder;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+      std::size_t end = text.find('/', begin);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view name = text.substr(begin, end - begin);
+      if (!name.empty() && name != ".") {
+        so_far = so_far.empty() || so_far.back() == '/' ? so_far + std::string(name)
+                                                 : so_far + "/" + std::string(name);
+        found.push_back(Part{std::string(name), so_far, from_link});
+      }
+      begin = end + 1;
+    }
+    parts.insert(parts.end(), found.rbegin(), found.rend());
+  };
+
+  int current = -1;
+  const auto move_to = [&current](int fd) {
+    if (current >= 0) close(current);
+    current = fd;
+  };
+  const auto fail = [&](Error error) {
+    move_to(-1);
+    *err = std::move(error);
+    return -1;
+  };
+  const auto start_at_root = [&]() { move_to(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); };
+
+  if (!path.empty() && path[0] == '/') {
+    start_at_root();
+    push_parts(path, "/", false);
+  } else {
+    move_to(openat(at, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // A name relative to an open folder is shown with that folder's name.
+    std::string shown_folder;
+    if (shown.size() > path.size() && shown.compare(shown.size() - path.size(), path.size(), path) == 0) {
+      shown_folder = shown.substr(0, shown.size() - path.size());
+      while (shown_folder.size() > 1 && shown_folder.back() == '/') shown_folder.pop_back();
+    }
+    push_parts(path, shown_folder, false);
+  }
+  if (current < 0) return fail(SystemError(errno));
+  if (parts.empty()) {
+    // The folder itself: "/", "." or "./".
+    const int fd = openat(current, ".", flags | O_CLOEXEC);
+    if (fd < 0) return fail(SystemError(errno));
+    move_to(-1);
+    return fd;
+  }
+  int links = 0;
+  for (;;) {
+    const Part part = parts.back();
+    parts.pop_back();
+    const bool last = parts.empty();
+    const int part_flags = last ? flags : O_PATH | O_DIRECTORY;
+    int fd = openat(current, part.name.c_str(), part_flags | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (part_flags & O_PATH) != 0 && fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
+      // O_PATH with O_NOFOLLOW opens a link itself: it is dealt with below.
+    } else if (fd >= 0) {
+      if (last) {
+        move_to(-1);
+        return fd;
+      }
+      move_to(fd);
+      continue;
+    } else {
+      const int error_number = errno;
+      // O_NOFOLLOW met a link (ELOOP), or O_DIRECTORY a link to a folder
+      // (ENOTDIR): look at the entry itself, without following it.
+      fd = openat(current, part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0 || fstat(fd, &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (fd >= 0) close(fd);
+        if (error_number == ENOENT && part.from_link) return fail(Error{Fault::kLinkLeadsNowhere});
+        return fail(error_number == ELOOP ? Error{Fault::kLinkLoops} : SystemError(error_number));
+      }
+    }
+    // `fd` is the link itself, and `st` tells of it.
+    if (!IsTrustedOwner(st.st_uid)) {
+      close(fd);
+      return fail(UntrustedLink(part.shown, st.st_uid));
+    }
+    if (++links > MostLinks) {
+      close(fd);
+      return fail(Error{Fault::kLinkLoops});
+    }
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t size = readlinkat(fd, "", target.data(), target.size());
+    close(fd);
+    if (size < 0) return fail(SystemError(errno));
+    if (static_cast<std::size_t>(size) >= target.size()) {
+      // The link was changed meanwhile: what was looked at is not what was read.
+      return fail(Error{Fault::kReplacedWhileOpening});
+    }
+    target.resize(static_cast<std::size_t>(size));
+    if (target.empty()) return fail(SystemError(ENOENT));
+    // What the link leads to is named, in messages, from the link's folder.
+    const std::size_t slash = part.shown.rfind('/');
+    const std::string shown_folder =
+        target[0] == '/' ? "/" : slash == std::string::npos ? "" : part.shown.substr(0, slash);
+    if (target[0] == '/') {
+      start_at_root();
+      if (current < 0) return fail(SystemError(errno));
+    }
+    push_parts(target, shown_folder, true);
+    if (parts.empty()) {
+      // A link to "/" or to its own folder.
+      const int self = openat(current, ".", flags | O_CLOEXEC);
+      if (self < 0) return fail(SystemError(errno));
+      move_to(-1);
+      return self;
+    }
+  }
+}
+
+/// The same, for a regular file to read: a directory, pipe or device is
+/// refused without being opened for reading (a FIFO's writer is not
+/// released), then the file is opened and checked to be the one looked at.
+bool OpenRegularFile(int at, const std::string& name, const std::string& shown, FileHandle* file,
+                     FileIdentity* identity, std::uint32_t* permissions, Error* err) {
+  const int entry = OpenTrusted(at, name, O_PATH, shown, err);
+  if (entry < 0) return false;
   struct stat named;
-  if (stat(path.c_str(), &named) != 0) {
-    *err = PathError(path, errno);
+  if (fstat(entry, &named) != 0) {
+    *err = SystemError(errno);
+    close(entry);
     return false;
   }
   if (!S_ISREG(named.st_mode)) {
     *err = S_ISDIR(named.st_mode) ? SystemError(EISDIR) : Error{Fault::kNotRegularFile};
+    close(entry);
     return false;
   }
-  // O_NONBLOCK: should the name become a FIFO after the look above, open()
-  // still does not wait for a writer. On a regular file the flag does nothing.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  // Reopened for reading through the entry that was looked at, never by its
+  // name again. O_NONBLOCK: should it be a FIFO after all, open() does not
+  // wait for a writer; on a regular file the flag does nothing.
+  const std::string self = "/proc/self/fd/" + std::to_string(entry);
+  int fd = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    // No /proc: by the name once more, checked below to be the same file.
+    fd = OpenTrusted(at, name, O_RDONLY | O_NONBLOCK, shown, err);
+    if (fd < 0) {
+      close(entry);
+      return false;
+    }
+  } else if (fd < 0) {
     *err = SystemError(errno);
+    close(entry);
     return false;
   }
+  close(entry);
   struct stat opened;
   if (fstat(fd, &opened) != 0) {
     *err = SystemError(errno);
@@ -66,6 +223,39 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
   *permissions = opened.st_mode & 0777;
   *file = fd;
   return true;
+}
+
+}  // namespace
+
+bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
+                   std::uint32_t* permissions, Error* err) {
+  return OpenRegularFile(AT_FDCWD, path, path, file, identity, permissions, err);
+}
+
+bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::string& path,
+                     FileHandle* file, FileIdentity* identity, std::uint32_t* permissions,
+                     Error* err) {
+  // The name is one entry of the folder: no part of it is a folder to pass.
+  if (name.find('/') != std::string::npos) {
+    *err = SystemError(EINVAL);
+    return false;
+  }
+  return OpenRegularFile(static_cast<int>(folder.handle), name, path, file, identity, permissions,
+                         err);
+}
+
+bool TrustedOwner(FileHandle file, std::uint64_t* owner) {
+  struct stat st;
+  if (fstat(static_cast<int>(file), &st) != 0) return false;
+  *owner = st.st_uid;
+  return IsTrustedOwner(st.st_uid);
+}
+
+bool TrustedOwnerOf(const std::string& path, std::uint64_t* owner) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  *owner = st.st_uid;
+  return IsTrustedOwner(st.st_uid);
 }
 
 bool EntryIdentity(const std::string& path, FileIdentity* identity) {
@@ -194,30 +384,9 @@ bool CloseFile(FileHandle file, Error* err) {
   return true;
 }
 
-bool MakeDirectory(const std::string& path, bool* created, Error* err) {
-  *created = mkdir(path.c_str(), 0777) == 0;
-  if (*created) return true;
-  int error_number = errno;
-  struct stat st;
-  if (error_number == EEXIST) {
-    // Something stands there: a folder, a link to one, or neither.
-    if (stat(path.c_str(), &st) != 0) {
-      *err = PathError(path, errno);
-      return false;
-    }
-    if (S_ISDIR(st.st_mode)) return true;
-    error_number = ENOTDIR;
-  }
-  *err = SystemError(error_number);
-  return false;
-}
-
 bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = PathError(path, errno);
-    return false;
-  }
+  const int fd = OpenTrusted(AT_FDCWD, path, O_RDONLY | O_DIRECTORY, path, err);
+  if (fd < 0) return false;
   folder->path = path;
   folder->handle = fd;
   return true;
@@ -228,51 +397,53 @@ void CloseFolder(Folder* folder) {
   folder->handle = NoFile;
 }
 
-bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
-  const int at = static_cast<int>(parent.handle);
-  *created = mkdirat(at, name.c_str(), 0777) == 0;
-  if (*created) return true;
-  int error_number = errno;
+bool FolderIdentity(const Folder& folder, FileIdentity* identity) {
   struct stat st;
-  if (error_number == EEXIST) {
-    // Something stands there: a folder, a link to one, or neither.
-    if (fstatat(at, name.c_str(), &st, 0) != 0) {
-      error_number = errno;
-      if (error_number == ENOENT && fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISLNK(st.st_mode)) {
-        *err = Error{Fault::kLinkLeadsNowhere};
-      } else {
-        *err = error_number == ELOOP ? Error{Fault::kLinkLoops} : SystemError(error_number);
-      }
-      return false;
-    }
-    if (S_ISDIR(st.st_mode)) return true;
-    error_number = ENOTDIR;
-  }
-  *err = SystemError(error_number);
+  if (fstat(static_cast<int>(folder.handle), &st) != 0) return false;
+  *identity = IdentityOf(st);
+  return true;
+}
+
+bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
+  *created = mkdirat(static_cast<int>(parent.handle), name.c_str(), 0777) == 0;
+  if (*created || errno == EEXIST) return true;
+  *err = SystemError(errno);
   return false;
 }
 
 bool OpenFolderIn(const Folder& parent, const std::string& name, const std::string& path,
-                  Folder* folder, Error* err) {
-  int fd = openat(static_cast<int>(parent.handle), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = errno == ELOOP ? Error{Fault::kLinkLoops} : SystemError(errno);
-    return false;
+                  Folder* folder, Error* err, FollowLinks links) {
+  const int at = static_cast<int>(parent.handle);
+  int fd;
+  if (links == FollowLinks::kTrusted) {
+    fd = OpenTrusted(at, name, O_RDONLY | O_DIRECTORY, path, err);
+  } else {
+    fd = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      // A link, or anything else, where the listing saw a folder.
+      *err = errno == ELOOP || errno == ENOTDIR || errno == ENOENT
+                 ? Error{Fault::kListedFolderChanged}
+                 : SystemError(errno);
+    }
   }
+  if (fd < 0) return false;
   folder->path = path;
   folder->handle = fd;
   return true;
 }
 
-bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Error* err) {
+bool ListFolder(const Folder& folder, bool (*wanted)(const std::string& name),
+                std::vector<FolderEntry>* entries, Error* err) {
   entries->clear();
-  DIR* dir = opendir(path.c_str());
+  // The listing reads through a descriptor of its own, at its own offset.
+  const int at = static_cast<int>(folder.handle);
+  const int listed = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
   if (!dir) {
     *err = SystemError(errno);
+    if (listed >= 0) close(listed);
     return false;
   }
-  const int at = dirfd(dir);
   for (;;) {
     errno = 0;
     const struct dirent* found = readdir(dir);
@@ -287,9 +458,18 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Erro
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
     }
     entry.is_folder = type == DT_DIR;
-    // A link counts as the file it leads to; a link to a folder is neither.
-    entry.is_file = type == DT_REG || (type == DT_LNK && fstatat(at, found->d_name, &st, 0) == 0 &&
-                                       S_ISREG(st.st_mode));
+    entry.is_file = type == DT_REG;
+    if (type == DT_LNK && !entry.hidden && wanted(entry.name) &&
+        fstatat(at, found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // A link counts as the file it leads to, when it may be followed; a
+      // link to a folder is neither.
+      if (!IsTrustedOwner(st.st_uid)) {
+        entry.untrusted_link = true;
+        entry.owner = st.st_uid;
+      } else {
+        entry.is_file = fstatat(at, found->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+      }
+    }
     entries->push_back(std::move(entry));
   }
   const int error_number = errno;
@@ -301,11 +481,6 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Erro
   std::sort(entries->begin(), entries->end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return true;
-}
-
-bool EntryExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
 }
 
 bool IsFolder(const std::string& path) {
@@ -353,6 +528,7 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Er
   entry->read_only = S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   // The permission bits only: set-user-ID and the like are not for a text to inherit.
   entry->attributes = S_ISREG(st.st_mode) ? st.st_mode & 0777 : 0;
+  entry->owned_by_user = st.st_uid == RunningUser();
   entry->identity = IdentityOf(st);
   return true;
 }
@@ -373,7 +549,27 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
   return true;
 }
 
-std::uint64_t ProcessNumber() { return static_cast<std::uint64_t>(getpid()); }
+bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
+                    Error* err) {
+#if defined(O_TMPFILE)
+  // A file with no name: should the run be killed outright, it goes with the
+  // process. It is given a name only for the move (MoveTempOver), which
+  // links it through /proc; without /proc, or where the file system has no
+  // such files, it is a named file as on other systems.
+  static const bool can_link = access("/proc/self/fd", X_OK) == 0;
+  if (can_link) {
+    const int fd = openat(static_cast<int>(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      *file = fd;
+      temp_name->clear();
+      return true;
+    }
+    // EOPNOTSUPP, EISDIR or EINVAL: this file system or kernel cannot; any
+    // other failure the named file meets as well, and reports.
+  }
+#endif
+  return CreateNamedTemp(folder, file, temp_name, err);
+}
 
 std::uint64_t TempNameSeed() {
   struct timespec now;
@@ -381,8 +577,123 @@ std::uint64_t TempNameSeed() {
   return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20);
 }
 
-bool CopyAttributes(FileHandle file, const Entry& earlier, Error* err) {
-  if (fchmod(static_cast<int>(file), static_cast<mode_t>(earlier.attributes)) != 0) {
+namespace {
+
+/// FNV-1a: a digest of a short text, for the parts of a temporary name.
+std::uint32_t Digest(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+/// The start of a process, from the 22nd field of /proc/PID/stat; false
+/// when there is no such process. The second field, the command's name in
+/// parentheses, may hold spaces and parentheses itself: count from the last ')'.
+bool ProcessStart(const std::string& process, std::uint64_t* started, bool* gone) {
+  *gone = false;
+  const int fd = open(("/proc/" + process + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *gone = errno == ENOENT;
+    return false;
+  }
+  char text[1024];
+  const ssize_t size = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (size <= 0) return false;
+  const std::string_view stat(text, static_cast<std::size_t>(size));
+  std::size_t at = stat.rfind(')');
+  if (at == std::string_view::npos) return false;
+  // Fields 3 to 21 come before it.
+  for (int field = 2; field < 22; ++field) {
+    at = stat.find(' ', at + 1);
+    if (at == std::string_view::npos) return false;
+  }
+  *started = std::strtoull(text + at + 1, nullptr, 10) & TempStartedMask;
+  return true;
+}
+
+/// The file's text, up to 256 bytes; empty when it cannot be read.
+std::string SmallFile(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[256];
+  const ssize_t size = read(fd, text, sizeof text);
+  close(fd);
+  return size > 0 ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+}
+
+}  // namespace
+
+TempMaker ThisRun() {
+  static const TempMaker run = [] {
+    TempMaker maker;
+    maker.process = static_cast<std::uint64_t>(getpid());
+    bool gone;
+    // Without /proc, the start and the boot stay 0, which RunHasEnded reads
+    // as "cannot be told".
+    if (!ProcessStart("self", &maker.started, &gone)) maker.started = 0;
+    const std::string boot = SmallFile("/proc/sys/kernel/random/boot_id");
+    maker.boot = boot.empty() ? 0 : Digest(boot);
+    // The machine, and the set of process numbers this process lives in: a
+    // container sharing the folder numbers its processes apart.
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    char space[64] = {};
+    const ssize_t size = readlink("/proc/self/ns/pid", space, sizeof space - 1);
+    maker.host = Digest(std::string(host) + '\n' + (size > 0 ? std::string(space, static_cast<std::size_t>(size)) : ""));
+    return maker;
+  }();
+  return run;
+}
+
+bool RunHasEnded(const TempMaker& maker) {
+  const TempMaker here = ThisRun();
+  // Another machine's runs cannot be looked at from here.
+  if (maker.host != here.host || here.boot == 0 || maker.boot == 0 || here.started == 0) return false;
+  if (maker.boot != here.boot) return true;
+  std::uint64_t started;
+  bool gone;
+  if (!ProcessStart(std::to_string(maker.process), &started, &gone)) return gone;
+  return started != maker.started;
+}
+
+void RemoveLeftoverTemps(const Folder& folder) {
+  // Once a folder a run: a run over many files in one folder lists it once.
+  static std::vector<FileIdentity> done;
+  FileIdentity identity;
+  if (!FolderIdentity(folder, &identity)) return;
+  for (const FileIdentity& seen : done) {
+    if (seen == identity) return;
+  }
+  done.push_back(identity);
+  const int at = static_cast<int>(folder.handle);
+  const int listed = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
+  if (!dir) {
+    if (listed >= 0) close(listed);
+    return;
+  }
+  while (const struct dirent* found = readdir(dir)) {
+    TempMaker maker;
+    struct stat st;
+    if (found->d_name[0] != '.' || !ReadTempName(found->d_name, &maker)) continue;
+    // Only the user's own files: another user's are theirs to deal with.
+    if (fstatat(at, found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != RunningUser()) {
+      continue;
+    }
+    if (RunHasEnded(maker)) unlinkat(at, found->d_name, 0);
+  }
+  closedir(dir);
+}
+
+bool CopyAttributes(FileHandle file, const Entry& earlier, std::uint32_t input_permissions,
+                    Error* err) {
+  // The earlier output's bits, no wider than the input's (the owner's read
+  // and write aside), and never the execute bits: a text is not a program.
+  const mode_t mode =
+      static_cast<mode_t>(earlier.attributes & (input_permissions | S_IRUSR | S_IWUSR) & 0666);
+  if (fchmod(static_cast<int>(file), mode) != 0) {
     *err = SystemError(errno);
     return false;
   }
@@ -393,7 +704,7 @@ bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, Error*
   // The umask can only be read by setting it; nothing else runs meanwhile.
   const mode_t mask = umask(0);
   umask(mask);
-  const mode_t mode = static_cast<mode_t>((input_permissions | S_IRUSR | S_IWUSR) & 0777 & ~mask);
+  const mode_t mode = static_cast<mode_t>((input_permissions | S_IRUSR | S_IWUSR) & 0666 & ~mask);
   if (fchmod(static_cast<int>(file), mode) != 0) {
     *err = SystemError(errno);
     return false;
@@ -401,16 +712,37 @@ bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, Error*
   return true;
 }
 
-bool MoveTempOver(const Folder& folder, FileHandle, const std::string& temp_name,
+bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string& temp_name,
                   const std::string& name, Error* err) {
   const int at = static_cast<int>(folder.handle);
-  if (renameat(at, temp_name.c_str(), at, name.c_str()) != 0) {
+  std::string linked = temp_name;
+  if (linked.empty()) {
+    // A file with no name cannot be renamed, and linkat() never replaces
+    // what stands at a name: it is linked under a temporary name, which is
+    // then moved over the output at once.
+    bool taken = true;
+    for (int attempt = 0; taken && attempt < 100; ++attempt) {
+      linked = TempName(ThisRun(), static_cast<std::uint32_t>(TempNameSeed() + attempt * 7919));
+      const std::string self = "/proc/self/fd/" + std::to_string(temp_file);
+      taken = linkat(AT_FDCWD, self.c_str(), at, linked.c_str(), AT_SYMLINK_FOLLOW) != 0;
+      if (taken && errno != EEXIST) {
+        *err = SystemError(errno);
+        return false;
+      }
+    }
+    if (taken) {
+      *err = Error{Fault::kNoTemporaryName};
+      return false;
+    }
+  }
+  if (renameat(at, linked.c_str(), at, name.c_str()) != 0) {
     *err = SystemError(errno);
+    if (temp_name.empty()) unlinkat(at, linked.c_str(), 0);
     return false;
   }
   return true;
 }
 
 void RemoveTemp(const Folder& folder, FileHandle, const std::string& temp_name) {
-  unlinkat(static_cast<int>(folder.handle), temp_name.c_str(), 0);
+  if (!temp_name.empty()) unlinkat(static_cast<int>(folder.handle), temp_name.c_str(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include <windows.h>
 
@@ -234,8 +235,8 @@ Error FolderError(const std::string& path, DWORD code) {
   return SystemError(static_cast<int>(code));
 }
 
-}  // namespace
-
+/// Creates one folder level by its path, and says whether it did. An
+/// existing folder, or a link to one, is no error; a file of another kind is.
 bool MakeDirectory(const std::string& path, bool* created, Error* err) {
   *created = CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
   if (*created) return true;
@@ -249,6 +250,8 @@ bool MakeDirectory(const std::string& path, bool* created, Error* err) {
   *err = SystemError(static_cast<int>(code));
   return false;
 }
+
+}  // namespace
 
 bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
   // Without delete sharing: while the run holds the folder, nobody can
@@ -301,8 +304,16 @@ bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* create
   return true;
 }
 
+bool FolderIdentity(const Folder& folder, FileIdentity* identity) {
+  return IdentityOf(AsHandle(folder.handle), identity);
+}
+
 bool OpenFolderIn(const Folder& parent, const std::string& name, const std::string& path,
-                  Folder* folder, Error* err) {
+                  Folder* folder, Error* err, FollowLinks links) {
+  if (links == FollowLinks::kNever && IsLinkIn(parent, name)) {
+    *err = Error{Fault::kListedFolderChanged};
+    return false;
+  }
   Folder opened;
   if (!OpenFolder(parent.path + "\\" + name, &opened, err)) return false;
   // Found somewhere else than in the held folder: through a link the user
@@ -317,8 +328,10 @@ bool OpenFolderIn(const Folder& parent, const std::string& name, const std::stri
   return true;
 }
 
-bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Error* err) {
+bool ListFolder(const Folder& folder, bool (*)(const std::string&),
+                std::vector<FolderEntry>* entries, Error* err) {
   entries->clear();
+  const std::string& path = folder.path;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(SystemPath(path + "\\*").c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, 0);
@@ -351,10 +364,6 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Erro
             [](const auto& a, const auto& b) { return NameComesBefore(a.first, b.first); });
   for (auto& [name, entry] : listed) entries->push_back(std::move(entry));
   return true;
-}
-
-bool EntryExists(const std::string& path) {
-  return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsFolder(const std::string& path) { return IsDirectory(path); }
@@ -444,7 +453,66 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
   return true;
 }
 
-std::uint64_t ProcessNumber() { return GetCurrentProcessId(); }
+bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
+                    Error* err) {
+  return CreateNamedTemp(folder, file, temp_name, err);
+}
+
+namespace {
+
+/// FNV-1a: a digest of a short text, for the parts of a temporary name.
+std::uint32_t Digest(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+TempMaker ThisRun() {
+  static const TempMaker run = [] {
+    TempMaker maker;
+    maker.process = GetCurrentProcessId();
+    FILETIME created, exited, kernel, user;
+    if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+      maker.started = ((static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
+                       created.dwLowDateTime) & TempStartedMask;
+    }
+    WCHAR host[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    GetComputerNameW(host, &size);
+    maker.host = Digest(Narrow(host));
+    return maker;
+  }();
+  return run;
+}
+
+bool RunHasEnded(const TempMaker&) { return false; }
+
+void RemoveLeftoverTemps(const Folder&) {}
+
+bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::string&,
+                     FileHandle* file, FileIdentity* identity, std::uint32_t* permissions,
+                     Error* err) {
+  if (!OpenInputFile(folder.path + "\\" + name, file, identity, permissions, err)) return false;
+  // Reached through a folder swapped since it was opened: not the file listed.
+  if (!IsInFolder(folder, AsHandle(*file)) && !IsLinkIn(folder, name)) {
+    CloseHandle(AsHandle(*file));
+    *err = Error{Fault::kListedFolderChanged};
+    return false;
+  }
+  return true;
+}
+
+bool TrustedOwner(FileHandle, std::uint64_t* owner) {
+  *owner = 0;
+  return true;
+}
+
+bool TrustedOwnerOf(const std::string&, std::uint64_t* owner) {
+  *owner = 0;
+  return true;
+}
 
 std::uint64_t TempNameSeed() {
   LARGE_INTEGER now;
@@ -452,7 +520,7 @@ std::uint64_t TempNameSeed() {
   return static_cast<std::uint64_t>(now.QuadPart);
 }
 
-bool CopyAttributes(FileHandle file, const Entry& earlier, Error* err) {
+bool CopyAttributes(FileHandle file, const Entry& earlier, std::uint32_t, Error* err) {
   // What a user sets on a text file; read-only outputs are never replaced,
   // and the kind of entry is not the new file's to take.
   constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |

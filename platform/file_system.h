@@ -19,6 +19,16 @@
 using FileHandle = std::intptr_t;
 constexpr FileHandle NoFile = -1;
 
+/// A folder held open for the length of a run. Every later step on the
+/// output goes relative to the open folder, never through `path` again, so a
+/// link swapped at `path` meanwhile changes nothing. `path` is kept for
+/// messages, and on Windows for the calls that have no form relative to an
+/// open folder (what they open is then checked to lie in it).
+struct Folder {
+  std::string path;
+  FileHandle handle = NoFile;
+};
+
 /// What makes a file the same file whatever name reaches it.
 struct FileIdentity {
   std::uint64_t device = 0;
@@ -30,8 +40,28 @@ struct FileIdentity {
 /// so a directory, pipe or device is refused without being opened (a FIFO's
 /// writer is not released); what is opened must then be that same file.
 /// `permissions` are its permission bits (POSIX), which a new copy of it takes.
+/// A symbolic link on the way, the file's own name included, is followed
+/// only when the user running the program or the system's administrator
+/// owns it (TrustedOwner): another user who can write to a shared folder
+/// must not be able to point a run at the owner's private files. A link
+/// refused so is Fault::kUntrustedLink.
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
                    std::uint32_t* permissions, Error* err);
+
+/// The same for the file `name` in `folder`, whose name for messages is
+/// `path`: a link there is followed as OpenInputFile follows one.
+bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::string& path,
+                     FileHandle* file, FileIdentity* identity, std::uint32_t* permissions,
+                     Error* err);
+
+/// Whether the open file's owner is one whose files the run may obey: the
+/// user running the program, or the system's administrator. `owner` is the
+/// owner's number, for messages.
+bool TrustedOwner(FileHandle file, std::uint64_t* owner);
+
+/// The same for the entry at `path` itself, for a file that cannot be
+/// opened; false too when it cannot be looked at.
+bool TrustedOwnerOf(const std::string& path, std::uint64_t* owner);
 
 /// The directory entry `path` itself, not following a link there. False when
 /// there is none.
@@ -70,54 +100,51 @@ bool CloseFile(FileHandle file, Error* err);
 /// Error: its kind, its number and its words.
 Error SystemError(int code);
 
-/// Creates one directory level, and says whether it did. An existing
-/// directory, or a link to one, is no error; an existing file of another
-/// kind, or a link that leads nowhere, is.
-bool MakeDirectory(const std::string& path, bool* created, Error* err);
-
-/// A folder held open for the length of a run. Every later step on the
-/// output goes relative to the open folder, never through `path` again, so a
-/// link swapped at `path` meanwhile changes nothing. `path` is kept for
-/// messages, and on Windows for the calls that have no form relative to an
-/// open folder (what they open is then checked to lie in it).
-struct Folder {
-  std::string path;
-  FileHandle handle = NoFile;
-};
-
-/// Opens the folder `path` resolves to, following links the user placed.
+/// Opens the folder `path` resolves to, following links as OpenInputFile does.
 bool OpenFolder(const std::string& path, Folder* folder, Error* err);
 void CloseFolder(Folder* folder);
 
+/// What makes the open folder the same folder whatever name reaches it.
+bool FolderIdentity(const Folder& folder, FileIdentity* identity);
+
 /// Creates the folder `name` in `parent`, relative to it, and says whether it
-/// did. An existing folder, or a link to one, is no error; a file of another
-/// kind, or a link that leads nowhere, is.
+/// did. Anything already standing there is no error here: opening it next
+/// tells whether it is a folder.
 bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err);
 
-/// Opens the folder `name` in `parent`, relative to it, following a link the
-/// user placed there; `path` is its name for messages.
+/// How OpenFolderIn meets a symbolic link standing at the name.
+enum class FollowLinks {
+  kTrusted,  // followed when its owner is trusted, as OpenInputFile follows one
+  kNever,    // refused, as Fault::kListedFolderChanged: a listing said a folder stood there
+};
+
+/// Opens the folder `name` in `parent`, relative to it; `path` is its name
+/// for messages.
 bool OpenFolderIn(const Folder& parent, const std::string& name, const std::string& path,
-                  Folder* folder, Error* err);
+                  Folder* folder, Error* err, FollowLinks links = FollowLinks::kTrusted);
 
 /// What a folder's listing tells of one of its entries.
 struct FolderEntry {
   std::string name;
   /// A folder of its own; a link to one is not.
   bool is_folder = false;
-  /// A regular file, or a link to one.
+  /// A regular file, or a link to one that may be followed.
   bool is_file = false;
   /// Hidden: a name that starts with a dot, or on Windows the hidden attribute.
   bool hidden = false;
+  /// A link that is not followed, since another user owns it (POSIX); set
+  /// only for a link whose name would make it an input, with its owner's
+  /// number in `owner`.
+  bool untrusted_link = false;
+  std::uint64_t owner = 0;
 };
 
-/// The entries of the folder `path` ("." and ".." left out), sorted as this
+/// The entries of the open folder ("." and ".." left out), sorted as this
 /// platform's file manager sorts names: by their bytes on POSIX, as Explorer
-/// does on Windows.
-bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, Error* err);
-
-/// Whether anything stands at `path`: a file, a folder, or a link, wherever
-/// it leads.
-bool EntryExists(const std::string& path);
+/// does on Windows. `wanted` tells, of an entry's name, whether a link
+/// standing there is worth looking at (its owner and what it leads to).
+bool ListFolder(const Folder& folder, bool (*wanted)(const std::string& name),
+                std::vector<FolderEntry>* entries, Error* err);
 
 /// Whether `path` leads to a folder, following links.
 bool IsFolder(const std::string& path);
@@ -142,18 +169,65 @@ struct Entry {
   bool read_only = false;
   /// The permission bits (POSIX) or the attributes (Windows), to give the new file.
   std::uint32_t attributes = 0;
+  /// Owned by the user running the program (POSIX); always so on Windows,
+  /// where the attributes say nothing of who may read the file.
+  bool owned_by_user = true;
   FileIdentity identity;
 };
 bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Error* err);
 
-/// Creates a new file under a name of its own in `folder`, never one that
-/// already exists, readable and writable by its owner alone until it is
-/// given its final permissions.
+/// Creates a new file in `folder`, readable and writable by its owner alone
+/// until it is given its final permissions. Where the system can (Linux), it
+/// has no name at all until MoveTempOver gives it the output's, so a run
+/// killed outright leaves nothing behind, and `temp_name` is empty.
+/// Elsewhere it has a name of its own (TempName), never one that already
+/// exists.
 bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
                     Error* err);
 
-/// Gives the open file the permissions or attributes of `earlier`.
-bool CopyAttributes(FileHandle file, const Entry& earlier, Error* err);
+/// The longest temporary name, its NUL included: the interrupt handler keeps
+/// the name in a buffer of this size, made before any name is.
+inline constexpr std::size_t TempNameSize = 64;
+
+/// What a temporary name tells of the run that made it: enough to prove,
+/// later, that the run is over and its file a leftover.
+struct TempMaker {
+  std::uint64_t process = 0;
+  /// When the process started, in the system's own clock (Linux: ticks
+  /// since the boot), to its low 48 bits (TempStartedMask).
+  std::uint64_t started = 0;
+  /// The system's boot, and the machine, each as a 32-bit digest: a shared
+  /// disk may be written by runs on other machines, whose processes cannot
+  /// be looked at from here.
+  std::uint32_t boot = 0;
+  std::uint32_t host = 0;
+  bool operator==(const TempMaker&) const = default;
+};
+
+inline constexpr std::uint64_t TempStartedMask = (std::uint64_t{1} << 48) - 1;
+
+/// The temporary name of the run `maker`, with a part that is hard to guess.
+std::string TempName(const TempMaker& maker, std::uint32_t random);
+/// The maker a temporary name names; false for any other name.
+bool ReadTempName(const std::string& name, TempMaker* maker);
+
+/// This run, as its temporary names name it.
+TempMaker ThisRun();
+/// Whether the run `maker` has certainly ended: it ran on this machine, and
+/// in an earlier boot, or its process is gone or is another process now.
+/// False whenever that cannot be told.
+bool RunHasEnded(const TempMaker& maker);
+
+/// Removes the temporary files in `folder` that are the user's own and
+/// whose runs have certainly ended (RunHasEnded): what a run killed outright
+/// left. Others' files, and files whose maker cannot be told, stay.
+void RemoveLeftoverTemps(const Folder& folder);
+
+/// Gives the open file the permissions or attributes of `earlier`, as far as
+/// the input's `input_permissions` allow them (POSIX): a manuscript made
+/// private since the last run gets a private copy.
+bool CopyAttributes(FileHandle file, const Entry& earlier, std::uint32_t input_permissions,
+                    Error* err);
 
 /// Gives the open file the permissions of a first copy of an input whose
 /// permission bits are `input_permissions`: those bits with the owner's
@@ -163,11 +237,14 @@ bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, Error*
 
 /// Moves the file `temp_name` (open as `temp_file`) over `name`, both in
 /// `folder`, in one step: `name` is the old file or the new one, never a mix.
-/// A link standing at `name` is replaced, not followed.
+/// A link standing at `name` is replaced, not followed. A file with no name
+/// is first given a temporary one, for the move: a run killed outright
+/// between the two leaves that name, which RemoveLeftoverTemps knows.
 bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string& temp_name,
                   const std::string& name, Error* err);
 
-/// Removes the temporary file; used to clean up, so failure is not reported.
+/// Removes the temporary file (a file with no name goes when it is closed);
+/// used to clean up, so failure is not reported.
 void RemoveTemp(const Folder& folder, FileHandle temp_file, const std::string& temp_name);
 
 // Each platform's own pieces of CreateTempFile, which both share.
@@ -176,8 +253,9 @@ void RemoveTemp(const Folder& folder, FileHandle temp_file, const std::string& t
 /// taken; `name_taken` then says so.
 bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* file,
                    bool* name_taken, Error* err);
-/// This process's number, and something that differs between runs of it.
-std::uint64_t ProcessNumber();
+/// A named temporary file in `folder`, under a name that is free.
+bool CreateNamedTemp(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err);
+/// Something that differs between runs.
 std::uint64_t TempNameSeed();
 
 #endif  // PARAINDENT_PLATFORM_FILE_SYSTEM_H_

@@ -12,7 +12,7 @@ namespace {
 // Written only while the signals below are blocked, so the handler never
 // sees it half set.
 int temp_folder = -1;
-char temp_name[64];
+char temp_name[TempNameSize];
 volatile std::sig_atomic_t have_temp = 0;
 
 // Every signal that ends the process by default and can be caught, but for
@@ -91,6 +91,9 @@ void InstallInterruptHandling() {
 void RemoveOnInterrupt(const Folder& folder, FileHandle, const std::string& name) {
   InterruptsHeld held;
   have_temp = 0;
+  // A file with no name goes with the process: there is nothing to remove.
+  if (name.empty()) return;
+  static_assert(sizeof temp_name == TempNameSize);
   if (name.size() >= sizeof temp_name) return;
   std::memcpy(temp_name, name.c_str(), name.size() + 1);
   temp_folder = static_cast<int>(folder.handle);

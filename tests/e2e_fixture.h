@@ -83,14 +83,15 @@ class Paraindent : public ::testing::Test {
     return found;
   }
 
-  /// Starts the run and returns once its temporary file is in OutData, so
-  /// that what is done to it next falls mid-run; `seen` is false when the run
-  /// ended first.
+  /// Starts the run and returns once its temporary file is in OutData (or,
+  /// one with no name, open there), so that what is done to it next falls
+  /// mid-run; `seen` is false when the run ended first.
   StartedRun* StartUntilTempFile(const RunOptions& options, bool* seen) {
     StartedRun* started = StartProgram(options);
     *seen = false;
+    const std::string out_data = fs::weakly_canonical(dir_.path() / "OutData").string();
     for (int poll = 0; poll < 200000 && !*seen; ++poll) {
-      *seen = !TempFiles().empty();
+      *seen = !TempFiles().empty() || !WritingIn(started, out_data).empty();
       if (!*seen) std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return started;

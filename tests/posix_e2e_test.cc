@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "tests/e2e_fixture.h"
 #include "tests/manuscript.h"
 #include "tests/reference_format.h"
@@ -115,60 +117,68 @@ TEST_F(Paraindent, TheDataIsOnTheDiskBeforeTheMove) {
 }
 
 TEST_F(Paraindent, AnEarlierOutputKeepsItsPermissionBits) {
+  // As far as the input allows them, the owner's read and write aside; a
+  // text is never made executable.
   Put("a.txt", "x\n");
   fs::create_directory(dir_.path() / "OutData");
-  for (mode_t mode : {0600, 0640, 0604, 0755, 0200}) {
+  struct Case {
+    mode_t input, earlier, copy;
+  } cases[] = {
+      {0644, 0600, 0600}, {0644, 0640, 0640}, {0644, 0604, 0604}, {0644, 0200, 0200},
+      {0644, 0755, 0644}, {0600, 0644, 0600}, {0640, 0666, 0640}, {0444, 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chmod((dir_ / "a.txt").c_str(), c.input), 0);
     Put("OutData/a.txt", "earlier\r\n");
-    ASSERT_EQ(chmod((dir_ / "OutData/a.txt").c_str(), mode), 0);
+    ASSERT_EQ(chmod((dir_ / "OutData/a.txt").c_str(), c.earlier), 0);
     RunResult run = Run({"a.txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     struct stat st;
     ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(st.st_mode & 07777, c.copy) << std::oct << "input " << c.input << ", earlier " << c.earlier;
     EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
   }
 }
 
 TEST_F(Paraindent, TheCopyIsPrivateUntilItIsComplete) {
-  // Another user watching OutData opens the temporary file the moment it
-  // appears: its mode must let nobody but the owner in, even when the copy
-  // will be readable by all at the end. (CI runs as root, whom no mode
-  // stops, so the mode itself is what is checked.)
+  // Another user who could reach the copy while it is written (through its
+  // name, where it has one) must find a mode that lets nobody but the owner
+  // in, even when the copy will be readable by all at the end. (CI runs as
+  // root, whom no mode stops, so the mode itself is what is checked.)
   fs::create_directory(dir_.path() / "OutData");
   std::string text;
   AppendManuscript(16 << 20, 7, &text);
   Put("a.txt", text);
   ASSERT_EQ(chmod((dir_ / "a.txt").c_str(), 0644), 0);
-  const int watch = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, (dir_ / "OutData").c_str(), IN_CREATE), 0);
   const mode_t mask_before = umask(022);
   StartedRun* started = StartProgram(Options({"a.txt"}));
-  alignas(inotify_event) char events[4096];
-  pollfd ready{watch, POLLIN, 0};
-  ASSERT_EQ(poll(&ready, 1, 10000), 1) << "no file was created";
-  const ssize_t got = read(watch, events, sizeof events);
-  ASSERT_GT(got, 0);
-  const auto* event = reinterpret_cast<const inotify_event*>(events);
+  const std::string out_data = fs::weakly_canonical(dir_.path() / "OutData").string();
   struct stat st;
-  const int looked = stat((dir_.path() / "OutData" / event->name).c_str(), &st);
+  int looked = -1;
+  for (int poll = 0; poll < 200000 && looked != 0; ++poll) {
+    const std::string copy = WritingIn(started, out_data);
+    if (!copy.empty()) looked = stat(copy.c_str(), &st);
+    const std::vector<std::string> named = TempFiles();
+    if (looked != 0 && !named.empty()) looked = stat((dir_.path() / "OutData" / named[0]).c_str(), &st);
+    if (looked != 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
   RunResult run = WaitProgram(started);
   umask(mask_before);
-  close(watch);
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  ASSERT_EQ(looked, 0) << event->name << " was gone before it could be looked at";
+  ASSERT_EQ(looked, 0) << "the copy was never seen being written";
   EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << (st.st_mode & 0777);
   ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u) << "the complete copy takes the input's bits";
 }
 
 TEST_F(Paraindent, AFirstCopyTakesTheInputsPermissionBits) {
-  // As cp gives them, under the umask; the owner may always read and write
-  // it, so that a read-only input does not make a copy the next run refuses.
+  // As cp gives them, under the umask, but never executable; the owner may
+  // always read and write it, so that a read-only input does not make a copy
+  // the next run refuses.
   struct Case {
     mode_t umask, input, copy;
   } cases[] = {
-      {022, 0600, 0600}, {022, 0640, 0640}, {022, 0644, 0644}, {022, 0755, 0755},
+      {022, 0600, 0600}, {022, 0640, 0640}, {022, 0644, 0644}, {022, 0755, 0644},
       {022, 0444, 0644}, {022, 0666, 0644}, {077, 0644, 0600}, {002, 0664, 0664},
   };
   Put("a.txt", "x\n");
@@ -323,6 +333,68 @@ TEST_F(Paraindent, SignalsMidRun) {
   }
 }
 
+
+TEST_F(Paraindent, ARunKilledOutrightLeavesNothingBehind) {
+  // SIGKILL cannot be caught: what the run leaves must be safe however it
+  // ends. Its copy has no name until it is moved over the output, so OutData
+  // holds the earlier output, or the whole new one, and nothing else.
+  std::string input;
+  AppendManuscript(24 << 20, 11, &input);
+  Put("a.txt", input);
+  const std::string earlier = "earlier output\r\n";
+  fs::create_directory(dir_.path() / "OutData");
+  Put("OutData/a.txt", earlier);
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run({"a.txt"}).exit_status, 0);
+  const std::string whole = Get("OutData/a.txt");
+  const auto run_time = std::chrono::steady_clock::now() - began;
+  std::mt19937 random(5);
+  for (int kill = 0; kill < 10; ++kill) {
+    Put("OutData/a.txt", earlier);
+    StartedRun* started = StartProgram(Options({"a.txt"}));
+    std::this_thread::sleep_for(run_time * std::uniform_real_distribution<>(0, 1.2)(random));
+    ASSERT_TRUE(SignalProgram(started, SIGKILL));
+    WaitProgram(started);
+    const std::string now = Get("OutData/a.txt");
+    EXPECT_TRUE(now == earlier || now == whole) << "kill " << kill << ": a torn copy";
+    // Only a kill in the instant between naming the copy and moving it
+    // leaves a name behind, and the next run removes it.
+    for (const std::string& name : TempFiles()) ADD_FAILURE() << "kill " << kill << " left " << name;
+  }
+}
+
+TEST_F(Paraindent, LeftoversOfRunsThatEndedAreRemoved) {
+  // What a run killed outright may have left in OutData is named for its
+  // maker; a later run removes it only when the maker has certainly ended.
+  const TempMaker alive = ThisRun();
+  TempMaker ended = alive, earlier_boot = alive, elsewhere = alive;
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  ended.process = static_cast<std::uint64_t>(child);
+  earlier_boot.boot ^= 1;
+  elsewhere.host ^= 1;
+  elsewhere.process = ended.process;
+  const struct {
+    std::string name;
+    bool removed;
+  } leftovers[] = {
+      {TempName(ended, 1), true},
+      {TempName(earlier_boot, 2), true},
+      {TempName(alive, 3), false},      // this very test, still running
+      {TempName(elsewhere, 4), false},  // another machine's, which cannot be looked at
+      {".paraindent-12345-abcdef.tmp", false},  // says nothing of its maker
+  };
+  fs::create_directory(dir_.path() / "OutData");
+  for (const auto& leftover : leftovers) Put("OutData/" + leftover.name, "part of a copy");
+  Put("a.txt", "x\n");
+  RunResult run = Run({"a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  for (const auto& leftover : leftovers) {
+    EXPECT_EQ(Exists("OutData/" + leftover.name), !leftover.removed) << leftover.name;
+  }
+}
 }  // namespace
 
 namespace {

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,35 @@ std::string ProgramPath() {
 
 std::string AsShownInMessages(const std::string& text) { return text; }
 
+std::string WritingIn(StartedRun* run, const std::string& folder) {
+  // Each descriptor in /proc/PID/fd is a link to what it has open: a file
+  // with no name shows as "FOLDER/#INODE (deleted)". Its fdinfo tells the
+  // flags it was opened with.
+  const std::string fds = "/proc/" + std::to_string(run->pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (!dir) return {};
+  std::string writing;
+  while (const struct dirent* entry = readdir(dir)) {
+    char target[PATH_MAX];
+    const ssize_t size = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (size <= 0) continue;
+    const std::string name(target, static_cast<std::size_t>(size));
+    if (name.rfind(folder + "/", 0) != 0) continue;
+    std::FILE* info = std::fopen(("/proc/" + std::to_string(run->pid) + "/fdinfo/" + entry->d_name).c_str(), "r");
+    if (!info) continue;
+    char line[256];
+    while (std::fgets(line, sizeof line, info)) {
+      unsigned long flags;
+      if (std::sscanf(line, "flags: %lo", &flags) == 1 && (flags & O_ACCMODE) != O_RDONLY) {
+        writing = fds + "/" + entry->d_name;
+      }
+    }
+    std::fclose(info);
+  }
+  closedir(dir);
+  return writing;
+}
+
 bool CanLimitFileSize() { return true; }
 
 bool CanFillStandardOutput() { return true; }
@@ -57,7 +88,7 @@ StartedRun* StartProgram(const RunOptions& options) {
   // waiting for us to read.
   run->out = std::tmpfile();
   run->err = std::tmpfile();
-  std::string program = ProgramPath();
+  std::string program = options.program.empty() ? ProgramPath() : options.program;
   std::vector<char*> argv;
   for (const auto& word : options.wrapper) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -123,6 +154,12 @@ StartedRun* StartProgram(const RunOptions& options) {
       sigemptyset(&set);
       for (int signal_number : options.blocked_signals) sigaddset(&set, signal_number);
       sigprocmask(SIG_BLOCK, &set, nullptr);
+    }
+    if (options.user >= 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.group)) != 0 ||
+          setuid(static_cast<uid_t>(options.user)) != 0) {
+        _exit(126);
+      }
     }
     if (options.file_size_limit >= 0) {
       struct rlimit limit;

@@ -172,6 +172,8 @@ StartedRun* StartProgram(const RunOptions& options) {
   return run;
 }
 
+std::string WritingIn(StartedRun*, const std::string&) { return {}; }
+
 bool InterruptProgram(StartedRun* run) {
   return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, run->process.dwProcessId) != 0;
 }

@@ -26,6 +26,8 @@ struct RunOptions {
   std::vector<int> blocked_signals;    // blocked before the start
   bool stderr_to_closed_pipe = false;  // standard error a pipe nobody reads
   std::vector<std::string> wrapper;    // a command that runs the program, e.g. strace and its options
+  std::string program;                 // the program to run, when not ProgramPath()
+  int user = -1, group = -1;           // run as this user and group, with no others (by root)
   // The locale the program runs in (LANG and LC_ALL): "C" for messages in
   // English, whatever the machine's, "ja_JP.UTF-8" for Japanese.
   std::string language = "C";
@@ -72,6 +74,11 @@ StartedRun* StartProgram(const RunOptions& options);
 /// cannot deliver one to a program the tests started.
 bool InterruptProgram(StartedRun* run);
 RunResult WaitProgram(StartedRun* run);
+/// A file the run holds open for writing in `folder` (an absolute name),
+/// such as a temporary copy with no name, as a name through which it can be
+/// looked at; empty when there is none, or where this platform cannot tell
+/// (its temporary files have names there).
+std::string WritingIn(StartedRun* run, const std::string& folder);
 /// Sends the signal to the run. False where this platform has none.
 bool SignalProgram(StartedRun* run, int signal);
 

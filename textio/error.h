@@ -35,6 +35,8 @@ enum class Fault {
   kMarkContradicts,  // args: the mark's encoding, the encoding named[, the settings file that named it]
   kNotText,
   kRewindFailed,  // the input could not be read again from its start
+  kListedFolderChanged,  // a folder's listing named it, and it was swapped since
+  kUntrustedLink,  // args: the link as named, its owner's number; never followed
   // The output.
   kNotDirectory,
   kIsInputItself,
@@ -72,6 +74,7 @@ enum class Fault {
   kSettingsSyntax,
   kSettingsNotUtf8,
   kSettingsTooLarge,
+  kOwnedByOther,  // args: the owner's number
   // Folders given as inputs.
   kNoTextFiles,
   // Warnings: the run goes on, and its status is not changed.
@@ -79,6 +82,7 @@ enum class Fault {
   kUtf16WithoutMark,    // args: the encoding chosen, its label
   kIllFormedBytes,      // args: the line of the first, the encoding, how many were seen
   kTextCutAtEndMark,    // args: the mark's place (a byte, from 1), the bytes left out
+  kSettingsNotUsed,     // args: why, as Describe words it
 };
 
 /// True for the faults that are warnings.

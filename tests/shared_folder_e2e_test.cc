@@ -1,0 +1,374 @@
+// A folder that two users share: what one of them plants there must never
+// turn the other's run against the other's own files. The victim runs the
+// program as one user, the planter's files belong to another; the tests need
+// root to be both, and two users made for them (tests/add-test-users.sh).
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_fixture.h"
+
+namespace {
+
+constexpr char OwnerName[] = "paraindent-owner";
+// 吾輩は猫である。名前はまだ無い。 in Shift_JIS: Japanese enough that no
+// run warns of its encoding.
+const std::string Line =
+    "\x8c\xe1\x94\x79\x82\xcd\x94\x4c\x82\xc5\x82\xa0\x82\xe9\x81\x42\x96\xbc\x91\x4f"
+    "\x82\xcd\x82\xdc\x82\xbe\x96\xb3\x82\xa2\x81\x42";
+const std::string IndentedLine = IndentBytes + Line + "\r\n";
+constexpr char OtherName[] = "paraindent-other";
+
+struct User {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+bool FindUser(const char* name, User* user) {
+  const struct passwd* entry = getpwnam(name);
+  if (!entry) return false;
+  *user = User{entry->pw_uid, entry->pw_gid};
+  return true;
+}
+
+class SharedFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
+    if (!FindUser(OwnerName, &owner_) || !FindUser(OtherName, &other_)) {
+      GTEST_SKIP() << "no users " << OwnerName << " and " << OtherName
+                   << ": bash tests/add-test-users.sh makes them";
+    }
+    // Every folder on the way must be open to both users: the build tree may
+    // be in a private home, so the program is copied out of it.
+    fs::permissions(base_.path(), fs::perms(0755));
+    fs::create_directory(base_.path() / "bin");
+    program_ = base_ / "bin/paraindent";
+    // PARAINDENT_UNDER_TEST names another build to try the attacks on.
+    const char* under_test = std::getenv("PARAINDENT_UNDER_TEST");
+    fs::copy_file(under_test ? under_test : ProgramPath(), program_);
+    fs::permissions(program_, fs::perms(0755));
+    // The owner's home: private, with what a planted link would aim at.
+    home_ = base_ / "home";
+    MakeFolder(home_, owner_, 0700);
+    MakeFolder(home_ + "/Documents", owner_, 0700);
+    MakeFile(home_ + "/Documents/thesis.txt", "THESIS\n", owner_, 0600);
+    MakeFolder(home_ + "/.ssh", owner_, 0700);
+    MakeFile(home_ + "/.ssh/id_ed25519", "PRIVATE KEY\n", owner_, 0600);
+    MakeFolder(home_ + "/config", owner_, 0700);
+    // The team folder both may write to, and the owner's project in it,
+    // which the team may write to as well.
+    shared_ = base_ / "shared";
+    MakeFolder(shared_, owner_, 02777);
+    project_ = shared_ + "/proj";
+    MakeFolder(project_, owner_, 02777);
+    MakeFile(project_ + "/story.txt", Line + "\n", owner_, 0644);
+  }
+
+  void MakeFolder(const std::string& path, const User& user, mode_t mode) {
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+    ASSERT_EQ(lchown(path.c_str(), user.uid, user.gid), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+  void MakeFile(const std::string& path, const std::string& bytes, const User& user, mode_t mode) {
+    WriteBytesToFile(path, bytes);
+    ASSERT_EQ(lchown(path.c_str(), user.uid, user.gid), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+  void MakeLink(const std::string& path, const std::string& target, const User& user) {
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+    ASSERT_EQ(lchown(path.c_str(), user.uid, user.gid), 0) << path;
+  }
+
+  /// Runs the program as the owner (or as root), in `folder`, with the
+  /// owner's home and settings.
+  RunResult RunAs(const User* user, const std::string& folder,
+                  const std::vector<std::string>& arguments) {
+    RunOptions options;
+    options.program = program_;
+    options.directory = folder;
+    options.arguments = arguments;
+    if (user) {
+      options.user = static_cast<int>(user->uid);
+      options.group = static_cast<int>(user->gid);
+    }
+    options.environment = {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/config"}};
+    return RunProgram(options);
+  }
+  RunResult RunAsOwner(const std::string& folder, const std::vector<std::string>& arguments) {
+    return RunAs(&owner_, folder, arguments);
+  }
+
+  /// The owner's private files, as they were made.
+  void ExpectOwnersFilesIntact() {
+    EXPECT_EQ(ReadBytesFromFile(home_ + "/Documents/thesis.txt"), "THESIS\n");
+    EXPECT_EQ(ReadBytesFromFile(home_ + "/.ssh/id_ed25519"), "PRIVATE KEY\n");
+    EXPECT_EQ(ListTree(home_ + "/Documents"), "thesis.txt (7)\n");
+  }
+
+  struct stat Stat(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+  }
+
+  ScratchDir base_;
+  User owner_, other_;
+  std::string program_, home_, shared_, project_;
+};
+
+std::string Uid(const User& user) { return std::to_string(user.uid); }
+
+TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
+  const User* const as_root = nullptr;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    bool by_root;  // run by root rather than the owner
+    std::vector<std::string> arguments;
+    std::string message;  // after "paraindent: "
+    std::vector<std::string> written;  // below the project's OutData
+  } cases[] = {
+      {"OutData a link to the owner's home, Documents/thesis.txt planted",
+       [&] {
+         MakeLink(project_ + "/OutData", home_, other_);
+         MakeFolder(project_ + "/Documents", other_, 0755);
+         MakeFile(project_ + "/Documents/thesis.txt", "PLANTED\n", other_, 0644);
+       },
+       false, {project_},
+       project_ + "/OutData: a link owned by another user (uid " + Uid(other_) +
+           "); it is not followed\n" + project_ + "/OutData: a link owned by another user (uid " +
+           Uid(other_) + "); it is not followed\n",
+       {}},
+      {"the same, run by root",
+       [&] {
+         MakeLink(project_ + "/OutData", home_, other_);
+         MakeFolder(project_ + "/Documents", other_, 0755);
+         MakeFile(project_ + "/Documents/thesis.txt", "PLANTED\n", other_, 0644);
+       },
+       true, {project_},
+       project_ + "/OutData: a link owned by another user (uid " + Uid(other_) +
+           "); it is not followed\n" + project_ + "/OutData: a link owned by another user (uid " +
+           Uid(other_) + "); it is not followed\n",
+       {}},
+      {"a link below OutData, to the owner's Documents",
+       [&] {
+         MakeFolder(project_ + "/OutData", owner_, 0755);
+         MakeLink(project_ + "/OutData/Documents", home_ + "/Documents", other_);
+         MakeFolder(project_ + "/Documents", other_, 0755);
+         MakeFile(project_ + "/Documents/thesis.txt", "PLANTED\n", other_, 0644);
+       },
+       false, {project_},
+       project_ + "/OutData/Documents: a link owned by another user (uid " + Uid(other_) +
+           "); it is not followed\n",
+       {"Documents", "story.txt"}},
+      {"a .txt link to the owner's private key, in a folder walked",
+       [&] { MakeLink(project_ + "/appendix.txt", home_ + "/.ssh/id_ed25519", other_); },
+       false, {project_},
+       project_ + "/appendix.txt: a link owned by another user (uid " + Uid(other_) +
+           "); it is not followed\n",
+       {"story.txt"}},
+      {"the same link named on the command line",
+       [&] { MakeLink(project_ + "/appendix.txt", home_ + "/.ssh/id_ed25519", other_); },
+       false, {"appendix.txt", "story.txt"},
+       "appendix.txt: a link owned by another user (uid " + Uid(other_) +
+           "); it is not followed\n",
+       {"story.txt"}},
+      {"a folder on the way to a name is another user's link",
+       [&] { MakeLink(project_ + "/drafts", home_ + "/Documents", other_); },
+       false, {"drafts/thesis.txt"},
+       "drafts/thesis.txt: drafts is a link owned by another user (uid " + Uid(other_) +
+           "); it is not followed\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(project_);
+    MakeFolder(project_, owner_, 02777);
+    MakeFile(project_ + "/story.txt", Line + "\n", owner_, 0644);
+    c.plant();
+    const RunResult run = RunAs(c.by_root ? as_root : &owner_, project_, c.arguments);
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    std::string expected;
+    for (std::size_t at = 0; at < c.message.size();) {
+      const std::size_t end = c.message.find('\n', at) + 1;
+      expected += "paraindent: " + c.message.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(run.err, expected);
+    ExpectOwnersFilesIntact();
+    for (const std::string& name : c.written) {
+      EXPECT_TRUE(fs::exists(fs::symlink_status(project_ + "/OutData/" + name))) << name;
+    }
+    if (fs::is_directory(fs::symlink_status(project_ + "/OutData"))) {
+      EXPECT_FALSE(fs::exists(project_ + "/OutData/appendix.txt"));
+    }
+  }
+}
+
+TEST_F(SharedFolder, TheOwnersOwnLinksAreFollowed) {
+  const std::string elsewhere = base_ / "out";
+  MakeFolder(elsewhere, owner_, 0700);
+  MakeLink(project_ + "/OutData", elsewhere, owner_);
+  MakeFile(home_ + "/notes.txt", Line + "\n", owner_, 0600);
+  MakeLink(project_ + "/notes.txt", home_ + "/notes.txt", owner_);
+  // Root's links are trusted too: root could change anything anyway.
+  MakeFile(base_ / "rules.txt", Line + "\n", owner_, 0644);
+  MakeLink(project_ + "/rules.txt", base_ / "rules.txt", User{0, 0});
+  const RunResult run = RunAsOwner(project_, {"notes.txt", "rules.txt", project_});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadBytesFromFile(elsewhere + "/notes.txt"), IndentedLine);
+  EXPECT_EQ(ReadBytesFromFile(elsewhere + "/rules.txt"), IndentedLine);
+  EXPECT_EQ(ReadBytesFromFile(elsewhere + "/story.txt"), IndentedLine);
+}
+
+TEST_F(SharedFolder, ACopyIsNeverMoreOpenThanItsInput) {
+  struct Case {
+    const char* what;
+    mode_t input;
+    const User* earlier_owner;  // null: no earlier output
+    mode_t earlier;
+    mode_t expected;
+  } cases[] = {
+      {"a first copy of a private manuscript", 0600, nullptr, 0, 0600},
+      {"a first copy of a shared one, execute bits left out", 0755, nullptr, 0, 0644},
+      {"another user's earlier copy, readable by all, lends nothing", 0600, &other_, 0666, 0600},
+      {"the owner's earlier copy, from before the input was made private", 0600, &owner_, 0644, 0600},
+      {"the owner's earlier copy keeps its narrower bits", 0644, &owner_, 0640, 0640},
+  };
+  // A first copy's bits are under the umask, which the run inherits.
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(project_ + "/OutData");
+    // OutData made by the other user, open to all, as in a team folder.
+    MakeFolder(project_ + "/OutData", other_, 0777);
+    ASSERT_EQ(chmod((project_ + "/story.txt").c_str(), c.input), 0);
+    if (c.earlier_owner) MakeFile(project_ + "/OutData/story.txt", "old\n", *c.earlier_owner, c.earlier);
+    const RunResult run = RunAsOwner(project_, {"story.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const struct stat copy = Stat(project_ + "/OutData/story.txt");
+    const bool first = !c.earlier_owner || c.earlier_owner == &other_;
+    EXPECT_EQ(copy.st_mode & 07777, first ? c.expected & ~mask : c.expected);
+    EXPECT_EQ(copy.st_uid, owner_.uid);
+    EXPECT_EQ(ReadBytesFromFile(project_ + "/OutData/story.txt"), IndentedLine);
+  }
+}
+
+TEST_F(SharedFolder, SettingsFilesOfOtherUsersAreNotObeyed) {
+  // The owner's folder in the team folder, and the owner's own settings,
+  // which keep empty lines; the one planted above asks for UTF-16.
+  const std::string mine = shared_ + "/mine";
+  MakeFolder(mine, owner_, 0755);
+  MakeFile(mine + "/a.txt", Line + "\n\n" + Line + "\n", owner_, 0644);
+  MakeFolder(home_ + "/config/paraindent", owner_, 0700);
+  MakeFile(home_ + "/config/paraindent/paraindent.toml", "blank-lines = \"keep\"\n", owner_, 0600);
+  const std::string planted = shared_ + "/paraindent.toml";
+  const std::string owners_copy = IndentedLine + "\r\n" + IndentedLine;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string warning;  // "" when the planted file is obeyed
+  } cases[] = {
+      {"a file of another user's", [&] { MakeFile(planted, "encoding = \"utf-16le\"\n", other_, 0644); },
+       "not used: owned by another user (uid " + Uid(other_) + ")"},
+      {"a file of another user's that the owner cannot read",
+       [&] { MakeFile(planted, "encoding = \"utf-16le\"\n", other_, 0600); },
+       "not used: owned by another user (uid " + Uid(other_) + ")"},
+      {"a folder", [&] { MakeFolder(planted, other_, 0755); }, "not used: Is a directory"},
+      {"a FIFO",
+       [&] {
+         ASSERT_EQ(mkfifo(planted.c_str(), 0666), 0);
+         ASSERT_EQ(lchown(planted.c_str(), other_.uid, other_.gid), 0);
+       },
+       "not used: not a regular file"},
+      {"a dangling link of another user's", [&] { MakeLink(planted, "nowhere.toml", other_); },
+       "not used: a link owned by another user (uid " + Uid(other_) + "); it is not followed"},
+      {"a dangling link of the owner's own", [&] { MakeLink(planted, "nowhere.toml", owner_); },
+       "not used: a link to something that does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(planted);
+    fs::remove_all(mine + "/OutData");
+    c.plant();
+    const RunResult run = RunAsOwner(mine, {"a.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "paraindent: " + planted + ": warning: " + c.warning + "\n");
+    EXPECT_EQ(ReadBytesFromFile(mine + "/OutData/a.txt"), owners_copy);
+    // -q silences the warning, not the rule.
+    const RunResult quiet = RunAsOwner(mine, {"-q", "a.txt"});
+    EXPECT_EQ(quiet.exit_status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+  }
+  // Root's, or the owner's own, is obeyed as it always was.
+  for (const User& user : {User{0, 0}, owner_}) {
+    fs::remove_all(planted);
+    MakeFile(planted, "blank-lines = \"drop\"\nencoding = \"shift_jis\"\n", user, 0644);
+    const RunResult run = RunAsOwner(mine, {"a.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytesFromFile(mine + "/OutData/a.txt"), IndentedLine + IndentedLine);
+  }
+}
+
+TEST_F(SharedFolder, AFolderSwappedForALinkDuringAWalkIsNeverRead) {
+  // The other user flips a sub-folder of the project with a link to the
+  // owner's Documents as fast as it can, each flip in one step, while the
+  // owner formats the project again and again. Whenever the flip falls, no
+  // run may read the owner's thesis into the project's OutData.
+  MakeFolder(project_ + "/sub", owner_, 0777);
+  MakeFile(project_ + "/sub/thesis.txt", Line + "\n", owner_, 0644);
+  MakeLink(project_ + "/swap", home_ + "/Documents", other_);
+  const std::string sub = project_ + "/sub", swap = project_ + "/swap";
+  struct Flipper {
+    std::atomic<bool> stop{false};
+    std::atomic<long> flips{0};
+    std::thread thread;
+    ~Flipper() {  // also when an assertion below ends the test early
+      stop = true;
+      thread.join();
+    }
+  } flipper;
+  flipper.thread = std::thread([&] {
+    while (!flipper.stop) {
+      if (renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) != 0) break;
+      ++flipper.flips;
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int runs = 0, read_sub = 0;
+  for (; std::chrono::steady_clock::now() < deadline; ++runs) {
+    const RunResult run = RunAsOwner(project_, {project_});
+    ASSERT_LE(run.exit_status, 1) << run.err;
+    std::error_code none_yet;  // a run that wrote nothing made no OutData
+    for (const auto& entry : fs::recursive_directory_iterator(project_ + "/OutData", none_yet)) {
+      if (!entry.is_regular_file()) continue;
+      ASSERT_EQ(ReadBytesFromFile(entry.path().string()), IndentedLine)
+          << entry.path() << " in run " << runs << ": " << run.err;
+      read_sub += entry.path().parent_path().filename() == "sub";
+    }
+    fs::remove_all(project_ + "/OutData");
+  }
+  ExpectOwnersFilesIntact();
+  EXPECT_GT(flipper.flips, 0);
+  EXPECT_GT(runs, 0);
+  std::printf("%d runs, %d read the sub-folder, %ld flips\n", runs, read_sub, flipper.flips.load());
+}
+
+}  // namespace
