@@ -116,6 +116,8 @@ Wording WordingFor(Fault fault) {
               "名前の末尾がピリオドか空白です。Windows はこれを無視するため、先にファイル名を変えてください"};
     case Fault::kNoMatch:
       return {"no file matches", "一致するファイルがありません"};
+    case Fault::kPatternFolderMissing:
+      return {"the folder '{0}' does not exist", "「{0}」というフォルダーはありません"};
     case Fault::kDeviceNameMatched:
       return {"{0} is a device name, not a file; it is passed over",
               "{0} はデバイスの名前で、ファイルではないので飛ばしました"};
