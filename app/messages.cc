@@ -102,8 +102,10 @@ Wording WordingFor(Fault fault) {
     case Fault::kNameTooLong:
       return {"name longer than {max} bytes", "名前が {max} バイトを超えています"};
     case Fault::kParentPart:
-      return {"a name with a '..' part would lead out of OutData",
-              "「..」を含む名前は OutData の外を指してしまいます"};
+      return {"a name with a '..' part would lead out of OutData; give its full path, or run "
+              "paraindent from its folder",
+              "「..」を含む名前は OutData の外を指してしまいます。フルパスで指定するか、"
+              "ファイルのあるフォルダーに移動して実行してください"};
     case Fault::kDevicePath:
       return {"a device path, not a file", "デバイスのパスで、ファイルではありません"};
     case Fault::kDriveOrStream:
