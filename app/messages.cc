@@ -108,8 +108,10 @@ Wording WordingFor(Fault fault) {
     case Fault::kNameTooLong:
       return {"name longer than {max} bytes", "名前が {max} バイトを超えています"};
     case Fault::kParentPart:
-      return {"a name with a '..' part would lead out of OutData",
-              "「..」を含む名前は OutData の外を指してしまいます"};
+      return {"a name with a '..' part would lead out of OutData; give its full path, or run "
+              "paraindent from its folder",
+              "「..」を含む名前は OutData の外を指してしまいます。フルパスで指定するか、"
+              "ファイルのあるフォルダーに移動して実行してください"};
     case Fault::kDevicePath:
       return {"a device path, not a file", "デバイスのパスで、ファイルではありません"};
     case Fault::kDriveOrStream:
@@ -122,6 +124,8 @@ Wording WordingFor(Fault fault) {
               "名前の末尾がピリオドか空白です。Windows はこれを無視するため、先にファイル名を変えてください"};
     case Fault::kNoMatch:
       return {"no file matches", "一致するファイルがありません"};
+    case Fault::kPatternFolderMissing:
+      return {"the folder '{0}' does not exist", "「{0}」というフォルダーはありません"};
     case Fault::kDeviceNameMatched:
       return {"{0} is a device name, not a file; it is passed over",
               "{0} はデバイスの名前で、ファイルではないので飛ばしました"};

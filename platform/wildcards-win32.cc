@@ -17,6 +17,16 @@ std::size_t FolderPartSize(const std::string& name) {
   return name.size() >= 2 && name[1] == ':' ? 2 : 0;
 }
 
+/// A pattern's folder part as a message names it: as written, less the
+/// separator that ends it, which stays where it is all there is of a root
+/// (C:\ is not C:, the drive's current folder).
+std::string FolderShown(std::string folder) {
+  if (folder.size() > 1 && IsNameSeparator(folder.back()) && folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return folder;
+}
+
 }  // namespace
 
 bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, Error* err) {
@@ -32,7 +42,14 @@ bool ExpandWildcards(const std::string& name, std::vector<std::string>* names, E
                                    FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+    if (code == ERROR_PATH_NOT_FOUND) {
+      // The folder itself is missing: "no file matches" would send the user
+      // looking for files that could not be there.
+      *err = Error(Fault::kPatternFolderMissing, {FolderShown(name.substr(0, folder_size))});
+      err->subject = name;
+      return false;
+    }
+    if (code != ERROR_FILE_NOT_FOUND) {
       *err = SystemError(static_cast<int>(code));
       err->subject = name;
       return false;

@@ -102,7 +102,8 @@ TEST_F(CommandLineRun, ACommandLineThatCannotBeUsedTouchesNothing) {
        "euc-jp)\n" + std::string(UsageLineText)},
       // Every refused name is told, and none of the good ones is written.
       {{"a.txt", "../a.txt", ""},
-       "paraindent: ../a.txt: a name with a '..' part would lead out of OutData\n"
+       "paraindent: ../a.txt: a name with a '..' part would lead out of OutData; give its full "
+       "path, or run paraindent from its folder\n"
        "paraindent: the file name is empty\n"},
   };
   for (const auto& c : cases) {
@@ -208,7 +209,8 @@ TEST_F(CommandLineRun, AbsoluteNamesAreWrittenBesideTheInput) {
   options.directory = dir_ / "elsewhere";
   // A relative name with a '..' part is still refused, and the whole line with it.
   ExpectFailure(RunProgram(options), 2,
-                "paraindent: ../drafts/b.txt: a name with a '..' part would lead out of OutData\n");
+                "paraindent: ../drafts/b.txt: a name with a '..' part would lead out of OutData; "
+                "give its full path, or run paraindent from its folder\n");
   EXPECT_EQ(Tree(), "drafts/\ndrafts/a.txt" + TextSize + "drafts/b.txt" + TextSize +
                         "elsewhere/\nelsewhere/OutData/\n");
 
@@ -385,7 +387,7 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
        "paraindent: short.txt: 警告: Shift_JIS として読みました。違う場合は --encoding で文字コードを指定してください\n"},
       {{"cut.txt"}, 0,
        "paraindent: cut.txt: 警告: 3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 1 バイトは含めていません\n"},
-      {{"../a.txt"}, 2, "paraindent: ../a.txt: 「..」を含む名前は OutData の外を指してしまいます\n"},
+      {{"../a.txt"}, 2, "paraindent: ../a.txt: 「..」を含む名前は OutData の外を指してしまいます。フルパスで指定するか、ファイルのあるフォルダーに移動して実行してください\n"},
       {{""}, 2, "paraindent: ファイル名が空です\n"},
       {{"-x"}, 2, "paraindent: -x というオプションはありません\n" + usage},
       {{"-e", "latin1", "a.txt"}, 2,

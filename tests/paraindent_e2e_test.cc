@@ -263,14 +263,16 @@ TEST_F(Paraindent, RefusedNamesTouchNothing) {
   Put("a.txt", "x\n");
   fs::create_directory(dir_.path() / "sub");
   const std::string before = Tree();
+  const std::string parent_part =
+      ": a name with a '..' part would lead out of OutData; give its full path, or run "
+      "paraindent from its folder\n";
   struct Case {
     std::string name, message;
   } cases[] = {
       {"", "paraindent: the file name is empty\n"},
-      {"../a.txt", "paraindent: ../a.txt: a name with a '..' part would lead out of OutData\n"},
-      {"sub/../a.txt",
-       "paraindent: sub/../a.txt: a name with a '..' part would lead out of OutData\n"},
-      {"..", "paraindent: ..: a name with a '..' part would lead out of OutData\n"},
+      {"../a.txt", "paraindent: ../a.txt" + parent_part},
+      {"sub/../a.txt", "paraindent: sub/../a.txt" + parent_part},
+      {"..", "paraindent: .." + parent_part},
       {std::string(1016, 'a'),
        "paraindent: " + std::string(1016, 'a') + ": name longer than 1015 bytes\n"},
   };

@@ -26,6 +26,28 @@ TEST_F(Paraindent, WindowsNamesThatAreRefusedTouchNothing) {
   }
 }
 
+TEST_F(Paraindent, AParentPartIsRefusedWithWhatToDoInstead) {
+  // Run from sub, ..\a.txt is refused, and the message tells the ways that
+  // work; the full path, '..' and all, is formatted beside its file.
+  Put("a.txt", "x\n");
+  fs::create_directory(dir_.path() / "sub");
+  RunOptions options = Options({});
+  options.directory = dir_ / "sub";
+  for (std::string name : {"..\\a.txt", "..\\sub\\..\\a.txt", "../a.txt"}) {
+    options.arguments = {name};
+    ExpectFailure(RunProgram(options), 2,
+                  "paraindent: " + name +
+                      ": a name with a '..' part would lead out of OutData; give its full path, "
+                      "or run paraindent from its folder\n");
+  }
+  EXPECT_EQ(Tree(), "a.txt (2)\nsub/\n");
+  options.arguments = {dir_ / "sub\\..\\a.txt"};
+  RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
+}
+
 TEST_F(Paraindent, AWildcardPassesOverAFileWithADevicesName) {
   // Only the long-path form, which skips the device names, can make such a
   // file; a pattern finds it all the same.

@@ -109,10 +109,38 @@ TEST_F(UnicodeNames, APatternThatMatchesNothingIsAFileError) {
   PutU8("a.txt", "x\n");
   fs::create_directories(PathOf("b.md"));  // a folder: patterns stand for files only
   const std::string before = TreeU8();
-  for (std::string pattern : {"*.md", "none\\*.txt", "b*"}) {
+  for (std::string pattern : {"*.md", "b.md\\*.txt", "b*"}) {
     ExpectFailure(Run({pattern}), 1, "paraindent: " + pattern + ": no file matches\n");
     EXPECT_EQ(TreeU8(), before) << pattern;
   }
+}
+
+TEST_F(UnicodeNames, APatternWhoseFolderDoesNotExistSaysSo) {
+  // Not "no file matches", which would send the user looking for files: the
+  // folder is named as the pattern writes it, so that a mistyped one shows.
+  fs::create_directories(PathOf("texts"));
+  PutU8("a.txt", "x\n");
+  const std::string before = TreeU8();
+  struct Case {
+    std::string pattern, folder;
+  } cases[] = {
+      {U8(u8"無い\\*.txt"), U8(u8"無い")},
+      {"texts\\none\\*.txt", "texts\\none"},
+      {"none/sub/?.txt", "none/sub"},
+  };
+  for (const auto& c : cases) {
+    ExpectFailure(Run({c.pattern}), 1,
+                  AsShownInMessages("paraindent: " + c.pattern + ": the folder '" + c.folder +
+                                    "' does not exist\n"));
+    EXPECT_EQ(TreeU8(), before) << c.pattern;
+  }
+  // A file error, as a pattern that matches nothing is: the other names are
+  // still formatted.
+  RunOptions options = Options({U8(u8"無い\\*.txt"), "a.txt"});
+  options.language = "ja_JP.UTF-8";
+  ExpectFailure(RunProgram(options), 1,
+                AsShownInMessages(U8(u8"paraindent: 無い\\*.txt: 「無い」というフォルダーはありません\n")));
+  EXPECT_EQ(GetU8("OutData/a.txt"), IndentBytes + "x\r\n");
 }
 
 TEST_F(UnicodeNames, ADrivePathIsFormattedBesideItsFile) {

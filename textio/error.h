@@ -56,6 +56,7 @@ enum class Fault {
   kDeviceName,  // args: the part that names a device
   kTrailingDotOrSpace,
   kNoMatch,
+  kPatternFolderMissing,  // args: the folder a pattern's last part is looked for in
   kDeviceNameMatched,  // args: the file a pattern matched
   // The command line; args: the option or name.
   kUnknownOption,

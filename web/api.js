@@ -39,6 +39,9 @@
   // Each entry's headers: local (30), data descriptor (16), central (46);
   // and the end of the central directory (22). Stored entries add nothing.
   var kZipEntryOverhead = 30 + 16 + 46, kZipEndOverhead = 22;
+  // Each entry's system of origin (the "version made by" high byte: 3 is
+  // Unix) and its external attributes, whose top half is then st_mode.
+  var kZipMadeOnUnix = 3, kZipFileMode = 0o100644 << 16;
 
   var ready = new Promise(function (resolve, reject) {
     Module['onRuntimeInitialized'] = resolve;
@@ -368,6 +371,11 @@
       });
       job.entries.forEach(function (entry) {
         var file = new fflate.ZipPassThrough(entry.name);
+        // Made on Unix, a plain file of mode 0644. fflate's default, MS-DOS,
+        // has Debian's unzip read the UTF-8 names in the DOS code page,
+        // their UTF-8 flag notwithstanding, and garble every Japanese one.
+        file.os = kZipMadeOnUnix;
+        file.attrs = kZipFileMode;
         zip.add(file);
         var size = entry.blob.size;
         var at = 0;

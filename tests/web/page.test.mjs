@@ -672,6 +672,23 @@ test('every copy in one zip under OutData/, as the native program writes them', 
     const expected = native(name);
     assert.ok(fs.readFileSync(path.join(unpacked, 'OutData', name)).equals(expected.bytes), name);
   }
+
+  // Debian's unzip reads the names of entries made on MS-DOS in the DOS code
+  // page, whatever their UTF-8 flag says: the entries must be Unix ones, whose
+  // names it takes as they are, and which it extracts as 0644.
+  const listing = spawnSync('unzip', ['-l', await download.path()],
+                            { env: { ...process.env, LC_ALL: 'C.UTF-8' }, encoding: 'utf8' });
+  assert.equal(listing.status, 0, listing.stderr);
+  const listed = listing.stdout.split('\n')
+    .map((line) => line.match(/^\s*\d+\s+\S+\s+\S+\s+(OutData\/.*)$/)?.[1]).filter(Boolean);
+  assert.deepEqual(listed.sort(), names.filter((name) => name !== refused).map((name) => `OutData/${name}`).sort());
+  const extracted = fs.mkdtempSync(path.join(work, 'unzip-'));
+  const unzip = spawnSync('unzip', ['-q', await download.path()],
+                          { cwd: extracted, env: { ...process.env, LC_ALL: 'C.UTF-8' }, encoding: 'utf8' });
+  assert.equal(unzip.status, 0, unzip.stderr);
+  for (const name of names.filter((name) => name !== refused)) {
+    assert.equal(fs.statSync(path.join(extracted, 'OutData', name)).mode & 0o7777, 0o644, name);
+  }
   await page.context().close();
 });
 
