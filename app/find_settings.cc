@@ -75,31 +75,48 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
   std::uint32_t permissions;
   Error err;
   std::uint64_t owner = 0;
-  Error reason;
+  bool trusted = false;
+  Error warning;
   if (OpenInputFile(path, &handle, &identity, &permissions, &err)) {
-    if (TrustedOwner(handle, &owner)) {
+    const std::string folder = FolderOf(path);
+    if (!TrustedOwner(handle, &owner)) {
+      warning = Error(Fault::kSettingsOwnedByOther, {std::to_string(owner)});
+    } else if (OthersCouldHavePlaced(handle, folder.empty() ? "." : folder)) {
+      warning = Error{Fault::kSettingsOpenToOthers};
+    } else {
       found.kind = Found::Kind::kUsable;
       found.read = ReadOpenSettingsFile(handle, path, &found.file, &found.error);
       return found;
     }
     Error ignored;
     CloseFile(handle, &ignored);
-    reason = Error(Fault::kOwnedByOther, {std::to_string(owner)});
   } else if (err.fault == Fault::kNoSuchFile || err.fault == Fault::kNotDirectory ||
-             (err.fault == Fault::kUntrustedLink && !err.args.empty() && err.args[0] != path)) {
-    // Nothing there; or a folder on the way is a link another user owns,
-    // which is not followed: an input below it is refused for that already.
+             ((err.fault == Fault::kUntrustedLink || err.fault == Fault::kLinkPlacedByOthers) &&
+              !err.args.empty() && err.args[0] != path)) {
+    // Nothing there; or a folder on the way is a link that is not followed:
+    // an input below it is refused for that already.
     return found;
-  } else if (err.fault == Fault::kPermissionDenied && !TrustedOwnerOf(path, &owner)) {
-    // Another user's file that cannot even be opened.
-    reason = Error(Fault::kOwnedByOther, {std::to_string(owner)});
+  } else if (err.fault == Fault::kPermissionDenied) {
+    // Another user's file that cannot even be opened is theirs to keep; a
+    // folder that cannot be looked into holds nothing for this run.
+    if (!OwnerOf(path, &owner, &trusted)) return found;
+    if (trusted) {
+      found.kind = Found::Kind::kUsable;
+      err.subject = path;
+      found.error = err;
+      return found;
+    }
+    warning = Error(Fault::kSettingsOwnedByOther, {std::to_string(owner)});
+  } else if (err.fault == Fault::kUntrustedLink && err.args.size() > 1) {
+    warning = Error(Fault::kSettingsUntrustedLink, {err.args[1]});
   } else if (err.fault == Fault::kIsDirectory || err.fault == Fault::kNotRegularFile ||
              err.fault == Fault::kLinkLeadsNowhere || err.fault == Fault::kLinkLoops ||
-             err.fault == Fault::kUntrustedLink || err.fault == Fault::kReplacedWhileOpening) {
+             err.fault == Fault::kLinkPlacedByOthers || err.fault == Fault::kReplacedWhileOpening) {
     // What stands there is no settings file: a folder, a FIFO, a device, or
     // a link that may not be followed or leads nowhere. Refusing every run
     // below it would let anyone who can write to a folder above stop them.
-    reason = err;
+    err.subject = path;
+    warning = Error(Fault::kSettingsNotUsed, {Describe(err)});
   } else {
     // A file that is there but cannot be read: the run ends, as it would
     // had the file been read and refused.
@@ -109,8 +126,6 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
     return found;
   }
   found.kind = Found::Kind::kPassedOver;
-  reason.subject = path;
-  Error warning(Fault::kSettingsNotUsed, {Describe(reason)});
   warning.subject = path;
   warnings->push_back(warning);
   return found;

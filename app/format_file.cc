@@ -53,33 +53,41 @@ bool OpenOutputFolder(const OutputPlace& place, Folder* folder, Error* err) {
     if (err->subject.empty()) err->subject = parent_path;
     return false;
   }
-  if (!MakeDirectoryIn(parent, directory_name, &created, err) ||
-      !OpenFolderIn(parent, directory_name, place.directory, folder, err)) {
-    err->subject = place.directory;
-    CloseFolder(&parent);
-    return false;
-  }
-  CloseFolder(&parent);
-  RemoveLeftoverTemps(*folder);
-  if (place.folder.size() <= place.directory.size()) return true;
-  const std::string below = place.folder.substr(place.directory.size() + 1);
+  // A folder the run makes takes the bits of the folder it stands for: OutData
+  // those of the folder that holds it, each folder below it those of the
+  // input's folder of the same name, so that a private folder's copies are
+  // not put where others may read them.
+  bool ok = MakeDirectoryIn(parent, directory_name, &created, err) &&
+            OpenFolderIn(parent, directory_name, place.directory, folder, err) &&
+            (!created || MirrorFolderPermissions(*folder, parent, ".", err));
+  if (!ok) err->subject = place.directory;
+  if (ok) RemoveLeftoverTemps(*folder);
+  const std::string below = place.folder.size() > place.directory.size()
+                                ? place.folder.substr(place.directory.size() + 1)
+                                : std::string();
   for (std::string_view part : NameParts(below)) {
+    if (!ok) break;
     if (part.empty() || part == ".") continue;
     const std::string name(part);
+    const std::size_t end = static_cast<std::size_t>(part.data() + part.size() - below.data());
     // The folder's name as given, up to this part, for messages.
-    const std::string path = place.folder.substr(
-        0, place.directory.size() + 1 + static_cast<std::size_t>(part.data() + part.size() - below.data()));
+    const std::string path = place.folder.substr(0, place.directory.size() + 1 + end);
     Folder next;
-    if (!MakeDirectoryIn(*folder, name, &created, err) || !OpenFolderIn(*folder, name, path, &next, err)) {
+    ok = MakeDirectoryIn(*folder, name, &created, err) &&
+         OpenFolderIn(*folder, name, path, &next, err) &&
+         (!created || MirrorFolderPermissions(next, parent, below.substr(0, end), err));
+    if (!ok) {
       err->subject = path;
+      if (next.handle != NoFile) CloseFolder(&next);
       CloseFolder(folder);
-      return false;
+      break;
     }
     CloseFolder(folder);
     *folder = next;
     RemoveLeftoverTemps(*folder);
   }
-  return true;
+  CloseFolder(&parent);
+  return ok;
 }
 
 /// Opens the file a folder's walk found, through the folders' descriptors
@@ -171,9 +179,10 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Set
   // them; one another user made lends nothing (they could have made it
   // readable by all to read the copy), and a link or a FIFO standing there
   // has nothing to give: the copy then gets what a first copy gets.
-  if (ok && !(earlier.is_file && earlier.owned_by_user
-                  ? CopyAttributes(temp, earlier, input.permissions, err)
-                  : GiveNewPermissions(temp, input.permissions, err))) {
+  if (ok && !((earlier.is_file && earlier.owned_by_user
+                   ? CopyAttributes(temp, earlier, input.permissions, err)
+                   : GiveNewPermissions(temp, input.permissions, err)) &&
+              LimitToInput(temp, input.file, err))) {
     err->subject = place.path;
     ok = false;
   }

@@ -62,7 +62,7 @@ Wording WordingFor(Fault fault) {
       return {"not a regular file", "通常のファイルではありません"};
     case Fault::kReplacedWhileOpening:
       return {"the file was replaced while it was being opened",
-              "開いている間にファイルが置き換えられました"};
+              "開こうとしている間にファイルが置き換えられました"};
     case Fault::kUtf32:
       return {"this is UTF-32 text; save it as UTF-8 or UTF-16 first",
               "UTF-32 のテキストです。UTF-8 か UTF-16 で保存し直してください"};
@@ -81,6 +81,11 @@ Wording WordingFor(Fault fault) {
     case Fault::kUntrustedLink:
       return {"{0} is a link owned by another user (uid {1}); it is not followed",
               "{0} はほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
+    case Fault::kLinkPlacedByOthers:
+      return {"{0} is a link another user could have put there (in a folder all may write to, "
+              "or under a second name); it is not followed",
+              "{0} はほかのユーザーが置いた可能性のあるリンク（誰でも書き込めるフォルダーにあるか、"
+              "別の名前も持つもの）なので、たどりません"};
     case Fault::kNotDirectory:
       return {"Not a directory", "フォルダーではありません"};
     case Fault::kIsInputItself:
@@ -171,8 +176,6 @@ Wording WordingFor(Fault fault) {
               "UTF-8 のテキストではありません。設定ファイルは UTF-8 で保存してください"};
     case Fault::kSettingsTooLarge:
       return {"too large for a settings file", "設定ファイルとしては大きすぎます"};
-    case Fault::kOwnedByOther:
-      return {"owned by another user (uid {0})", "ほかのユーザー（uid {0}）が所有しています"};
     case Fault::kNoTextFiles:
       return {"no .txt file in this folder", "このフォルダーには .txt ファイルがありません"};
     case Fault::kGuessedEncoding:
@@ -192,6 +195,17 @@ Wording WordingFor(Fault fault) {
               "バイトは含めていません"};
     case Fault::kSettingsNotUsed:
       return {"not used: {0}", "{0}。設定ファイルとして使いません"};
+    case Fault::kSettingsOwnedByOther:
+      return {"not used: owned by another user (uid {0})",
+              "ほかのユーザー（uid {0}）のファイルなので、設定ファイルとして使いません"};
+    case Fault::kSettingsUntrustedLink:
+      return {"not used: a link owned by another user (uid {0})",
+              "ほかのユーザー（uid {0}）が所有するリンクなので、設定ファイルとして使いません"};
+    case Fault::kSettingsOpenToOthers:
+      return {"not used: another user could have put it there or changed it (it is writable by "
+              "all, has a second name, or stands in a folder all may write to)",
+              "ほかのユーザーが置いたり書き換えたりできた可能性がある（誰でも書き込めるか、別の名前も"
+              "持つか、誰でも書き込めるフォルダーにある）ので、設定ファイルとして使いません"};
   }
   return {"", ""};
 }
@@ -200,8 +214,15 @@ Wording WordingFor(Fault fault) {
 /// the encoding, when one did.
 Wording NamedBy() { return {", the encoding {2} names", "{2} で指定された "}; }
 
-/// kUntrustedLink when the link is what the message is about.
-Wording LinkIsTheSubject() {
+/// kUntrustedLink and kLinkPlacedByOthers when the link is what the
+/// message is about.
+Wording LinkIsTheSubject(Fault fault) {
+  if (fault == Fault::kLinkPlacedByOthers) {
+    return {"a link another user could have put there (in a folder all may write to, or under a "
+            "second name); it is not followed",
+            "ほかのユーザーが置いた可能性のあるリンク（誰でも書き込めるフォルダーにあるか、別の名前も"
+            "持つもの）なので、たどりません"};
+  }
   return {"a link owned by another user (uid {1}); it is not followed",
           "ほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
 }
@@ -291,6 +312,7 @@ Wording WordingFor(Text text) {
               "\n"
               "Each file takes the settings of the first paraindent.toml in its folder or a\n"
               "folder above it, else of the user's own; options given here win over them.\n"
+              "Settings files and links that another user owns are passed over.\n"
               "\n"
               "exit status: 0 when every file was written, 1 when a file could not be read\n"
               "or written (the others still are), 2 when the command line or a settings file\n"
@@ -344,6 +366,7 @@ Wording WordingFor(Text text) {
               "見つかった paraindent.toml の設定を使い、なければユーザーごとの設定ファイルを\n"
               "使います。\n"
               "ここで指定したオプションは設定ファイルより優先します。\n"
+              "ほかのユーザーが所有する設定ファイルやリンクは使いません。\n"
               "\n"
               "終了ステータス: 0 はすべてのファイルを書き出せたとき、1 は読めない、書けない\n"
               "ファイルがあったとき（ほかのファイルは書き出します）、2 はコマンドラインか\n"
@@ -482,9 +505,10 @@ std::string Describe(const Error& error) {
   if (error.fault == Fault::kMarkContradicts) {
     Fill(&text, "by", error.args.size() > 2 ? InLanguage(NamedBy(), current) : "");
   }
-  if (error.fault == Fault::kUntrustedLink && !error.args.empty() && error.args[0] == error.subject) {
+  if ((error.fault == Fault::kUntrustedLink || error.fault == Fault::kLinkPlacedByOthers) &&
+      !error.args.empty() && error.args[0] == error.subject) {
     // The message names the link already.
-    text = InLanguage(LinkIsTheSubject(), current);
+    text = InLanguage(LinkIsTheSubject(error.fault), current);
   }
   Setting setting;
   if (SettingOf(error, &setting)) {
@@ -577,7 +601,7 @@ std::string Say(Text which, const std::vector<std::string>& args) {
   return Expand(InLanguage(WordingFor(which), current), args);
 }
 
-int FaultCount() { return static_cast<int>(Fault::kSettingsNotUsed) + 1; }
+int FaultCount() { return static_cast<int>(Fault::kSettingsOpenToOthers) + 1; }
 
 std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +37,13 @@ bool IsTrustedOwner(uid_t owner) { return owner == RunningUser() || owner == 0; 
 
 Error UntrustedLink(const std::string& link, uid_t owner) {
   return Error(Fault::kUntrustedLink, {link, std::to_string(owner)});
+}
+
+/// A folder anyone may add to, and whose sticky bit does not keep them from
+/// renaming or replacing what others put there: whatever stands in it may
+/// be another user's doing, whoever owns it.
+bool OpenToAll(const struct stat& folder) {
+  return (folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0;
 }
 
 /// Opens `path`, from the folder `at` when it is relative, one part at a
@@ -139,11 +148,20 @@ int OpenTrusted(int at, const std::string& path, int flags, const std::string& s
       close(fd);
       return fail(UntrustedLink(part.shown, st.st_uid));
     }
+    // The user's own link, moved here by someone who may rename it (in a
+    // folder open to all), or linked here under a second name, would lead
+    // the run wherever the user's links lead.
+    struct stat folder;
+    if (st.st_nlink > 1 || fstat(current, &folder) != 0 || OpenToAll(folder)) {
+      close(fd);
+      return fail(Error(Fault::kLinkPlacedByOthers, {part.shown}));
+    }
     if (++links > MostLinks) {
       close(fd);
       return fail(Error{Fault::kLinkLoops});
     }
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    // A link of /proc gives no size: room for any name, then.
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
     const ssize_t size = readlinkat(fd, "", target.data(), target.size());
     close(fd);
     if (size < 0) return fail(SystemError(errno));
@@ -251,11 +269,19 @@ bool TrustedOwner(FileHandle file, std::uint64_t* owner) {
   return IsTrustedOwner(st.st_uid);
 }
 
-bool TrustedOwnerOf(const std::string& path, std::uint64_t* owner) {
+bool OwnerOf(const std::string& path, std::uint64_t* owner, bool* trusted) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return false;
   *owner = st.st_uid;
-  return IsTrustedOwner(st.st_uid);
+  *trusted = IsTrustedOwner(st.st_uid);
+  return true;
+}
+
+bool OthersCouldHavePlaced(FileHandle file, const std::string& folder) {
+  struct stat st;
+  if (fstat(static_cast<int>(file), &st) != 0) return true;
+  if ((st.st_mode & S_IWOTH) != 0 || st.st_nlink > 1) return true;
+  return lstat(folder.c_str(), &st) != 0 || OpenToAll(st);
 }
 
 bool EntryIdentity(const std::string& path, FileIdentity* identity) {
@@ -700,11 +726,70 @@ bool CopyAttributes(FileHandle file, const Entry& earlier, std::uint32_t input_p
   return true;
 }
 
-bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, Error* err) {
+namespace {
+
+/// Takes away an access list, and a folder's default one, leaving the bits
+/// alone to say who may do what. Where the file system has none, so much
+/// the better.
+bool RemoveAccessLists(int fd, bool folder, Error* err) {
+  for (const char* list : {"system.posix_acl_access", "system.posix_acl_default"}) {
+    if (!folder && std::strcmp(list, "system.posix_acl_default") == 0) continue;
+    if (fremovexattr(fd, list) != 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP) {
+      *err = SystemError(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+mode_t Umask() {
   // The umask can only be read by setting it; nothing else runs meanwhile.
   const mode_t mask = umask(0);
   umask(mask);
-  const mode_t mode = static_cast<mode_t>((input_permissions | S_IRUSR | S_IWUSR) & 0666 & ~mask);
+  return mask;
+}
+
+}  // namespace
+
+bool LimitToInput(FileHandle copy, FileHandle input, Error* err) {
+  struct stat made, from;
+  if (fstat(static_cast<int>(copy), &made) != 0 || fstat(static_cast<int>(input), &from) != 0) {
+    *err = SystemError(errno);
+    return false;
+  }
+  if (!RemoveAccessLists(static_cast<int>(copy), false, err)) return false;
+  if (made.st_gid != from.st_gid && (made.st_mode & 070) != 0 &&
+      fchmod(static_cast<int>(copy), made.st_mode & 0707) != 0) {
+    *err = SystemError(errno);
+    return false;
+  }
+  return true;
+}
+
+bool MirrorFolderPermissions(const Folder& made, const Folder& base, const std::string& mirrored,
+                             Error* err) {
+  struct stat stands_for, now;
+  const int fd = static_cast<int>(made.handle);
+  // A folder that cannot be looked at gives what any new folder gets.
+  const mode_t bits = fstatat(static_cast<int>(base.handle), mirrored.c_str(), &stands_for, 0) == 0
+                          ? stands_for.st_mode & 0777
+                          : 0777;
+  if (fstat(fd, &now) != 0 || !RemoveAccessLists(fd, true, err)) {
+    if (err->fault == Fault::kNone) *err = SystemError(errno);
+    return false;
+  }
+  // The set-group-ID bit the folder above gave it stays: it is how a team
+  // folder keeps its group.
+  const mode_t mode = ((bits | S_IRWXU) & ~Umask()) | (now.st_mode & S_ISGID);
+  if (fchmod(fd, mode) != 0) {
+    *err = SystemError(errno);
+    return false;
+  }
+  return true;
+}
+
+bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, Error* err) {
+  const mode_t mode = static_cast<mode_t>((input_permissions | S_IRUSR | S_IWUSR) & 0666 & ~Umask());
   if (fchmod(static_cast<int>(file), mode) != 0) {
     *err = SystemError(errno);
     return false;

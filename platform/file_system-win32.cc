@@ -509,10 +509,17 @@ bool TrustedOwner(FileHandle, std::uint64_t* owner) {
   return true;
 }
 
-bool TrustedOwnerOf(const std::string&, std::uint64_t* owner) {
+bool OwnerOf(const std::string&, std::uint64_t* owner, bool* trusted) {
   *owner = 0;
+  *trusted = true;
   return true;
 }
+
+bool OthersCouldHavePlaced(FileHandle, const std::string&) { return false; }
+
+bool LimitToInput(FileHandle, FileHandle, Error*) { return true; }
+
+bool MirrorFolderPermissions(const Folder&, const Folder&, const std::string&, Error*) { return true; }
 
 std::uint64_t TempNameSeed() {
   LARGE_INTEGER now;

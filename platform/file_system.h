@@ -59,9 +59,16 @@ bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::s
 /// owner's number, for messages.
 bool TrustedOwner(FileHandle file, std::uint64_t* owner);
 
-/// The same for the entry at `path` itself, for a file that cannot be
-/// opened; false too when it cannot be looked at.
-bool TrustedOwnerOf(const std::string& path, std::uint64_t* owner);
+/// The owner of the entry at `path` itself, for a file that cannot be
+/// opened, and whether TrustedOwner would trust it; false when it cannot be
+/// looked at.
+bool OwnerOf(const std::string& path, std::uint64_t* owner, bool* trusted);
+
+/// Whether another user could have put the open file where it is, or changed
+/// it, whoever owns it: it is writable by all, has another name (a hard link
+/// made elsewhere), or stands in `folder`, which all may write to and whose
+/// sticky bit does not stop them renaming what is not theirs (POSIX).
+bool OthersCouldHavePlaced(FileHandle file, const std::string& folder);
 
 /// The directory entry `path` itself, not following a link there. False when
 /// there is none.
@@ -228,6 +235,19 @@ void RemoveLeftoverTemps(const Folder& folder);
 /// private since the last run gets a private copy.
 bool CopyAttributes(FileHandle file, const Entry& earlier, std::uint32_t input_permissions,
                     Error* err);
+
+/// Narrows what the copy's permissions let others do to what the input's
+/// let them: the group bits go when the copy's group is not the input's
+/// (a folder's set-group-ID bit gives it the folder's), and an access list
+/// the folder's default one gave it goes too (POSIX).
+bool LimitToInput(FileHandle copy, FileHandle input, Error* err);
+
+/// Gives a folder the run has just made the permission bits of the folder
+/// it stands for, `mirrored` (a name relative to `base`), with the owner's
+/// own added, under the umask, and no access list but those bits: a
+/// private folder's copies stay in a private folder (POSIX).
+bool MirrorFolderPermissions(const Folder& made, const Folder& base, const std::string& mirrored,
+                             Error* err);
 
 /// Gives the open file the permissions of a first copy of an input whose
 /// permission bits are `input_permissions`: those bits with the owner's

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -64,11 +67,8 @@ class SharedFolder : public ::testing::Test {
     // The owner's home: private, with what a planted link would aim at.
     home_ = base_ / "home";
     MakeFolder(home_, owner_, 0700);
-    MakeFolder(home_ + "/Documents", owner_, 0700);
-    MakeFile(home_ + "/Documents/thesis.txt", "THESIS\n", owner_, 0600);
-    MakeFolder(home_ + "/.ssh", owner_, 0700);
-    MakeFile(home_ + "/.ssh/id_ed25519", "PRIVATE KEY\n", owner_, 0600);
     MakeFolder(home_ + "/config", owner_, 0700);
+    MakePrivateFiles();
     // The team folder both may write to, and the owner's project in it,
     // which the team may write to as well.
     shared_ = base_ / "shared";
@@ -76,6 +76,17 @@ class SharedFolder : public ::testing::Test {
     project_ = shared_ + "/proj";
     MakeFolder(project_, owner_, 02777);
     MakeFile(project_ + "/story.txt", Line + "\n", owner_, 0644);
+  }
+
+  /// The owner's private files, made anew, so that one case's harm does not
+  /// show in the next.
+  void MakePrivateFiles() {
+    fs::remove_all(home_ + "/Documents");
+    fs::remove_all(home_ + "/.ssh");
+    MakeFolder(home_ + "/Documents", owner_, 0700);
+    MakeFile(home_ + "/Documents/thesis.txt", "THESIS\n", owner_, 0600);
+    MakeFolder(home_ + "/.ssh", owner_, 0700);
+    MakeFile(home_ + "/.ssh/id_ed25519", "PRIVATE KEY\n", owner_, 0600);
   }
 
   void MakeFolder(const std::string& path, const User& user, mode_t mode) {
@@ -187,6 +198,18 @@ TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
        "appendix.txt: a link owned by another user (uid " + Uid(other_) +
            "); it is not followed\n",
        {"story.txt"}},
+      {"the owner's own link, moved into OutData's place by the other user",
+       [&] {
+         MakeLink(project_ + "/docs", home_ + "/Documents", owner_);
+         ASSERT_EQ(rename((project_ + "/docs").c_str(), (project_ + "/OutData").c_str()), 0);
+         MakeFile(project_ + "/thesis.txt", "PLANTED\n", other_, 0644);
+       },
+       false, {project_},
+       project_ + "/OutData: a link another user could have put there (in a folder all may "
+           "write to, or under a second name); it is not followed\n" + project_ +
+           "/OutData: a link another user could have put there (in a folder all may write to, or "
+           "under a second name); it is not followed\n",
+       {}},
       {"a folder on the way to a name is another user's link",
        [&] { MakeLink(project_ + "/drafts", home_ + "/Documents", other_); },
        false, {"drafts/thesis.txt"},
@@ -196,6 +219,7 @@ TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    MakePrivateFiles();
     fs::remove_all(project_);
     MakeFolder(project_, owner_, 02777);
     MakeFile(project_ + "/story.txt", Line + "\n", owner_, 0644);
@@ -220,15 +244,18 @@ TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
 }
 
 TEST_F(SharedFolder, TheOwnersOwnLinksAreFollowed) {
-  const std::string elsewhere = base_ / "out";
+  // In a folder of the owner's own, which no one else may add to.
+  const std::string mine = base_ / "mine", elsewhere = base_ / "out";
+  MakeFolder(mine, owner_, 0755);
+  MakeFile(mine + "/story.txt", Line + "\n", owner_, 0644);
   MakeFolder(elsewhere, owner_, 0700);
-  MakeLink(project_ + "/OutData", elsewhere, owner_);
+  MakeLink(mine + "/OutData", elsewhere, owner_);
   MakeFile(home_ + "/notes.txt", Line + "\n", owner_, 0600);
-  MakeLink(project_ + "/notes.txt", home_ + "/notes.txt", owner_);
+  MakeLink(mine + "/notes.txt", home_ + "/notes.txt", owner_);
   // Root's links are trusted too: root could change anything anyway.
   MakeFile(base_ / "rules.txt", Line + "\n", owner_, 0644);
-  MakeLink(project_ + "/rules.txt", base_ / "rules.txt", User{0, 0});
-  const RunResult run = RunAsOwner(project_, {"notes.txt", "rules.txt", project_});
+  MakeLink(mine + "/rules.txt", base_ / "rules.txt", User{0, 0});
+  const RunResult run = RunAsOwner(mine, {"notes.txt", "rules.txt", mine});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadBytesFromFile(elsewhere + "/notes.txt"), IndentedLine);
@@ -270,6 +297,82 @@ TEST_F(SharedFolder, ACopyIsNeverMoreOpenThanItsInput) {
   }
 }
 
+TEST_F(SharedFolder, FoldersOfAnotherUsersLendTheirReadersNothing) {
+  // Whoever may read a copy may read its input: whatever another user's
+  // OutData gives the files made in it (its group, its access list), and
+  // wherever in OutData the copy of a private folder's file goes.
+  const auto other_can_read = [&](const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(other_.gid) != 0 || setuid(other_.uid) != 0) _exit(2);
+      _exit(open(path.c_str(), O_RDONLY) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "cannot act as the other user";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  // A default access list giving the other user everything in the folder:
+  // the system's binary form, a header and (tag, permissions, id) entries
+  // in the order of their tags.
+  const auto grant_other_by_default = [&](const std::string& folder) {
+    std::string list("\x02\x00\x00\x00", 4);
+    const auto entry = [&list](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+      for (int i = 0; i < 2; ++i) list += static_cast<char>(tag >> (8 * i));
+      for (int i = 0; i < 2; ++i) list += static_cast<char>(permissions >> (8 * i));
+      for (int i = 0; i < 4; ++i) list += static_cast<char>(id >> (8 * i));
+    };
+    entry(0x01, 7, 0xffffffff);  // the file's owner
+    entry(0x02, 7, other_.uid);  // the other user
+    entry(0x04, 7, 0xffffffff);  // the file's group
+    entry(0x10, 7, 0xffffffff);  // the mask
+    entry(0x20, 7, 0xffffffff);  // everyone else
+    return setxattr(folder.c_str(), "system.posix_acl_default", list.data(), list.size(), 0) == 0;
+  };
+  const std::string diary = project_ + "/diary.txt";
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;  // false: this file system cannot do it
+    std::vector<std::string> arguments;
+    std::string input, copy;
+  } cases[] = {
+      {"another user's OutData, set-group-ID with their group",
+       [&] {
+         MakeFolder(project_ + "/OutData", other_, 02777);
+         return true;
+       },
+       {"diary.txt"}, diary, project_ + "/OutData/diary.txt"},
+      {"another user's OutData, with an access list giving them all by default",
+       [&] {
+         MakeFolder(project_ + "/OutData", other_, 0777);
+         return grant_other_by_default(project_ + "/OutData");
+       },
+       {"diary.txt"}, diary, project_ + "/OutData/diary.txt"},
+      {"a private folder's file, its copy in a folder made for it",
+       [&] {
+         MakeFolder(project_ + "/private", owner_, 0700);
+         MakeFile(project_ + "/private/notes.txt", Line + "\n", owner_, 0644);
+         return true;
+       },
+       {"private"}, project_ + "/private/notes.txt", project_ + "/OutData/private/notes.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(project_ + "/OutData");
+    fs::remove_all(project_ + "/private");
+    MakeFile(diary, Line + "\n", owner_, 0640);
+    if (!c.plant()) {
+      std::printf("skipped: %s (no access lists on this file system)\n", c.what);
+      continue;
+    }
+    const RunResult run = RunAsOwner(project_, c.arguments);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    ASSERT_TRUE(fs::exists(c.copy));
+    EXPECT_FALSE(other_can_read(c.input)) << "the case shows nothing";
+    EXPECT_FALSE(other_can_read(c.copy));
+  }
+}
+
 TEST_F(SharedFolder, SettingsFilesOfOtherUsersAreNotObeyed) {
   // The owner's folder in the team folder, and the owner's own settings,
   // which keep empty lines; the one planted above asks for UTF-16.
@@ -298,9 +401,15 @@ TEST_F(SharedFolder, SettingsFilesOfOtherUsersAreNotObeyed) {
        },
        "not used: not a regular file"},
       {"a dangling link of another user's", [&] { MakeLink(planted, "nowhere.toml", other_); },
-       "not used: a link owned by another user (uid " + Uid(other_) + "); it is not followed"},
-      {"a dangling link of the owner's own", [&] { MakeLink(planted, "nowhere.toml", owner_); },
-       "not used: a link to something that does not exist"},
+       "not used: a link owned by another user (uid " + Uid(other_) + ")"},
+      // The owner's own, in a folder anyone may rename things into.
+      {"a link of the owner's own", [&] { MakeLink(planted, home_ + "/notes.toml", owner_); },
+       "not used: a link another user could have put there (in a folder all may write to, or under "
+       "a second name); it is not followed"},
+      {"a file of the owner's own",
+       [&] { MakeFile(planted, "encoding = \"utf-16le\"\n", owner_, 0600); },
+       "not used: another user could have put it there or changed it (it is writable by all, has a "
+       "second name, or stands in a folder all may write to)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,10 +425,12 @@ TEST_F(SharedFolder, SettingsFilesOfOtherUsersAreNotObeyed) {
     EXPECT_EQ(quiet.exit_status, 0) << quiet.err;
     EXPECT_EQ(quiet.err, "");
   }
-  // Root's, or the owner's own, is obeyed as it always was.
+  // Root's, or the owner's own, in a folder no one else may write to, is
+  // obeyed as it always was.
+  fs::remove_all(planted);
   for (const User& user : {User{0, 0}, owner_}) {
-    fs::remove_all(planted);
-    MakeFile(planted, "blank-lines = \"drop\"\nencoding = \"shift_jis\"\n", user, 0644);
+    fs::remove_all(mine + "/paraindent.toml");
+    MakeFile(mine + "/paraindent.toml", "blank-lines = \"drop\"\nencoding = \"shift_jis\"\n", user, 0644);
     const RunResult run = RunAsOwner(mine, {"a.txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");

@@ -37,6 +37,7 @@ enum class Fault {
   kRewindFailed,  // the input could not be read again from its start
   kListedFolderChanged,  // a folder's listing named it, and it was swapped since
   kUntrustedLink,  // args: the link as named, its owner's number; never followed
+  kLinkPlacedByOthers,  // args: the link as named; the user's own, where another could have put it
   // The output.
   kNotDirectory,
   kIsInputItself,
@@ -75,7 +76,6 @@ enum class Fault {
   kSettingsSyntax,
   kSettingsNotUtf8,
   kSettingsTooLarge,
-  kOwnedByOther,  // args: the owner's number
   // Folders given as inputs.
   kNoTextFiles,
   // Warnings: the run goes on, and its status is not changed.
@@ -84,6 +84,9 @@ enum class Fault {
   kIllFormedBytes,      // args: the line of the first, the encoding, how many were seen
   kTextCutAtEndMark,    // args: the mark's place (a byte, from 1), the bytes left out
   kSettingsNotUsed,     // args: why, as Describe words it
+  kSettingsOwnedByOther,    // args: the owner's number
+  kSettingsUntrustedLink,   // args: the link's owner's number
+  kSettingsOpenToOthers,    // another user could have put it there or changed it
 };
 
 /// True for the faults that are warnings.
