@@ -562,6 +562,39 @@ std::string WordingOf(Fault fault, Language language) {
   return text;
 }
 
+namespace {
+
+/// Bytes of the well-formed UTF-8 character of two bytes or more that starts
+/// at `text[at]`, or 0.
+std::size_t Utf8CharacterAt(const std::string& text, std::size_t at) {
+  const auto byte = [&text](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  const unsigned lead = byte(at);
+  std::size_t length;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
 std::string EscapeControlBytes(const std::string& text) {
   std::string shown;
   shown.reserve(text.size());
@@ -573,12 +606,21 @@ std::string EscapeControlBytes(const std::string& text) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     const unsigned char next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+    const std::size_t utf8 = byte >= 0x80 ? Utf8CharacterAt(text, at) : 0;
+    if (utf8 == 2 && byte == 0xC2 && next <= 0x9F) {
       // A C1 control (U+0080 to U+009F) in UTF-8, such as the one-byte CSI
       // that drives a terminal as ESC [ does: both its bytes, escaped.
       escape(byte);
       escape(next);
       ++at;
+    } else if (utf8 > 0) {
+      shown.append(text, at, utf8);
+      at += utf8 - 1;
+    } else if (byte >= 0x80 && byte <= 0x9F) {
+      // The same controls as raw bytes, outside any UTF-8 character: a
+      // terminal that takes 8-bit controls obeys them, whatever encoding the
+      // name is in (a Shift_JIS name's lead bytes among them).
+      escape(byte);
     } else if (byte >= 0x20 && byte != 0x7F) {
       shown += static_cast<char>(byte);
     } else if (byte == '\n') {

@@ -19,15 +19,25 @@ TEST(Messages, ControlBytesAreShownEscaped) {
       {"\x1b[2Jx", "\\x1b[2Jx"},
       {std::string("a\0b", 3), "a\\x00b"},
       {"\x7f\x1f ", "\\x7f\\x1f "},
-      // Bytes of names in the user's encoding stay: 表 in Shift_JIS, あ in UTF-8.
-      {"\x95\x5C.txt", "\x95\x5C.txt"},
+      // Bytes of names in the user's encoding stay (あ in UTF-8, é in Latin-1,
+      // ｱ in Shift_JIS), but for the bytes 80 to 9F outside a UTF-8 character,
+      // which a terminal may take for C1 controls: the lead bytes of 漢 (8A BF)
+      // and 表 (95 5C) in Shift_JIS.
       {"\xE3\x81\x82\xFF", "\xE3\x81\x82\xFF"},
+      {"caf\xE9.txt", "caf\xE9.txt"},
+      {"\xB1\x8A\xBF.txt", "\xB1\\x8a\xBF.txt"},
+      {"\x95\x5C.txt", "\\x95\\.txt"},
       {"C:\\a\\b", "C:\\a\\b"},
       // The C1 controls in UTF-8 (CSI, NEL), both bytes; not a Shift_JIS name
       // whose bytes only look alike elsewhere (C2 is ﾂ there, A0 no control).
       {"\xC2\x9B" "2J", "\\xc2\\x9b2J"},
       {"a\xC2\x85" "b", "a\\xc2\\x85b"},
       {"\xC2\xA0\xC2\x7F", "\xC2\xA0\xC2\\x7f"},
+      // The same controls as raw bytes, outside a UTF-8 character.
+      {"\x9B" "2J", "\\x9b2J"},
+      {"a\x85" "b\x80\x9F", "a\\x85b\\x80\\x9f"},
+      {"\xE3\x81\x9B\x9B", "\xE3\x81\x9B\\x9b"},
+      {"\xE3\x9B" "2J", "\xE3\\x9b2J"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
 }

@@ -347,6 +347,11 @@ TEST_F(CommandLineRun, NamesAreShownSafely) {
       {"tab\there\x7f.txt", "tab\\there\\x7f.txt"},
       // A C1 control in UTF-8: the one-byte CSI drives a terminal as ESC [ does.
       {"csi\xC2\x9B" "2J.txt", "csi\\xc2\\x9b2J.txt"},
+#if !defined(_WIN32)
+      // And as a raw byte, in a name that is not UTF-8 (a Windows name is
+      // UTF-16, and reaches the program as UTF-8).
+      {"csi\x9B" "2J.txt", "csi\\x9b2J.txt"},
+#endif
       // Bytes of a name in the user's encoding are left as they are (表あ).
       {"\xE8\xA1\xA8\xE3\x81\x82.txt", AsShownInMessages("\xE8\xA1\xA8\xE3\x81\x82.txt")},
   };
