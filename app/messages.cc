@@ -174,8 +174,7 @@ Wording WordingFor(Fault fault) {
       return {"line {0} holds bytes that are not valid {1}{more}; they were copied as they are",
               "{0} 行目に {1} として正しくないバイトがあります{more}。そのまま書き出しました"};
     case Fault::kTextCutAtEndMark:
-      return {"the text ends at an end-of-file mark (0x1A) at byte {0}; the {1} bytes after it were "
-              "left out",
+      return {"the text ends at an end-of-file mark (0x1A) at byte {0}; {after}",
               "{0} バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の {1} "
               "バイトは含めていません"};
   }
@@ -185,6 +184,13 @@ Wording WordingFor(Fault fault) {
 /// What {by} stands for in kMarkContradicts: the settings file that named
 /// the encoding, when one did.
 Wording NamedBy() { return {", the encoding {2} names", "{2} で指定された "}; }
+
+/// What {after} stands for in kTextCutAtEndMark: the bytes left out, one or
+/// more. Japanese counts them alike.
+Wording LeftOut(bool one) {
+  return one ? Wording{"the byte after it was left out", ""}
+             : Wording{"the {1} bytes after it were left out", ""};
+}
 
 /// kOptionNeedsValue for the option that names a settings file, which has
 /// no values to list.
@@ -462,6 +468,9 @@ std::string Describe(const Error& error) {
   if (error.fault == Fault::kMarkContradicts) {
     Fill(&text, "by", error.args.size() > 2 ? InLanguage(NamedBy(), current) : "");
   }
+  if (error.fault == Fault::kTextCutAtEndMark) {
+    Fill(&text, "after", InLanguage(LeftOut(error.args.size() > 1 && error.args[1] == "1"), current));
+  }
   Setting setting;
   if (SettingOf(error, &setting)) {
     Fill(&text, "values", SettingValues(setting));
@@ -559,6 +568,7 @@ std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);
   if (fault == Fault::kIllFormedBytes) Fill(&text, "more", InLanguage(IllFormedMore(), language));
   if (fault == Fault::kMarkContradicts) Fill(&text, "by", InLanguage(NamedBy(), language));
+  if (fault == Fault::kTextCutAtEndMark) Fill(&text, "after", InLanguage(LeftOut(false), language));
   return text;
 }
 

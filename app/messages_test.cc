@@ -105,6 +105,32 @@ TEST(Messages, WhatIsPutInIsNeverReadAsAPlaceholder) {
   SetLanguage(Language::kEnglish);
 }
 
+TEST(Messages, WarningsInBothLanguages) {
+  struct Case {
+    Error error;
+    std::string english, japanese;
+  } cases[] = {
+      // A count of one, in the singular where the language has one.
+      {Error(Fault::kTextCutAtEndMark, {"3", "1"}),
+       "the text ends at an end-of-file mark (0x1A) at byte 3; the byte after it was left out",
+       "3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 1 "
+       "バイトは含めていません"},
+      {Error(Fault::kTextCutAtEndMark, {"3", "11"}),
+       "the text ends at an end-of-file mark (0x1A) at byte 3; the 11 bytes after it were left out",
+       "3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 11 "
+       "バイトは含めていません"},
+      {Error(Fault::kIllFormedBytes, {"2", "UTF-8", "1"}),
+       "line 2 holds bytes that are not valid UTF-8; they were copied as they are",
+       "2 行目に UTF-8 として正しくないバイトがあります。そのまま書き出しました"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Describe(c.error), c.english);
+    SetLanguage(Language::kJapanese);
+    EXPECT_EQ(Describe(c.error), c.japanese);
+    SetLanguage(Language::kEnglish);
+  }
+}
+
 TEST(Messages, TheLanguageOfALocale) {
   struct Case {
     const char *lc_all, *lc_messages, *lang;

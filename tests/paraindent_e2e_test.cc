@@ -180,6 +180,9 @@ TEST_F(Paraindent, WarningsAndRefusals) {
       {"a\n\x1A" "b\n", {}, 0, IndentBytes + "a\r\n",
        "warning: the text ends at an end-of-file mark (0x1A) at byte 3; the 2 bytes after it "
        "were left out"},
+      {"\x82\xA0\n\x1A" "b", {}, 0, IndentBytes + "\x82\xA0\r\n",
+       "warning: the text ends at an end-of-file mark (0x1A) at byte 4; the byte after it was "
+       "left out"},
       {"\x1A" "a\n\x1A", {}, 0, "",
        "warning: the text ends at an end-of-file mark (0x1A) at byte 1; the 3 bytes after it "
        "were left out"},
