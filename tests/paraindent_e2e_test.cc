@@ -207,6 +207,8 @@ TEST_F(Paraindent, WarningsAndRefusals) {
       {"\xB4\xC1\n", {"-q"}, 0, IndentBytes + "\xB4\xC1\r\n", ""},
       // Refused: nothing written.
       {png, {}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
+      {"\xEF\xBB\xBF" + std::string(4000, '\0'), {}, 1, "",
+       "this is not a text file (it holds NUL bytes); nothing was written"},
       {png, {"-q"}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
       {le + "a", {"-e", "euc-jp"}, 1, "",
        "this file opens with a UTF-16 LE byte-order mark; it cannot be read as EUC-JP"},

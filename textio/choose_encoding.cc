@@ -209,8 +209,14 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
     if (!JudgeText(reader, &chosen, err)) return false;
   } else {
     // What the text's first 64 KiB say of its line ends and, in UTF-8 and
-    // UTF-16, of ill-formed bytes.
+    // UTF-16, of ill-formed bytes; and, after a UTF-8 mark, of NULs, which
+    // no text in a byte encoding holds.
     const unsigned char* text = head + chosen.bom_size;
+    if (marked && TableOf(chosen.encoding).unit == 1 &&
+        std::memchr(text, 0, std::min(size - chosen.bom_size, DetectionWindow)) != nullptr) {
+      *err = Error(Fault::kNotText);
+      return false;
+    }
     const std::size_t text_size = TextSize(text, size - chosen.bom_size, chosen.encoding);
     const bool ends = whole || text_size < size - chosen.bom_size;
     chosen.cr_line_ends =

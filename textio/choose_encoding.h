@@ -19,9 +19,9 @@
 ///
 /// False, with `err` set, for an input that is refused: UTF-32; a mark the
 /// named encoding contradicts; NUL bytes in the first 64 KiB of a text read
-/// in a byte encoding (a picture, an archive, a program); or an input that
-/// cannot be read. The reader is then at the text's start, ready for
-/// FormatText.
+/// in a byte encoding (a picture, an archive, a program), after a UTF-8 mark
+/// too; or an input that cannot be read. The reader is then at the text's
+/// start, ready for FormatText.
 bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& named,
                     Detection* detection, Error* err);
 

@@ -156,6 +156,10 @@ TEST(ChooseEncoding, NulBytesMakeUtf16OrNoText) {
       {png, Named("utf-16le"), Fault::kNone, Encoding::kUtf16Le, false},  // named: read as told
       // A NUL past the first 64 KiB passes through, as ever.
       {std::string(70000, 'a') + std::string("\0b\n", 3), {}, Fault::kNone, Encoding::kShiftJis, false},
+      // After a UTF-8 mark as after none; a UTF-16 mark says NULs are to come.
+      {"\xEF\xBB\xBF" + std::string(5000, '\0'), {}, Fault::kNotText, {}, false},
+      {"\xEF\xBB\xBF" + Utf8Text + std::string(1, '\0'), Named("utf-8"), Fault::kNotText, {}, false},
+      {"\xFF\xFE" + le, {}, Fault::kNone, Encoding::kUtf16Le, false},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Choose(c.input, c.named);
