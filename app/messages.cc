@@ -177,6 +177,11 @@ Wording WordingFor(Fault fault) {
       return {"the text ends at an end-of-file mark (0x1A) at byte {0}; {after}",
               "{0} バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の {1} "
               "バイトは含めていません"};
+    case Fault::kNoJapanese:
+      return {"the text holds no Japanese to judge its encoding by; formatted as {0} (name another "
+              "with --encoding)",
+              "テキストに日本語の文字がないため、文字コードを判断できませんでした。{0} "
+              "として整形しました。違う場合は --encoding で文字コードを指定してください"};
   }
   return {"", ""};
 }
@@ -562,7 +567,7 @@ std::string Say(Text which, const std::vector<std::string>& args) {
   return Expand(InLanguage(WordingFor(which), current), args);
 }
 
-int FaultCount() { return static_cast<int>(Fault::kTextCutAtEndMark) + 1; }
+int FaultCount() { return static_cast<int>(Fault::kNoJapanese) + 1; }
 
 std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);

@@ -122,6 +122,11 @@ TEST(Messages, WarningsInBothLanguages) {
       {Error(Fault::kIllFormedBytes, {"2", "UTF-8", "1"}),
        "line 2 holds bytes that are not valid UTF-8; they were copied as they are",
        "2 行目に UTF-8 として正しくないバイトがあります。そのまま書き出しました"},
+      {Error(Fault::kNoJapanese, {"Shift_JIS"}),
+       "the text holds no Japanese to judge its encoding by; formatted as Shift_JIS (name another "
+       "with --encoding)",
+       "テキストに日本語の文字がないため、文字コードを判断できませんでした。Shift_JIS "
+       "として整形しました。違う場合は --encoding で文字コードを指定してください"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Describe(c.error), c.english);

@@ -253,10 +253,13 @@ TEST_F(CommandLineRun, StandardInputToStandardOutput) {
   struct Case {
     Arguments arguments;
     std::string input, output;
+    std::string err = "";
   } cases[] = {
       {{"-"}, Text, Formatted},
       // CR LF stays CR LF, and a lone CR stays what it is, on every platform.
-      {{"-"}, "x\r\n\r\ny\rz\r\n", IndentBytes + "x\r\n" + IndentBytes + "y\rz\r\n"},
+      {{"-"}, "x\r\n\r\ny\rz\r\n", IndentBytes + "x\r\n" + IndentBytes + "y\rz\r\n",
+       "paraindent: standard input: warning: the text holds no Japanese to judge its encoding by; "
+       "formatted as Shift_JIS (name another with --encoding)\n"},
       {{"-"}, "", ""},
       {{"-"}, large, ReferenceFormat(large)},
       // Detected on the stream as on a file: UTF-8 without a mark, UTF-16 by its mark.
@@ -273,7 +276,7 @@ TEST_F(CommandLineRun, StandardInputToStandardOutput) {
     fs::remove_all(dir_.path() / "OutData");
     RunResult run = RunWithInput(c.arguments, c.input);
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.err);
     EXPECT_TRUE(run.out_bytes == c.output) << "input of " << c.input.size() << " bytes";
     EXPECT_EQ(Exists("OutData/a.txt"), c.arguments[0] == "a.txt");
     EXPECT_FALSE(Exists("OutData/-"));
@@ -389,6 +392,7 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
       {{"short.txt"}, 0,
        "paraindent: short.txt: 警告: Shift_JIS として読みました。違う場合は --encoding で文字コードを指定してください\n"},
       {{"cut.txt"}, 0,
+       "paraindent: cut.txt: 警告: テキストに日本語の文字がないため、文字コードを判断できませんでした。Shift_JIS として整形しました。違う場合は --encoding で文字コードを指定してください\n"
        "paraindent: cut.txt: 警告: 3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 1 バイトは含めていません\n"},
       {{"../a.txt"}, 2, "paraindent: ../a.txt: 「..」を含む名前は OutData の外を指してしまいます\n"},
       {{""}, 2, "paraindent: ファイル名が空です\n"},

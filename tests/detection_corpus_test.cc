@@ -7,6 +7,7 @@
 // detected as what it is, or else be judged weak (the program then warns and
 // names --encoding), and formatted to the bytes the plain reference
 // formatter writes; the pictures and PDFs among them must be found not text.
+// A text that iconv -c leaves all ASCII is read as Shift_JIS with a warning.
 //
 // What it showed (Debian 12: debian-reference-ja 2.100, maint-guide-ja
 // 1.2.53, manpages-ja 0.5.0.0.20221215, nkf 2.1.5; 957 texts, links to other
@@ -21,6 +22,7 @@
 //   UTF-16 BE without a mark    957       957     0           0  BINARY 955, EUC-JP 2
 //   UTF-16 LE, BE with a mark   957       957     0         957
 //   not text                     10        10               10
+//   all ASCII in Shift_JIS        3  (Shift_JIS, with the warning)
 //
 // Every file not detected is judged weak: the 3 whose only letters beyond
 // ASCII are Latin (é, ř: UTF-8 of two bytes, which is not evidence enough,
@@ -172,6 +174,7 @@ std::string Convert(const std::string& utf8, const char* encoding) {
 struct Detected {
   Kind kind;
   bool weak = false;
+  bool ascii_only = false;  // Shift_JIS for want of anything to tell it by
 };
 
 Detected Detect(const std::string& text) {
@@ -196,7 +199,7 @@ Detected Detect(const std::string& text) {
     case Encoding::kUtf16Be: return {Kind::kUtf16Be};
     case Encoding::kUtf8: return {Kind::kUtf8, detection.guessed};
     case Encoding::kEucJp: return {Kind::kEucJp, detection.guessed};
-    case Encoding::kShiftJis: return {Kind::kShiftJis, detection.guessed};
+    case Encoding::kShiftJis: return {Kind::kShiftJis, detection.guessed, detection.ascii_only};
   }
   return {Kind::kOther};
 }
@@ -350,21 +353,32 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
       fs::remove(nkf[i + 2]);
     }
   };
+  std::map<Kind, int> ascii_only;  // versions left all ASCII
   for (const Version& version : versions) {
     std::vector<Source> files;
     for (const Source& text : texts) {
       std::string file = version.make(text.bytes);
-      // A text left all ASCII (iconv -c dropped its only letters) is the same
-      // in every encoding: nothing to detect.
-      if (HoldsHighBytes(file)) files.push_back({text.name, std::move(file)});
+      if (HoldsHighBytes(file)) {
+        files.push_back({text.name, std::move(file)});
+      } else if (version.kind == Kind::kShiftJis || version.kind == Kind::kEucJp) {
+        // A text left all ASCII (iconv -c dropped its only letters) is the
+        // same in every encoding: nothing to detect. Shift_JIS, as ever, and
+        // the user told that nothing showed it.
+        const Detected detected = Detect(file);
+        EXPECT_TRUE(detected.kind == Kind::kShiftJis && detected.ascii_only)
+            << text.name << " made as " << Name(version.kind) << ", all ASCII";
+        ++ascii_only[version.kind];
+      }
     }
     judge(version.kind, files);
   }
   judge(Kind::kNotText, not_text);
 
   for (const auto& [kind, tally] : tallies) {
-    std::printf("%-22s %5d files, %5d detected (%d weak), nkf agrees on %d; nkf says:", Name(kind),
-                tally.files, tally.detected, tally.weak, tally.nkf_agrees);
+    std::printf("%-22s %5d files, %5d detected (%d weak), %d all ASCII, nkf agrees on %d; "
+                "nkf says:",
+                Name(kind), tally.files, tally.detected, tally.weak, ascii_only[kind],
+                tally.nkf_agrees);
     for (const auto& [guess, count] : tally.nkf_says) std::printf(" %s %d,", guess.c_str(), count);
     std::printf("\n");
     for (const std::string& missed : tally.missed) std::printf("    missed %s\n", missed.c_str());

@@ -62,6 +62,12 @@ class LineCounter {
   std::uint64_t lf_lines_ = 0, cr_lines_ = 0;
 };
 
+/// Whether `bytes` hold anything but CR and LF.
+bool HoldsMoreThanLineEnds(const unsigned char* bytes, std::size_t size) {
+  return std::any_of(bytes, bytes + size,
+                     [](unsigned char byte) { return byte != Lf && byte != Cr; });
+}
+
 /// The plausible choice among Shift_JIS, UTF-8 and EUC-JP, for an input with
 /// no mark and no NUL, on the window that starts at its first byte of 0x80
 /// or more. Line ends and ASCII are the same in all three, so the head tells
@@ -72,6 +78,7 @@ bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
   LineCounter passed(Encoding::kShiftJis);  // the text passed over, when it was
   bool skipped = false;
   bool cr_known = false;
+  bool lines_hold_text = false;  // the ASCII passed over holds more than line ends
   std::size_t want = DetectionWindow + 4;
   for (;;) {
     const unsigned char* head;
@@ -117,8 +124,14 @@ bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
       }
       break;
     }
-    // ASCII to its end: Shift_JIS, as ever, and nothing to warn of.
-    if (ends) break;
+    // ASCII to its end: Shift_JIS, as ever, and a copy whose indents are in
+    // it though nothing said so. A text of line ends alone, or none, has no
+    // indent to write: nothing to say.
+    if (!lines_hold_text) lines_hold_text = HoldsMoreThanLineEnds(head, text);
+    if (ends) {
+      detection->ascii_only = lines_hold_text;
+      break;
+    }
     if (want < TextLineReader::HeadLimit) {
       want = TextLineReader::HeadLimit;
       continue;
@@ -244,6 +257,9 @@ std::vector<Error> WarningsOf(const Detection& detection, const TextEnd& end) {
   const EncodingTable& table = TableOf(detection.encoding);
   std::vector<Error> warnings;
   if (detection.guessed) warnings.push_back(Error(Fault::kGuessedEncoding, {table.display_name}));
+  if (detection.ascii_only) {
+    warnings.push_back(Error(Fault::kNoJapanese, {table.display_name}));
+  }
   if (detection.utf16_without_mark) {
     warnings.push_back(Error(Fault::kUtf16WithoutMark, {table.display_name, table.name}));
   }

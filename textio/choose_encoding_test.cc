@@ -68,6 +68,12 @@ const std::string ShiftJisText = "\x81\x75\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\x
 const std::string EucJpText = "\xA1\xD6\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\xA1\xD7\r\n"
                               "\xB4\xC1\xBB\xFA\xA4\xCE\xCA\xB8\xA4\xC7\xA4\xB9\xA1\xA3\r\n";
 
+std::string Repeated(const std::string& text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
 std::string Utf16(const std::string& ascii, bool big_endian) {
   std::string out;
   for (char c : ascii) {
@@ -185,16 +191,24 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
     bool pipe;
     Encoding encoding;
     bool guessed;
+    bool ascii_only = false;  // Shift_JIS with nothing to tell it by
   } cases[] = {
       {"UTF-8", Utf8Text, false, Encoding::kUtf8, false},
       {"Shift_JIS", ShiftJisText, false, Encoding::kShiftJis, false},
       {"EUC-JP", EucJpText, false, Encoding::kEucJp, false},
-      {"ASCII alone", "plain\r\n", false, Encoding::kShiftJis, false},
+      {"ASCII alone", "plain\r\n", false, Encoding::kShiftJis, false, true},
+      {"ASCII alone, from a pipe", "plain\r\n", true, Encoding::kShiftJis, false, true},
       {"nothing", "", false, Encoding::kShiftJis, false},
+      {"line ends alone: no indent to write", "\r\n\n\r", false, Encoding::kShiftJis, false},
       {"ASCII, then UTF-8", preface + Utf8Text, false, Encoding::kUtf8, false},
       {"ASCII, then EUC-JP", preface + EucJpText, false, Encoding::kEucJp, false},
       {"ASCII, then UTF-8, from a pipe", preface + Utf8Text, true, Encoding::kUtf8, false},
       {"a megabyte of ASCII, then UTF-8", long_preface + Utf8Text, false, Encoding::kUtf8, false},
+      {"a megabyte of ASCII", long_preface, false, Encoding::kShiftJis, false, true},
+      {"a letter, then more than a megabyte of line ends", "x" + Repeated("\r\n", 600000),
+       false, Encoding::kShiftJis, false, true},
+      {"more than a megabyte of line ends", Repeated("\r\n", 600000), false, Encoding::kShiftJis,
+       false},
       // A pipe cannot be read again: past the look-ahead, the choice is made
       // as the text so far says, and the user is told.
       {"a megabyte of ASCII from a pipe", long_preface + Utf8Text, true, Encoding::kShiftJis, true},
@@ -203,7 +217,7 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
       {"halfwidth katakana", std::string(200, '\xB1') + "\xB2\xB3\xB4\r\n", false,
        Encoding::kShiftJis, false},
       // Text after an end mark is no evidence.
-      {"UTF-8 after the end mark", "ab\r\n\x1A" + Utf8Text, false, Encoding::kShiftJis, false},
+      {"UTF-8 after the end mark", "ab\r\n\x1A" + Utf8Text, false, Encoding::kShiftJis, false, true},
   };
   for (const auto& c : cases) {
     for (std::size_t read_size : {std::size_t{7}, TextLineReader::DefaultReadSize}) {
@@ -211,6 +225,7 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
       ASSERT_TRUE(outcome.usable) << c.what;
       EXPECT_EQ(outcome.detection.encoding, c.encoding) << c.what << ", reads of " << read_size;
       EXPECT_EQ(outcome.detection.guessed, c.guessed) << c.what;
+      EXPECT_EQ(outcome.detection.ascii_only, c.ascii_only) << c.what;
       // Whatever was read ahead, the text starts again at its first line.
       const std::string first_line = c.input.substr(0, c.input.find('\r'));
       if (c.input.find('\x1A') == std::string::npos) {
@@ -292,6 +307,18 @@ TEST(ChooseEncoding, WarningsInTheProgramsWords) {
                       "seen; they were copied as they are",
                       "the text ends at an end-of-file mark (0x1A) at byte 1234; the 5678 bytes "
                       "after it were left out"}));
+  // The other warnings of the encoding, and one byte left out.
+  detection = Detection{};
+  detection.ascii_only = true;
+  said.clear();
+  for (const Error& warning : WarningsOf(detection, TextEnd{true, 2, 1, false})) {
+    said.push_back(Describe(warning));
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "the text holds no Japanese to judge its encoding by; formatted as "
+                      "Shift_JIS (name another with --encoding)",
+                      "the text ends at an end-of-file mark (0x1A) at byte 3; the byte after it "
+                      "was left out"}));
   // Marks alone after the mark are the old way to end a file: nothing to say.
   EXPECT_TRUE(WarningsOf(Detection{}, TextEnd{true, 10, 5, true}).empty());
 }

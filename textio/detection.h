@@ -103,6 +103,9 @@ struct Detection {
   bool guessed = false;
   /// UTF-16 told by its line ends, with no byte-order mark to say so.
   bool utf16_without_mark = false;
+  /// Nothing but ASCII before the text's end: Shift_JIS, as ever, with
+  /// nothing to tell the encoding by; the copy's indents are in it all the same.
+  bool ascii_only = false;
   /// Ill-formed sequences seen in the window that decided, and the line of
   /// the first, counted from 1.
   std::size_t ill_formed = 0;

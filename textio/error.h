@@ -79,6 +79,7 @@ enum class Fault {
   kUtf16WithoutMark,    // args: the encoding chosen, its label
   kIllFormedBytes,      // args: the line of the first, the encoding, how many were seen
   kTextCutAtEndMark,    // args: the mark's place (a byte, from 1), the bytes left out
+  kNoJapanese,          // args: the encoding chosen
 };
 
 /// True for the faults that are warnings.

@@ -127,6 +127,8 @@ const char* WarningCode(Fault fault) {
       return "ill-formed-bytes";
     case Fault::kTextCutAtEndMark:
       return "text-cut-at-end-mark";
+    case Fault::kNoJapanese:
+      return "no-japanese";
     default:
       return "warning";
   }
