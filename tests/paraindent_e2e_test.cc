@@ -220,6 +220,11 @@ TEST_F(Paraindent, WarningsAndRefusals) {
       {"a\n", {}, 0, IndentBytes + "a\r\n", NoJapanese},
       {"a\n", {"-q"}, 0, IndentBytes + "a\r\n", ""},
       {"\r\n\n", {}, 0, "", ""},
+      // UTF-16 with no line end and no NUL: told by its characters (アイウエオ).
+      {"\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30", {}, 0,
+       std::string("\x00\x30\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30", 12),
+       "warning: read as UTF-16 LE, though no byte-order mark says so; --encoding utf-16le reads "
+       "it without this warning"},
       // Refused: nothing written.
       {png, {}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
       {"\xEF\xBB\xBF" + std::string(4000, '\0'), {}, 1, "",

@@ -84,7 +84,22 @@ bool Choose(const std::string& input, std::optional<NamedEncoding> named, Plan* 
     return true;
   }
   const std::size_t size = std::min<std::size_t>(text - first, 65536 + 3);
-  *plan = {JudgeWindow(bytes + first, size, first + size == text).encoding, 0};
+  const Judgement judgement = JudgeWindow(bytes + first, size, first + size == text);
+  *plan = {judgement.encoding, 0};
+  // Bytes that read as no Japanese: UTF-16 with no NUL and no line end when
+  // its characters say so, from the input's start.
+  if (judgement.weak || judgement.ill_formed.count > 0 || !judgement.evidence) {
+    switch (ReadUtf16ByCharacters(bytes, head.size())) {
+      case NulReading::kUtf16Le:
+        *plan = {Encoding::kUtf16Le, 0};
+        break;
+      case NulReading::kUtf16Be:
+        *plan = {Encoding::kUtf16Be, 0};
+        break;
+      default:
+        break;
+    }
+  }
   return true;
 }
 

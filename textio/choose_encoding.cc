@@ -72,7 +72,9 @@ bool HoldsMoreThanLineEnds(const unsigned char* bytes, std::size_t size) {
 /// no mark and no NUL, on the window that starts at its first byte of 0x80
 /// or more. Line ends and ASCII are the same in all three, so the head tells
 /// them, and what is passed over on the way is counted in single bytes.
-bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
+/// `doubtful` says that the choice is weak, sees ill-formed bytes, or rests
+/// on nothing that Japanese text is made of.
+bool JudgeText(TextLineReader* reader, Detection* detection, bool* doubtful, Error* err) {
   // The window, and up to 3 bytes more that finish a character its edge cuts.
   constexpr std::size_t Reach = DetectionWindow + 3;
   LineCounter passed(Encoding::kShiftJis);  // the text passed over, when it was
@@ -115,6 +117,7 @@ bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
           JudgeWindow(head + first, judged, ends && text - first <= Reach);
       detection->encoding = judgement.encoding;
       detection->guessed = judgement.weak;
+      *doubtful = judgement.weak || judgement.ill_formed.count > 0 || !judgement.evidence;
       // Only UTF-8 is warned of: in a byte encoding of Japanese, codes that
       // are no character (a vendor's own, say) come and go as a matter of course.
       if (judgement.encoding == Encoding::kUtf8 && judgement.ill_formed.count > 0) {
@@ -154,6 +157,49 @@ bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
   return true;
 }
 
+/// The choice for an input with no mark when nothing is named: UTF-16 told
+/// by its NUL bytes or its characters, no text at all (refused), or the
+/// plausible byte encoding. `by_bytes` says that JudgeText made the choice,
+/// and with it settled the line ends and the ill-formed bytes.
+bool DetectUnmarked(TextLineReader* reader, Detection* detection, bool* by_bytes, Error* err) {
+  const unsigned char* head;
+  std::size_t size;
+  bool whole;
+  *by_bytes = false;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+  // NULs are looked for on the raw bytes, before an end mark cuts anything.
+  switch (LookForNul(head, std::min(size, DetectionWindow))) {
+    case NulReading::kNotText:
+      *err = Error(Fault::kNotText);
+      return false;
+    case NulReading::kUtf16Le:
+      detection->encoding = Encoding::kUtf16Le;
+      detection->utf16_without_mark = true;
+      return true;
+    case NulReading::kUtf16Be:
+      detection->encoding = Encoding::kUtf16Be;
+      detection->utf16_without_mark = true;
+      return true;
+    case NulReading::kNone:
+      break;
+  }
+  bool doubtful = false;
+  if (!JudgeText(reader, detection, &doubtful, err)) return false;
+  *by_bytes = true;
+  if (!doubtful) return true;
+  // Bytes that read as no Japanese may be UTF-16 with no NUL in its window
+  // (kana and kanji, no ASCII, no indent) and no line end: its units tell,
+  // before a copy is made that puts a Shift_JIS indent before UTF-16 text.
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+  const NulReading units = ReadUtf16ByCharacters(head, std::min(size, DetectionWindow));
+  if (units == NulReading::kNone) return true;
+  *detection = Detection{};
+  detection->encoding = units == NulReading::kUtf16Le ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+  detection->utf16_without_mark = true;
+  *by_bytes = false;
+  return true;
+}
+
 }  // namespace
 
 bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& named,
@@ -180,9 +226,7 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
     case ByteOrderMark::kNone:
       break;
   }
-  // NULs are looked for on the raw bytes, before an end mark cuts anything.
-  const std::size_t judged = std::min(size, DetectionWindow);
-  bool soft = false;
+  bool by_bytes = false;
   if (named) {
     Encoding encoding = named->encoding;
     if (named->order_from_mark && marked && TableOf(*marked).unit == 2) encoding = *marked;
@@ -193,37 +237,23 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
       return false;
     }
     chosen.encoding = encoding;
-    if (!marked && TableOf(encoding).unit == 1 && LookForNul(head, judged) != NulReading::kNone) {
+    if (!marked && TableOf(encoding).unit == 1 &&
+        LookForNul(head, std::min(size, DetectionWindow)) != NulReading::kNone) {
       *err = Error(Fault::kNotText);
       return false;
     }
   } else if (marked) {
     chosen.encoding = *marked;
-  } else {
-    switch (LookForNul(head, judged)) {
-      case NulReading::kNotText:
-        *err = Error(Fault::kNotText);
-        return false;
-      case NulReading::kUtf16Le:
-        chosen.encoding = Encoding::kUtf16Le;
-        chosen.utf16_without_mark = true;
-        break;
-      case NulReading::kUtf16Be:
-        chosen.encoding = Encoding::kUtf16Be;
-        chosen.utf16_without_mark = true;
-        break;
-      case NulReading::kNone:
-        soft = true;
-        break;
-    }
+  } else if (!DetectUnmarked(reader, &chosen, &by_bytes, err)) {
+    return false;
   }
   if (marked) chosen.bom_size = TableOf(*marked).bom_size;
-  if (soft) {
-    if (!JudgeText(reader, &chosen, err)) return false;
-  } else {
+  if (!by_bytes) {
     // What the text's first 64 KiB say of its line ends and, in UTF-8 and
     // UTF-16, of ill-formed bytes; and, after a UTF-8 mark, of NULs, which
-    // no text in a byte encoding holds.
+    // no text in a byte encoding holds. The head is taken again: the
+    // judging may have read further on.
+    if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
     const unsigned char* text = head + chosen.bom_size;
     if (marked && TableOf(chosen.encoding).unit == 1 &&
         std::memchr(text, 0, std::min(size - chosen.bom_size, DetectionWindow)) != nullptr) {

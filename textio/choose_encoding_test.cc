@@ -74,6 +74,13 @@ std::string Repeated(const std::string& text, int count) {
   return repeated;
 }
 
+/// UTF-16 text in the other byte order.
+std::string Swapped(const std::string& units) {
+  std::string swapped;
+  for (std::size_t i = 0; i + 1 < units.size(); i += 2) swapped += std::string{units[i + 1], units[i]};
+  return swapped;
+}
+
 std::string Utf16(const std::string& ascii, bool big_endian) {
   std::string out;
   for (char c : ascii) {
@@ -142,8 +149,12 @@ TEST(ChooseEncoding, NulBytesMakeUtf16OrNoText) {
                           std::string("\0\x01\x02\0\xFF", 5) + "\nendstream\n";
   // U+3000 (the indent) has a NUL low byte: 00 30 in little-endian order.
   const std::string le = std::string("\x00\x30\x42\x30\x0D\x00\x0A\x00\x00\x30\x44\x30", 12);
-  std::string be;
-  for (std::size_t i = 0; i < le.size(); i += 2) be += std::string{le[i + 1], le[i]};
+  const std::string be = Swapped(le);
+  // 　あい「名前」、 on one line, and アイウエオカキクケコ, which has no NUL
+  const std::string one_line =
+      std::string("\x00\x30\x42\x30\x44\x30\x0c\x30\x0d\x54\x4d\x52\x0d\x30\x01\x30", 16);
+  const std::string katakana =
+      "\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30\xab\x30\xad\x30\xaf\x30\xb1\x30\xb3\x30";
   struct Case {
     std::string input;
     std::optional<NamedEncoding> named;
@@ -166,6 +177,12 @@ TEST(ChooseEncoding, NulBytesMakeUtf16OrNoText) {
       {"\xEF\xBB\xBF" + std::string(5000, '\0'), {}, Fault::kNotText, {}, false},
       {"\xEF\xBB\xBF" + Utf8Text + std::string(1, '\0'), Named("utf-8"), Fault::kNotText, {}, false},
       {"\xFF\xFE" + le, {}, Fault::kNone, Encoding::kUtf16Le, false},
+      // UTF-16 with no line end in its window, told by its characters, NULs
+      // or none: never a Shift_JIS indent before UTF-16 text.
+      {one_line, {}, Fault::kNone, Encoding::kUtf16Le, true},
+      {Swapped(one_line), {}, Fault::kNone, Encoding::kUtf16Be, true},
+      {katakana, {}, Fault::kNone, Encoding::kUtf16Le, true},
+      {Swapped(katakana), {}, Fault::kNone, Encoding::kUtf16Be, true},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Choose(c.input, c.named);
