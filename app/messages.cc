@@ -182,6 +182,9 @@ Wording WordingFor(Fault fault) {
               "with --encoding)",
               "テキストに日本語の文字がないため、文字コードを判断できませんでした。{0} "
               "として整形しました。違う場合は --encoding で文字コードを指定してください"};
+    case Fault::kNamedEncodingContradicted:
+      return {"formatted as {0}, {as}, but it reads as {1}",
+              "{as} {0} として整形しましたが、内容は {1} のようです"};
   }
   return {"", ""};
 }
@@ -189,6 +192,13 @@ Wording WordingFor(Fault fault) {
 /// What {by} stands for in kMarkContradicts: the settings file that named
 /// the encoding, when one did.
 Wording NamedBy() { return {", the encoding {2} names", "{2} で指定された "}; }
+
+/// What {as} stands for in kNamedEncodingContradicted: who named the
+/// encoding, the user or the settings file {2}.
+Wording AsNamed(bool by_settings_file) {
+  return by_settings_file ? Wording{"as {2} names", "{2} の指定どおり"}
+                          : Wording{"as named", "指定どおり"};
+}
 
 /// What {after} stands for in kTextCutAtEndMark: the bytes left out, one or
 /// more. Japanese counts them alike.
@@ -473,6 +483,9 @@ std::string Describe(const Error& error) {
   if (error.fault == Fault::kMarkContradicts) {
     Fill(&text, "by", error.args.size() > 2 ? InLanguage(NamedBy(), current) : "");
   }
+  if (error.fault == Fault::kNamedEncodingContradicted) {
+    Fill(&text, "as", InLanguage(AsNamed(error.args.size() > 2), current));
+  }
   if (error.fault == Fault::kTextCutAtEndMark) {
     Fill(&text, "after", InLanguage(LeftOut(error.args.size() > 1 && error.args[1] == "1"), current));
   }
@@ -567,12 +580,13 @@ std::string Say(Text which, const std::vector<std::string>& args) {
   return Expand(InLanguage(WordingFor(which), current), args);
 }
 
-int FaultCount() { return static_cast<int>(Fault::kNoJapanese) + 1; }
+int FaultCount() { return static_cast<int>(Fault::kNamedEncodingContradicted) + 1; }
 
 std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);
   if (fault == Fault::kIllFormedBytes) Fill(&text, "more", InLanguage(IllFormedMore(), language));
   if (fault == Fault::kMarkContradicts) Fill(&text, "by", InLanguage(NamedBy(), language));
+  if (fault == Fault::kNamedEncodingContradicted) Fill(&text, "as", InLanguage(AsNamed(true), language));
   if (fault == Fault::kTextCutAtEndMark) Fill(&text, "after", InLanguage(LeftOut(false), language));
   return text;
 }

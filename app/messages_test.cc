@@ -127,6 +127,12 @@ TEST(Messages, WarningsInBothLanguages) {
        "with --encoding)",
        "テキストに日本語の文字がないため、文字コードを判断できませんでした。Shift_JIS "
        "として整形しました。違う場合は --encoding で文字コードを指定してください"},
+      {Error(Fault::kNamedEncodingContradicted, {"Shift_JIS", "UTF-8"}),
+       "formatted as Shift_JIS, as named, but it reads as UTF-8",
+       "指定どおり Shift_JIS として整形しましたが、内容は UTF-8 のようです"},
+      {Error(Fault::kNamedEncodingContradicted, {"EUC-JP", "Shift_JIS", "novel/paraindent.toml:1"}),
+       "formatted as EUC-JP, as novel/paraindent.toml:1 names, but it reads as Shift_JIS",
+       "novel/paraindent.toml:1 の指定どおり EUC-JP として整形しましたが、内容は Shift_JIS のようです"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Describe(c.error), c.english);

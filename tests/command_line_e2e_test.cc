@@ -394,6 +394,8 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
       {{"cut.txt"}, 0,
        "paraindent: cut.txt: 警告: テキストに日本語の文字がないため、文字コードを判断できませんでした。Shift_JIS として整形しました。違う場合は --encoding で文字コードを指定してください\n"
        "paraindent: cut.txt: 警告: 3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 1 バイトは含めていません\n"},
+      {{"-e", "euc-jp", "a.txt"}, 0,
+       "paraindent: a.txt: 警告: 指定どおり EUC-JP として整形しましたが、内容は Shift_JIS のようです\n"},
       {{"../a.txt"}, 2, "paraindent: ../a.txt: 「..」を含む名前は OutData の外を指してしまいます\n"},
       {{""}, 2, "paraindent: ファイル名が空です\n"},
       {{"-x"}, 2, "paraindent: -x というオプションはありません\n" + usage},

@@ -176,6 +176,14 @@ TEST_F(Paraindent, RandomBytes) {
 
 TEST_F(Paraindent, WarningsAndRefusals) {
   const std::string le = "\xFF\xFE";
+  // 「あいうえお」 and 漢字の文です。 in UTF-8
+  const std::string utf8_lines[] = {
+      "\xE3\x80\x8C\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x80\x8D",
+      "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xAE\xE6\x96\x87\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"};
+  const std::string utf8 = utf8_lines[0] + "\n" + utf8_lines[1] + "\n";
+  // As Shift_JIS reads it: no line opens with its 「, 81 75.
+  const std::string utf8_as_sjis =
+      IndentBytes + utf8_lines[0] + "\r\n" + IndentBytes + utf8_lines[1] + "\r\n";
   const std::string NoJapanese =
       "warning: the text holds no Japanese to judge its encoding by; formatted as Shift_JIS (name "
       "another with --encoding)";
@@ -225,6 +233,19 @@ TEST_F(Paraindent, WarningsAndRefusals) {
        std::string("\x00\x30\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30", 12),
        "warning: read as UTF-16 LE, though no byte-order mark says so; --encoding utf-16le reads "
        "it without this warning"},
+      // A named encoding the text plainly contradicts: made as named, and said.
+      {utf8, {"-e", "shift_jis"}, 0, utf8_as_sjis,
+       "warning: formatted as Shift_JIS, as named, but it reads as UTF-8"},
+      {utf8, {"-q", "-e", "shift_jis"}, 0, utf8_as_sjis, ""},
+      {"\x82\xA0\x82\xA2\x82\xA4\n", {"-e", "euc-jp"}, 0,
+       "\xA1\xA1\x82\xA0\x82\xA2\x82\xA4\r\n",
+       "warning: formatted as EUC-JP, as named, but it reads as Shift_JIS"},
+      {std::string("\x00\x30\x42\x30\n\0", 6), {"-e", "utf-16be"}, 0,
+       std::string("\x30\x00\x00\x30\x42\x30\n\0", 8),
+       "warning: formatted as UTF-16 BE, as named, but it reads as UTF-16 LE"},
+      // Weak evidence, or none, says nothing.
+      {"\xB4\xC1\n", {"-e", "euc-jp"}, 0, "\xA1\xA1\xB4\xC1\r\n", ""},
+      {"a\n", {"-e", "utf-8"}, 0, "\xE3\x80\x80" "a\r\n", ""},
       // Refused: nothing written.
       {png, {}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
       {"\xEF\xBB\xBF" + std::string(4000, '\0'), {}, 1, "",

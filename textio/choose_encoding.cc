@@ -242,6 +242,22 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
       *err = Error(Fault::kNotText);
       return false;
     }
+    if (!marked) {
+      // What the text would be read as had nothing been named. The copy is
+      // made as named all the same (the user may know better); a choice made
+      // on evidence, not a weak one, is worth telling the user of.
+      Detection unnamed;
+      bool unnamed_by_bytes;
+      Error why;
+      if (DetectUnmarked(reader, &unnamed, &unnamed_by_bytes, &why)) {
+        if (unnamed.encoding != encoding && !unnamed.guessed && !unnamed.ascii_only) {
+          chosen.reads_as = unnamed.encoding;
+        }
+      } else if (why.fault != Fault::kNotText) {
+        *err = why;
+        return false;
+      }
+    }
   } else if (marked) {
     chosen.encoding = *marked;
   } else if (!DetectUnmarked(reader, &chosen, &by_bytes, err)) {
@@ -289,6 +305,10 @@ std::vector<Error> WarningsOf(const Detection& detection, const TextEnd& end) {
   if (detection.guessed) warnings.push_back(Error(Fault::kGuessedEncoding, {table.display_name}));
   if (detection.ascii_only) {
     warnings.push_back(Error(Fault::kNoJapanese, {table.display_name}));
+  }
+  if (detection.reads_as) {
+    warnings.push_back(Error(Fault::kNamedEncodingContradicted,
+                             {table.display_name, TableOf(*detection.reads_as).display_name}));
   }
   if (detection.utf16_without_mark) {
     warnings.push_back(Error(Fault::kUtf16WithoutMark, {table.display_name, table.name}));

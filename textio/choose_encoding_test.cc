@@ -252,6 +252,55 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
   }
 }
 
+TEST(ChooseEncoding, ANamedEncodingStandsWhereTheTextReadsAsAnother) {
+  // 　あ / 　い in UTF-16 LE, with no mark; アイウエオカキクケコ, with no NUL.
+  const std::string le = std::string("\x00\x30\x42\x30\x0D\x00\x0A\x00\x00\x30\x44\x30", 12);
+  const std::string katakana =
+      "\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30\xab\x30\xad\x30\xaf\x30\xb1\x30\xb3\x30";
+  std::string preface;  // more ASCII than the head of a pipe holds
+  while (preface.size() < (1 << 20) + 200000) preface += "An English preface.\r\n";
+  struct Case {
+    const char* what;
+    std::string input;
+    const char* named;
+    std::optional<Encoding> reads_as;  // the encoding the text is said to read as
+    bool pipe = false;
+  } cases[] = {
+      {"UTF-8 named Shift_JIS", Utf8Text, "shift_jis", Encoding::kUtf8},
+      {"from a pipe", Utf8Text, "shift_jis", Encoding::kUtf8, true},
+      {"Shift_JIS named EUC-JP", ShiftJisText, "euc-jp", Encoding::kShiftJis},
+      {"EUC-JP named UTF-8", EucJpText, "utf-8", Encoding::kEucJp},
+      {"Shift_JIS named UTF-16 LE", ShiftJisText, "utf-16le", Encoding::kShiftJis},
+      {"UTF-16 LE without a mark named BE", le, "utf-16be", Encoding::kUtf16Le},
+      {"UTF-16 BE without a mark named utf-16, which is LE then", Swapped(le), "utf-16",
+       Encoding::kUtf16Be},
+      {"UTF-16 with no NUL named Shift_JIS", katakana, "shift_jis", Encoding::kUtf16Le},
+      {"ASCII, then UTF-8, named Shift_JIS: read on as far as it takes", preface + Utf8Text,
+       "shift_jis", Encoding::kUtf8},
+      // Named as it reads: nothing to say.
+      {"UTF-8 named UTF-8", Utf8Text, "utf8", {}},
+      {"UTF-16 LE without a mark named utf-16", le, "utf-16", {}},
+      // Weak evidence, or none, says nothing either.
+      {"漢 in EUC-JP, which reads about as well as Shift_JIS", "\xB4\xC1\n", "euc-jp", {}},
+      {"ASCII named UTF-8", "plain\r\n", "utf-8", {}},
+      {"ASCII past the head of a pipe, then UTF-8", preface + Utf8Text, "shift_jis", {}, true},
+  };
+  for (const auto& c : cases) {
+    const NamedEncoding named = Named(c.named);
+    const Outcome outcome = Choose(c.input, named, c.pipe);
+    ASSERT_TRUE(outcome.usable) << c.what;
+    // Formatted as named, from the text's first line, whatever was read ahead.
+    EXPECT_EQ(outcome.detection.encoding, named.encoding) << c.what;
+    EXPECT_EQ(outcome.detection.reads_as, c.reads_as) << c.what;
+    EXPECT_FALSE(outcome.detection.guessed || outcome.detection.utf16_without_mark ||
+                 outcome.detection.ascii_only)
+        << c.what;
+    if (TableOf(named.encoding).unit == 1) {
+      EXPECT_EQ(outcome.first_line, c.input.substr(0, c.input.find_first_of("\r\n"))) << c.what;
+    }
+  }
+}
+
 TEST(ChooseEncoding, IllFormedBytesAreCountedAndPlaced) {
   // One stray Latin-1 byte on the third line of an otherwise Japanese UTF-8
   // text; a character cut by the end of the text.
@@ -327,6 +376,7 @@ TEST(ChooseEncoding, WarningsInTheProgramsWords) {
   // The other warnings of the encoding, and one byte left out.
   detection = Detection{};
   detection.ascii_only = true;
+  detection.reads_as = Encoding::kUtf8;
   said.clear();
   for (const Error& warning : WarningsOf(detection, TextEnd{true, 2, 1, false})) {
     said.push_back(Describe(warning));
@@ -334,6 +384,7 @@ TEST(ChooseEncoding, WarningsInTheProgramsWords) {
   EXPECT_EQ(said, (std::vector<std::string>{
                       "the text holds no Japanese to judge its encoding by; formatted as "
                       "Shift_JIS (name another with --encoding)",
+                      "formatted as Shift_JIS, as named, but it reads as UTF-8",
                       "the text ends at an end-of-file mark (0x1A) at byte 3; the byte after it "
                       "was left out"}));
   // Marks alone after the mark are the old way to end a file: nothing to say.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "textio/encoding.h"
 
@@ -126,6 +127,10 @@ struct Detection {
   /// Nothing but ASCII before the text's end: Shift_JIS, as ever, with
   /// nothing to tell the encoding by; the copy's indents are in it all the same.
   bool ascii_only = false;
+  /// The encoding the text reads as, when one was named (and no mark says
+  /// which) and the text plainly reads as another: the copy is made as named,
+  /// since the user may know better, and the user is told.
+  std::optional<Encoding> reads_as;
   /// Ill-formed sequences seen in the window that decided, and the line of
   /// the first, counted from 1.
   std::size_t ill_formed = 0;

@@ -80,6 +80,7 @@ enum class Fault {
   kIllFormedBytes,      // args: the line of the first, the encoding, how many were seen
   kTextCutAtEndMark,    // args: the mark's place (a byte, from 1), the bytes left out
   kNoJapanese,          // args: the encoding chosen
+  kNamedEncodingContradicted,  // args: the encoding named, the one the text reads as[, the settings file that named it]
 };
 
 /// True for the faults that are warnings.

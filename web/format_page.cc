@@ -129,6 +129,8 @@ const char* WarningCode(Fault fault) {
       return "text-cut-at-end-mark";
     case Fault::kNoJapanese:
       return "no-japanese";
+    case Fault::kNamedEncodingContradicted:
+      return "named-encoding-contradicted";
     default:
       return "warning";
   }
