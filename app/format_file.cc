@@ -206,18 +206,20 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Set
   return ok;
 }
 
-/// A mark that contradicts the encoding a settings file named: the user is
-/// told which file, since the command line did not name it.
+/// A mark, or a text, that contradicts the encoding a settings file named:
+/// the user is told which file, since the command line did not name it.
 void NameWhoNamedIt(const FormatOptions& options, Error* err) {
-  if (err->fault == Fault::kMarkContradicts && !options.encoding_named_by.empty()) {
+  if ((err->fault == Fault::kMarkContradicts || err->fault == Fault::kNamedEncodingContradicted) &&
+      !options.encoding_named_by.empty()) {
     err->args.push_back(options.encoding_named_by);
   }
 }
 
 /// The warnings of a file, about it.
-void AddWarnings(const Detection& detection, const TextEnd& end, const std::string& subject,
-                 FileReport* report) {
+void AddWarnings(const Detection& detection, const TextEnd& end, const FormatOptions& options,
+                 const std::string& subject, FileReport* report) {
   for (Error warning : WarningsOf(detection, end)) {
+    NameWhoNamedIt(options, &warning);
     warning.subject = subject;
     report->warnings.push_back(warning);
   }
@@ -254,7 +256,7 @@ FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
                        options.count, err, &end, report);
   }
   if (ok) {
-    AddWarnings(detection, end, input_name, report);
+    AddWarnings(detection, end, options, input_name, report);
     report->copy_path = place.path;
   }
   CloseFolder(&folder);
@@ -294,7 +296,7 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileR
     if (ok) *err = About(Say(Text::kStandardOutput), write_error);
     ok = false;
   }
-  if (ok) AddWarnings(detection, end, Say(Text::kStandardInput), report);
+  if (ok) AddWarnings(detection, end, options, Say(Text::kStandardInput), report);
   if (ok && options.count) report->counts = counting_sink.Counts();
   return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }

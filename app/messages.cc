@@ -189,8 +189,7 @@ Wording WordingFor(Fault fault) {
       return {"line {0} holds bytes that are not valid {1}{more}; they were copied as they are",
               "{0} 行目に {1} として正しくないバイトがあります{more}。そのまま書き出しました"};
     case Fault::kTextCutAtEndMark:
-      return {"the text ends at an end-of-file mark (0x1A) at byte {0}; the {1} bytes after it were "
-              "left out",
+      return {"the text ends at an end-of-file mark (0x1A) at byte {0}; {after}",
               "{0} バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の {1} "
               "バイトは含めていません"};
     case Fault::kSettingsNotUsed:
@@ -206,6 +205,14 @@ Wording WordingFor(Fault fault) {
               "all, has a second name, or stands in a folder all may write to)",
               "ほかのユーザーが置いたり書き換えたりできた可能性がある（誰でも書き込めるか、別の名前も"
               "持つか、誰でも書き込めるフォルダーにある）ので、設定ファイルとして使いません"};
+    case Fault::kNoJapanese:
+      return {"the text holds no Japanese to judge its encoding by; formatted as {0} (name another "
+              "with --encoding)",
+              "テキストに日本語の文字がないため、文字コードを判断できませんでした。{0} "
+              "として整形しました。違う場合は --encoding で文字コードを指定してください"};
+    case Fault::kNamedEncodingContradicted:
+      return {"formatted as {0}, {as}, but it reads as {1}",
+              "{as} {0} として整形しましたが、内容は {1} のようです"};
   }
   return {"", ""};
 }
@@ -225,6 +232,20 @@ Wording LinkIsTheSubject(Fault fault) {
   }
   return {"a link owned by another user (uid {1}); it is not followed",
           "ほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
+}
+
+/// What {as} stands for in kNamedEncodingContradicted: who named the
+/// encoding, the user or the settings file {2}.
+Wording AsNamed(bool by_settings_file) {
+  return by_settings_file ? Wording{"as {2} names", "{2} の指定どおり"}
+                          : Wording{"as named", "指定どおり"};
+}
+
+/// What {after} stands for in kTextCutAtEndMark: the bytes left out, one or
+/// more. Japanese counts them alike.
+Wording LeftOut(bool one) {
+  return one ? Wording{"the byte after it was left out", ""}
+             : Wording{"the {1} bytes after it were left out", ""};
 }
 
 /// kOptionNeedsValue for the option that names a settings file, which has
@@ -278,8 +299,9 @@ Wording WordingFor(Text text) {
               "The encoding is read from a byte-order mark, or else judged from the text:\n"
               "Shift_JIS, UTF-8, UTF-16 or EUC-JP. Files that hold NUL bytes and read as\n"
               "no text, UTF-32, and a named encoding that the mark contradicts are refused.\n"
-              "A warning tells of a close call, ill-formed bytes, and text left out after\n"
-              "an end-of-file mark (0x1A).\n"
+              "A warning tells of a close call, a text with no Japanese to judge by, a named\n"
+              "encoding that the text plainly contradicts, ill-formed bytes, and text left\n"
+              "out after an end-of-file mark (0x1A).\n"
               "\n"
               "options:\n"
               "  -e, --encoding=NAME  the encoding of every input, instead of judging it:\n"
@@ -329,8 +351,9 @@ Wording WordingFor(Text text) {
               "文字コードは BOM があればそれに従い、なければ内容から判断します（Shift_JIS、\n"
               "UTF-8、UTF-16、EUC-JP）。NUL バイトを含むテキストでないファイル、UTF-32、\n"
               "BOM と食い違う文字コードの指定は受け付けません。判断が微妙だったとき、\n"
-              "正しくないバイトがあったとき、ファイル終端記号（0x1A）の後ろを除いたときは\n"
-              "警告を表示します。\n"
+              "日本語の文字がなく判断できなかったとき、指定した文字コードと内容が明らかに\n"
+              "違うとき、正しくないバイトがあったとき、ファイル終端記号（0x1A）の後ろを\n"
+              "除いたときは警告を表示します。\n"
               "\n"
               "オプション:\n"
               "  -e, --encoding=名前  すべてのファイルを、判断せずにこの文字コードで読む:\n"
@@ -510,6 +533,12 @@ std::string Describe(const Error& error) {
     // The message names the link already.
     text = InLanguage(LinkIsTheSubject(error.fault), current);
   }
+  if (error.fault == Fault::kNamedEncodingContradicted) {
+    Fill(&text, "as", InLanguage(AsNamed(error.args.size() > 2), current));
+  }
+  if (error.fault == Fault::kTextCutAtEndMark) {
+    Fill(&text, "after", InLanguage(LeftOut(error.args.size() > 1 && error.args[1] == "1"), current));
+  }
   Setting setting;
   if (SettingOf(error, &setting)) {
     Fill(&text, "values", SettingValues(setting));
@@ -607,8 +636,43 @@ std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);
   if (fault == Fault::kIllFormedBytes) Fill(&text, "more", InLanguage(IllFormedMore(), language));
   if (fault == Fault::kMarkContradicts) Fill(&text, "by", InLanguage(NamedBy(), language));
+  if (fault == Fault::kNamedEncodingContradicted) Fill(&text, "as", InLanguage(AsNamed(true), language));
+  if (fault == Fault::kTextCutAtEndMark) Fill(&text, "after", InLanguage(LeftOut(false), language));
   return text;
 }
+
+namespace {
+
+/// Bytes of the well-formed UTF-8 character of two bytes or more that starts
+/// at `text[at]`, or 0.
+std::size_t Utf8CharacterAt(const std::string& text, std::size_t at) {
+  const auto byte = [&text](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  const unsigned lead = byte(at);
+  std::size_t length;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
 
 std::string EscapeControlBytes(const std::string& text) {
   std::string shown;
@@ -621,12 +685,21 @@ std::string EscapeControlBytes(const std::string& text) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     const unsigned char next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+    const std::size_t utf8 = byte >= 0x80 ? Utf8CharacterAt(text, at) : 0;
+    if (utf8 == 2 && byte == 0xC2 && next <= 0x9F) {
       // A C1 control (U+0080 to U+009F) in UTF-8, such as the one-byte CSI
       // that drives a terminal as ESC [ does: both its bytes, escaped.
       escape(byte);
       escape(next);
       ++at;
+    } else if (utf8 > 0) {
+      shown.append(text, at, utf8);
+      at += utf8 - 1;
+    } else if (byte >= 0x80 && byte <= 0x9F) {
+      // The same controls as raw bytes, outside any UTF-8 character: a
+      // terminal that takes 8-bit controls obeys them, whatever encoding the
+      // name is in (a Shift_JIS name's lead bytes among them).
+      escape(byte);
     } else if (byte >= 0x20 && byte != 0x7F) {
       shown += static_cast<char>(byte);
     } else if (byte == '\n') {

@@ -58,10 +58,11 @@ std::string Say(Text text, const std::vector<std::string>& args = {});
 std::string SettingsReport(const std::string& input, const InputSettings& settings);
 
 /// `text` as it may go to a terminal: control bytes (below 0x20, and 0x7F)
-/// written as \n, \t, \r or \xHH, and the C1 controls in UTF-8 (C2 80 to
-/// C2 9F) as two \xHH, so that a name can neither break a message into two
-/// lines nor drive the terminal. Other bytes from 0x80 up stay, being part of
-/// names in the user's own encoding (a Shift_JIS name among them).
+/// written as \n, \t, \r or \xHH, and the C1 controls as \xHH, both in
+/// UTF-8 (C2 80 to C2 9F, both bytes) and as raw bytes 80 to 9F outside a
+/// UTF-8 character, so that a name can neither break a message into two
+/// lines nor drive the terminal. Other bytes from 0x80 up stay: UTF-8, and
+/// the bytes from A0 up of a name in another encoding (a Latin-1 é).
 std::string EscapeControlBytes(const std::string& text);
 
 /// For the test that every message has both languages and the same

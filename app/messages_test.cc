@@ -19,15 +19,25 @@ TEST(Messages, ControlBytesAreShownEscaped) {
       {"\x1b[2Jx", "\\x1b[2Jx"},
       {std::string("a\0b", 3), "a\\x00b"},
       {"\x7f\x1f ", "\\x7f\\x1f "},
-      // Bytes of names in the user's encoding stay: 表 in Shift_JIS, あ in UTF-8.
-      {"\x95\x5C.txt", "\x95\x5C.txt"},
+      // Bytes of names in the user's encoding stay (あ in UTF-8, é in Latin-1,
+      // ｱ in Shift_JIS), but for the bytes 80 to 9F outside a UTF-8 character,
+      // which a terminal may take for C1 controls: the lead bytes of 漢 (8A BF)
+      // and 表 (95 5C) in Shift_JIS.
       {"\xE3\x81\x82\xFF", "\xE3\x81\x82\xFF"},
+      {"caf\xE9.txt", "caf\xE9.txt"},
+      {"\xB1\x8A\xBF.txt", "\xB1\\x8a\xBF.txt"},
+      {"\x95\x5C.txt", "\\x95\\.txt"},
       {"C:\\a\\b", "C:\\a\\b"},
       // The C1 controls in UTF-8 (CSI, NEL), both bytes; not a Shift_JIS name
       // whose bytes only look alike elsewhere (C2 is ﾂ there, A0 no control).
       {"\xC2\x9B" "2J", "\\xc2\\x9b2J"},
       {"a\xC2\x85" "b", "a\\xc2\\x85b"},
       {"\xC2\xA0\xC2\x7F", "\xC2\xA0\xC2\\x7f"},
+      // The same controls as raw bytes, outside a UTF-8 character.
+      {"\x9B" "2J", "\\x9b2J"},
+      {"a\x85" "b\x80\x9F", "a\\x85b\\x80\\x9f"},
+      {"\xE3\x81\x9B\x9B", "\xE3\x81\x9B\\x9b"},
+      {"\xE3\x9B" "2J", "\xE3\\x9b2J"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
 }
@@ -93,6 +103,43 @@ TEST(Messages, WhatIsPutInIsNeverReadAsAPlaceholder) {
   error.subject = "a.txt";
   EXPECT_EQ(MessageLine(error).rfind("paraindent: a.txt: 警告: 12 行目に", 0), 0u);
   SetLanguage(Language::kEnglish);
+}
+
+TEST(Messages, WarningsInBothLanguages) {
+  struct Case {
+    Error error;
+    std::string english, japanese;
+  } cases[] = {
+      // A count of one, in the singular where the language has one.
+      {Error(Fault::kTextCutAtEndMark, {"3", "1"}),
+       "the text ends at an end-of-file mark (0x1A) at byte 3; the byte after it was left out",
+       "3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 1 "
+       "バイトは含めていません"},
+      {Error(Fault::kTextCutAtEndMark, {"3", "11"}),
+       "the text ends at an end-of-file mark (0x1A) at byte 3; the 11 bytes after it were left out",
+       "3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 11 "
+       "バイトは含めていません"},
+      {Error(Fault::kIllFormedBytes, {"2", "UTF-8", "1"}),
+       "line 2 holds bytes that are not valid UTF-8; they were copied as they are",
+       "2 行目に UTF-8 として正しくないバイトがあります。そのまま書き出しました"},
+      {Error(Fault::kNoJapanese, {"Shift_JIS"}),
+       "the text holds no Japanese to judge its encoding by; formatted as Shift_JIS (name another "
+       "with --encoding)",
+       "テキストに日本語の文字がないため、文字コードを判断できませんでした。Shift_JIS "
+       "として整形しました。違う場合は --encoding で文字コードを指定してください"},
+      {Error(Fault::kNamedEncodingContradicted, {"Shift_JIS", "UTF-8"}),
+       "formatted as Shift_JIS, as named, but it reads as UTF-8",
+       "指定どおり Shift_JIS として整形しましたが、内容は UTF-8 のようです"},
+      {Error(Fault::kNamedEncodingContradicted, {"EUC-JP", "Shift_JIS", "novel/paraindent.toml:1"}),
+       "formatted as EUC-JP, as novel/paraindent.toml:1 names, but it reads as Shift_JIS",
+       "novel/paraindent.toml:1 の指定どおり EUC-JP として整形しましたが、内容は Shift_JIS のようです"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Describe(c.error), c.english);
+    SetLanguage(Language::kJapanese);
+    EXPECT_EQ(Describe(c.error), c.japanese);
+    SetLanguage(Language::kEnglish);
+  }
 }
 
 TEST(Messages, TheLanguageOfALocale) {

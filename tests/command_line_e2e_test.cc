@@ -255,10 +255,13 @@ TEST_F(CommandLineRun, StandardInputToStandardOutput) {
   struct Case {
     Arguments arguments;
     std::string input, output;
+    std::string err = "";
   } cases[] = {
       {{"-"}, Text, Formatted},
       // CR LF stays CR LF, and a lone CR stays what it is, on every platform.
-      {{"-"}, "x\r\n\r\ny\rz\r\n", IndentBytes + "x\r\n" + IndentBytes + "y\rz\r\n"},
+      {{"-"}, "x\r\n\r\ny\rz\r\n", IndentBytes + "x\r\n" + IndentBytes + "y\rz\r\n",
+       "paraindent: standard input: warning: the text holds no Japanese to judge its encoding by; "
+       "formatted as Shift_JIS (name another with --encoding)\n"},
       {{"-"}, "", ""},
       {{"-"}, large, ReferenceFormat(large)},
       // Detected on the stream as on a file: UTF-8 without a mark, UTF-16 by its mark.
@@ -275,7 +278,7 @@ TEST_F(CommandLineRun, StandardInputToStandardOutput) {
     fs::remove_all(dir_.path() / "OutData");
     RunResult run = RunWithInput(c.arguments, c.input);
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.err);
     EXPECT_TRUE(run.out_bytes == c.output) << "input of " << c.input.size() << " bytes";
     EXPECT_EQ(Exists("OutData/a.txt"), c.arguments[0] == "a.txt");
     EXPECT_FALSE(Exists("OutData/-"));
@@ -349,6 +352,11 @@ TEST_F(CommandLineRun, NamesAreShownSafely) {
       {"tab\there\x7f.txt", "tab\\there\\x7f.txt"},
       // A C1 control in UTF-8: the one-byte CSI drives a terminal as ESC [ does.
       {"csi\xC2\x9B" "2J.txt", "csi\\xc2\\x9b2J.txt"},
+#if !defined(_WIN32)
+      // And as a raw byte, in a name that is not UTF-8 (a Windows name is
+      // UTF-16, and reaches the program as UTF-8).
+      {"csi\x9B" "2J.txt", "csi\\x9b2J.txt"},
+#endif
       // Bytes of a name in the user's encoding are left as they are (表あ).
       {"\xE8\xA1\xA8\xE3\x81\x82.txt", AsShownInMessages("\xE8\xA1\xA8\xE3\x81\x82.txt")},
   };
@@ -386,7 +394,10 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
       {{"short.txt"}, 0,
        "paraindent: short.txt: 警告: Shift_JIS として読みました。違う場合は --encoding で文字コードを指定してください\n"},
       {{"cut.txt"}, 0,
+       "paraindent: cut.txt: 警告: テキストに日本語の文字がないため、文字コードを判断できませんでした。Shift_JIS として整形しました。違う場合は --encoding で文字コードを指定してください\n"
        "paraindent: cut.txt: 警告: 3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 1 バイトは含めていません\n"},
+      {{"-e", "euc-jp", "a.txt"}, 0,
+       "paraindent: a.txt: 警告: 指定どおり EUC-JP として整形しましたが、内容は Shift_JIS のようです\n"},
       {{"../a.txt"}, 2, "paraindent: ../a.txt: 「..」を含む名前は OutData の外を指してしまいます。フルパスで指定するか、ファイルのあるフォルダーに移動して実行してください\n"},
       {{""}, 2, "paraindent: ファイル名が空です\n"},
       {{"-x"}, 2, "paraindent: -x というオプションはありません\n" + usage},

@@ -7,20 +7,25 @@
 // detected as what it is, or else be judged weak (the program then warns and
 // names --encoding), and formatted to the bytes the plain reference
 // formatter writes; the pictures and PDFs among them must be found not text.
+// A text that iconv -c leaves all ASCII is read as Shift_JIS with a warning.
+// Named as what it is, no file is said to read as another; named as another
+// (EUC-JP for Shift_JIS, Shift_JIS for the others, the other byte order for
+// UTF-16), every file not judged weak is said to read as what it is ("said").
 //
 // What it showed (Debian 12: debian-reference-ja 2.100, maint-guide-ja
 // 1.2.53, manpages-ja 0.5.0.0.20221215, nkf 2.1.5; 957 texts, links to other
 // files left out, and 10 pictures and PDFs):
 //
-//   made as                   files  detected  weak  nkf agrees  nkf says otherwise
-//   Shift_JIS (CP932)           954       954     0         954
-//   EUC-JP (eucJP-ms)           957       953     4         956  Shift_JIS 1
-//   UTF-8                       957       954     3         954  EUC-JP 2, Shift_JIS 1
-//   UTF-8 with a mark           957       957     0         957
-//   UTF-16 LE without a mark    957       957     0           0  BINARY 954, EUC-JP 2, CP932 1
-//   UTF-16 BE without a mark    957       957     0           0  BINARY 955, EUC-JP 2
-//   UTF-16 LE, BE with a mark   957       957     0         957
-//   not text                     10        10               10
+//   made as                   files  detected  weak  said  nkf agrees  nkf says otherwise
+//   Shift_JIS (CP932)           954       954     0   954         954
+//   EUC-JP (eucJP-ms)           957       953     4   953         956  Shift_JIS 1
+//   UTF-8                       957       954     3   954         954  EUC-JP 2, Shift_JIS 1
+//   UTF-8 with a mark           957       957     0               957
+//   UTF-16 LE without a mark    957       957     0   957           0  BINARY 954, EUC-JP 2, CP932 1
+//   UTF-16 BE without a mark    957       957     0   957           0  BINARY 955, EUC-JP 2
+//   UTF-16 LE, BE with a mark   957       957     0               957
+//   not text                     10        10                      10
+//   all ASCII in Shift_JIS        3  (Shift_JIS, with the warning)
 //
 // Every file not detected is judged weak: the 3 whose only letters beyond
 // ASCII are Latin (é, ř: UTF-8 of two bytes, which is not evidence enough,
@@ -29,13 +34,14 @@
 // EUC-JP, reads in Shift_JIS as the halfwidth katakana ｾﾞﾀｹﾊｸ just as well.
 // Where nkf cannot tell (UTF-16 without a mark, the Latin letters), the
 // tables of textio/detection_test.cc decide. Every file is taken whole
-// (there is no sampling): about 10 seconds in a release build.
+// (there is no sampling): about 12 seconds in a release build.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +178,7 @@ std::string Convert(const std::string& utf8, const char* encoding) {
 struct Detected {
   Kind kind;
   bool weak = false;
+  bool ascii_only = false;  // Shift_JIS for want of anything to tell it by
 };
 
 Detected Detect(const std::string& text) {
@@ -196,9 +203,38 @@ Detected Detect(const std::string& text) {
     case Encoding::kUtf16Be: return {Kind::kUtf16Be};
     case Encoding::kUtf8: return {Kind::kUtf8, detection.guessed};
     case Encoding::kEucJp: return {Kind::kEucJp, detection.guessed};
-    case Encoding::kShiftJis: return {Kind::kShiftJis, detection.guessed};
+    case Encoding::kShiftJis: return {Kind::kShiftJis, detection.guessed, detection.ascii_only};
   }
   return {Kind::kOther};
+}
+
+/// For a file with no mark: the encoding it is in, and one it is not in (the
+/// other byte order, for UTF-16: a byte encoding named would refuse its NULs).
+struct Names {
+  Encoding right, wrong;
+};
+
+std::optional<Names> NamesOf(Kind kind) {
+  switch (kind) {
+    case Kind::kShiftJis: return Names{Encoding::kShiftJis, Encoding::kEucJp};
+    case Kind::kEucJp: return Names{Encoding::kEucJp, Encoding::kShiftJis};
+    case Kind::kUtf8: return Names{Encoding::kUtf8, Encoding::kShiftJis};
+    case Kind::kUtf16Le: return Names{Encoding::kUtf16Le, Encoding::kUtf16Be};
+    case Kind::kUtf16Be: return Names{Encoding::kUtf16Be, Encoding::kUtf16Le};
+    default: return {};
+  }
+}
+
+/// What the program tells of `text` when `named` is named: the encoding the
+/// text reads as instead, or nothing.
+std::optional<Encoding> ReadsAsWhenNamed(const std::string& text, Encoding named) {
+  MemorySource source(text);
+  TextLineReader reader;
+  reader.Attach(&source);
+  Detection detection;
+  Error err;
+  EXPECT_TRUE(ChooseEncoding(&reader, NamedEncoding{named}, &detection, &err));
+  return detection.reads_as;
 }
 
 /// The program's copy of `bytes`, made in memory as it makes it of a file:
@@ -248,6 +284,7 @@ bool HoldsHighBytes(const std::string& bytes) {
 /// One kind of file: how many, and how the two judges did.
 struct Tally {
   int files = 0, detected = 0, weak = 0, nkf_agrees = 0;
+  int named_wrong_said = 0;  // named as another encoding, and said to read as its own
   std::map<std::string, int> nkf_says;
   std::vector<std::string> missed;  // each with what it was taken for
 };
@@ -347,24 +384,45 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
       EXPECT_TRUE(detected.kind == kind || detected.weak)
           << files[i].name << " made as " << Name(kind) << " was taken for "
           << Name(detected.kind) << "; nkf says " << guess;
+      // Named as it is made: nothing to say. Named as another: the user is
+      // told what it reads as, unless the choice is weak.
+      if (const std::optional<Names> names = NamesOf(kind)) {
+        EXPECT_EQ(ReadsAsWhenNamed(files[i].bytes, names->right), std::nullopt)
+            << files[i].name << " made as " << Name(kind) << " and named so";
+        const std::optional<Encoding> said = ReadsAsWhenNamed(files[i].bytes, names->wrong);
+        EXPECT_EQ(said, detected.weak ? std::nullopt : std::optional<Encoding>(names->right))
+            << files[i].name << " made as " << Name(kind) << " and named otherwise";
+        if (said) ++tally.named_wrong_said;
+      }
       fs::remove(nkf[i + 2]);
     }
   };
+  std::map<Kind, int> ascii_only;  // versions left all ASCII
   for (const Version& version : versions) {
     std::vector<Source> files;
     for (const Source& text : texts) {
       std::string file = version.make(text.bytes);
-      // A text left all ASCII (iconv -c dropped its only letters) is the same
-      // in every encoding: nothing to detect.
-      if (HoldsHighBytes(file)) files.push_back({text.name, std::move(file)});
+      if (HoldsHighBytes(file)) {
+        files.push_back({text.name, std::move(file)});
+      } else if (version.kind == Kind::kShiftJis || version.kind == Kind::kEucJp) {
+        // A text left all ASCII (iconv -c dropped its only letters) is the
+        // same in every encoding: nothing to detect. Shift_JIS, as ever, and
+        // the user told that nothing showed it.
+        const Detected detected = Detect(file);
+        EXPECT_TRUE(detected.kind == Kind::kShiftJis && detected.ascii_only)
+            << text.name << " made as " << Name(version.kind) << ", all ASCII";
+        ++ascii_only[version.kind];
+      }
     }
     judge(version.kind, files);
   }
   judge(Kind::kNotText, not_text);
 
   for (const auto& [kind, tally] : tallies) {
-    std::printf("%-22s %5d files, %5d detected (%d weak), nkf agrees on %d; nkf says:", Name(kind),
-                tally.files, tally.detected, tally.weak, tally.nkf_agrees);
+    std::printf("%-22s %5d files, %5d detected (%d weak), %d all ASCII, %d named otherwise and "
+                "said, nkf agrees on %d; nkf says:",
+                Name(kind), tally.files, tally.detected, tally.weak, ascii_only[kind],
+                tally.named_wrong_said, tally.nkf_agrees);
     for (const auto& [guess, count] : tally.nkf_says) std::printf(" %s %d,", guess.c_str(), count);
     std::printf("\n");
     for (const std::string& missed : tally.missed) std::printf("    missed %s\n", missed.c_str());

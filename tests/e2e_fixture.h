@@ -44,13 +44,14 @@ class Paraindent : public ::testing::Test {
   bool Exists(const std::string& name) { return fs::exists(fs::symlink_status(dir_.path() / name)); }
   std::string Tree() { return ListTree(dir_.path()); }
 
-  /// Formats `input` as a.txt; expects a clean success and gives the output.
-  std::string Format(const std::string& input) {
+  /// Formats `input` as a.txt; expects a success with the warnings `err`
+  /// (none, unless told) and gives the output.
+  std::string Format(const std::string& input, const std::string& err = "") {
     Put("a.txt", input);
     RunResult run = Run({"a.txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, err);
     EXPECT_EQ(Get("a.txt"), input) << "the input was changed";
     return Get("OutData/a.txt");
   }

@@ -145,7 +145,7 @@ TEST_F(Paraindent, AReadOnlyEarlierOutputIsLeftAsItIs) {
   EXPECT_EQ(TempFiles(), std::vector<std::string>{});
   // Writable again, it is replaced as usual.
   fs::permissions(dir_.path() / "OutData/a.txt", fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(Format("x\n"), IndentBytes + "x\r\n");
+  EXPECT_EQ(Format("\x82\xA0x\n"), IndentBytes + "\x82\xA0x\r\n");
 }
 
 TEST_F(Paraindent, ParallelRunsShareOneNewOutData) {

@@ -25,27 +25,34 @@ TEST_F(Paraindent, FormatsTheRoadOfOneFile) {
 }
 
 TEST_F(Paraindent, WholeFiles) {
+  // ASCII alone is Shift_JIS, and said to be: nothing else tells.
+  const std::string ascii =
+      "paraindent: a.txt: warning: the text holds no Japanese to judge its encoding by; formatted "
+      "as Shift_JIS (name another with --encoding)\n";
   struct Case {
     std::string input, output;
+    std::string err = "";
   } cases[] = {
       {"", ""},
       {"\r\n\n\r\n\n", ""},
-      {"one\n\n\ntwo\n", IndentBytes + "one\r\n" + IndentBytes + "two\r\n"},
-      {"one\r\ntwo", IndentBytes + "one\r\n" + IndentBytes + "two"},
-      {"a\n\x1A", IndentBytes + "a\r\n"},  // the old end of a file: nothing to say
-      {"a\n\x1A\x1A\x1A", IndentBytes + "a\r\n"},
-      {"a\r\r\n", IndentBytes + "a\r\r\n"},
-      {"a\rb\n", IndentBytes + "a\rb\r\n"},
+      {"one\n\n\ntwo\n", IndentBytes + "one\r\n" + IndentBytes + "two\r\n", ascii},
+      {"one\r\ntwo", IndentBytes + "one\r\n" + IndentBytes + "two", ascii},
+      // The old end of a file: nothing to say of it.
+      {"a\n\x1A", IndentBytes + "a\r\n", ascii},
+      {"a\n\x1A\x1A\x1A", IndentBytes + "a\r\n", ascii},
+      {"a\r\r\n", IndentBytes + "a\r\r\n", ascii},
+      {"a\rb\n", IndentBytes + "a\rb\r\n", ascii},
       {"\xEF\xBB\xBF" "a\n", "\xEF\xBB\xBF\xE3\x80\x80" "a\r\n"},  // the mark says UTF-8
       {"\x81\x40\x81\x40x\n  \n", "\x81\x40\x81\x40x\r\n" + IndentBytes + "  \r\n"},
       // A CR alone ends lines where the text's first 64 KiB hold no LF.
       {"a\rb\r\r\x81\x75" "c\r", IndentBytes + "a\r\n" + IndentBytes + "b\r\n\x81\x75" "c\r\n"},
       // A NUL past the first 64 KiB passes through.
       {std::string(65536, 'x') + std::string("\n\0a\n", 4),
-       IndentBytes + std::string(65536, 'x') + "\r\n" + IndentBytes + std::string("\0a\r\n", 4)},
+       IndentBytes + std::string(65536, 'x') + "\r\n" + IndentBytes + std::string("\0a\r\n", 4),
+       ascii},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Format(c.input), c.output) << "input of " << c.input.size() << " bytes";
+    EXPECT_EQ(Format(c.input, c.err), c.output) << "input of " << c.input.size() << " bytes";
   }
 }
 
@@ -169,17 +176,31 @@ TEST_F(Paraindent, RandomBytes) {
 
 TEST_F(Paraindent, WarningsAndRefusals) {
   const std::string le = "\xFF\xFE";
+  // 「あいうえお」 and 漢字の文です。 in UTF-8
+  const std::string utf8_lines[] = {
+      "\xE3\x80\x8C\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x80\x8D",
+      "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xAE\xE6\x96\x87\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"};
+  const std::string utf8 = utf8_lines[0] + "\n" + utf8_lines[1] + "\n";
+  // As Shift_JIS reads it: no line opens with its 「, 81 75.
+  const std::string utf8_as_sjis =
+      IndentBytes + utf8_lines[0] + "\r\n" + IndentBytes + utf8_lines[1] + "\r\n";
+  const std::string NoJapanese =
+      "warning: the text holds no Japanese to judge its encoding by; formatted as Shift_JIS (name "
+      "another with --encoding)";
   const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
   struct Case {
     std::string input;
     std::vector<std::string> options;
     int status;
     std::string output;  // when written
-    std::string err;     // after "paraindent: a.txt: "
+    std::string err;     // each line after "paraindent: a.txt: "
   } cases[] = {
       {"a\n\x1A" "b\n", {}, 0, IndentBytes + "a\r\n",
-       "warning: the text ends at an end-of-file mark (0x1A) at byte 3; the 2 bytes after it "
-       "were left out"},
+       NoJapanese + "\nwarning: the text ends at an end-of-file mark (0x1A) at byte 3; the 2 bytes "
+       "after it were left out"},
+      {"\x82\xA0\n\x1A" "b", {}, 0, IndentBytes + "\x82\xA0\r\n",
+       "warning: the text ends at an end-of-file mark (0x1A) at byte 4; the byte after it was "
+       "left out"},
       {"\x1A" "a\n\x1A", {}, 0, "",
        "warning: the text ends at an end-of-file mark (0x1A) at byte 1; the 3 bytes after it "
        "were left out"},
@@ -202,8 +223,33 @@ TEST_F(Paraindent, WarningsAndRefusals) {
       {"\xB4\xC1\n", {}, 0, IndentBytes + "\xB4\xC1\r\n",
        "warning: read as Shift_JIS; if it is not, name its encoding with --encoding"},
       {"\xB4\xC1\n", {"-q"}, 0, IndentBytes + "\xB4\xC1\r\n", ""},
+      // Only ASCII: Shift_JIS, with nothing to tell it by; line ends alone
+      // have no indent to write.
+      {"a\n", {}, 0, IndentBytes + "a\r\n", NoJapanese},
+      {"a\n", {"-q"}, 0, IndentBytes + "a\r\n", ""},
+      {"\r\n\n", {}, 0, "", ""},
+      // UTF-16 with no line end and no NUL: told by its characters (アイウエオ).
+      {"\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30", {}, 0,
+       std::string("\x00\x30\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30", 12),
+       "warning: read as UTF-16 LE, though no byte-order mark says so; --encoding utf-16le reads "
+       "it without this warning"},
+      // A named encoding the text plainly contradicts: made as named, and said.
+      {utf8, {"-e", "shift_jis"}, 0, utf8_as_sjis,
+       "warning: formatted as Shift_JIS, as named, but it reads as UTF-8"},
+      {utf8, {"-q", "-e", "shift_jis"}, 0, utf8_as_sjis, ""},
+      {"\x82\xA0\x82\xA2\x82\xA4\n", {"-e", "euc-jp"}, 0,
+       "\xA1\xA1\x82\xA0\x82\xA2\x82\xA4\r\n",
+       "warning: formatted as EUC-JP, as named, but it reads as Shift_JIS"},
+      {std::string("\x00\x30\x42\x30\n\0", 6), {"-e", "utf-16be"}, 0,
+       std::string("\x30\x00\x00\x30\x42\x30\n\0", 8),
+       "warning: formatted as UTF-16 BE, as named, but it reads as UTF-16 LE"},
+      // Weak evidence, or none, says nothing.
+      {"\xB4\xC1\n", {"-e", "euc-jp"}, 0, "\xA1\xA1\xB4\xC1\r\n", ""},
+      {"a\n", {"-e", "utf-8"}, 0, "\xE3\x80\x80" "a\r\n", ""},
       // Refused: nothing written.
       {png, {}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
+      {"\xEF\xBB\xBF" + std::string(4000, '\0'), {}, 1, "",
+       "this is not a text file (it holds NUL bytes); nothing was written"},
       {png, {"-q"}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
       {le + "a", {"-e", "euc-jp"}, 1, "",
        "this file opens with a UTF-16 LE byte-order mark; it cannot be read as EUC-JP"},
@@ -219,7 +265,13 @@ TEST_F(Paraindent, WarningsAndRefusals) {
     arguments.push_back("a.txt");
     RunResult run = Run(arguments);
     EXPECT_EQ(run.exit_status, c.status) << c.err;
-    EXPECT_EQ(run.err, c.err.empty() ? "" : "paraindent: a.txt: " + c.err + "\n");
+    std::string err;
+    for (std::size_t at = 0; at < c.err.size();) {
+      const std::size_t end = std::min(c.err.find('\n', at), c.err.size());
+      err += "paraindent: a.txt: " + c.err.substr(at, end - at) + "\n";
+      at = end + 1;
+    }
+    EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.out, "");
     if (c.status == 0) {
       EXPECT_EQ(Get("OutData/a.txt"), c.output) << c.err;
@@ -233,26 +285,26 @@ TEST_F(Paraindent, ReplacesAnEarlierOutputAndLeavesOtherFilesAlone) {
   fs::create_directory(dir_.path() / "OutData");
   Put("OutData/a.txt", "old content that is longer than the new\r\n");
   Put("OutData/other.txt", "other\r\n");
-  EXPECT_EQ(Format("new\n"), IndentBytes + "new\r\n");
+  EXPECT_EQ(Format("\x82\xA0new\n"), IndentBytes + "\x82\xA0new\r\n");
   EXPECT_EQ(Get("OutData/other.txt"), "other\r\n");
-  EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (7)\nOutData/other.txt (7)\na.txt (4)\n");
+  EXPECT_EQ(Tree(), "OutData/\nOutData/a.txt (9)\nOutData/other.txt (7)\na.txt (6)\n");
 }
 
 TEST_F(Paraindent, FoldersBelowOutDataAreMadeAsNeeded) {
   fs::create_directories(dir_.path() / "texts/part1");
-  Put("texts/part1/a.txt", "x\n");
+  Put("texts/part1/a.txt", "\x82\xA0\n");
   // An input that cannot be read makes no folder at all.
   ExpectFailureStartingWith(Run({"texts/part1/missing.txt"}), 1,
                             "paraindent: texts/part1/missing.txt: ");
-  EXPECT_EQ(Tree(), "texts/\ntexts/part1/\ntexts/part1/a.txt (2)\n");
+  EXPECT_EQ(Tree(), "texts/\ntexts/part1/\ntexts/part1/a.txt (3)\n");
   // As mkdir -p would, below OutData only.
   RunResult run = Run({"texts/part1/a.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("OutData/texts/part1/a.txt"), IndentBytes + "x\r\n");
+  EXPECT_EQ(Get("OutData/texts/part1/a.txt"), IndentBytes + "\x82\xA0\r\n");
   EXPECT_EQ(Tree(),
-            "OutData/\nOutData/texts/\nOutData/texts/part1/\nOutData/texts/part1/a.txt (5)\n"
-            "texts/\ntexts/part1/\ntexts/part1/a.txt (2)\n");
+            "OutData/\nOutData/texts/\nOutData/texts/part1/\nOutData/texts/part1/a.txt (6)\n"
+            "texts/\ntexts/part1/\ntexts/part1/a.txt (3)\n");
   // A file where a folder should be is said by the folder's name.
   fs::remove_all(dir_.path() / "OutData/texts");
   Put("OutData/texts", "a file");
@@ -294,11 +346,11 @@ TEST_F(Paraindent, ANameOfExactly1015BytesWorks) {
   ASSERT_EQ(name.size(), 1015u);
   fs::create_directories(dir_.path() / folders);
   fs::create_directories(dir_.path() / "OutData" / folders);
-  Put(name, "x\n");
+  Put(name, "\x82\xA0\n");
   RunResult run = Run({name});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("OutData/" + name), IndentBytes + "x\r\n");
+  EXPECT_EQ(Get("OutData/" + name), IndentBytes + "\x82\xA0\r\n");
 }
 
 TEST_F(Paraindent, InputsThatCannotBeReadCreateNothing) {
@@ -356,17 +408,17 @@ TEST_F(Paraindent, ALinkAtTheOutputIsReplacedNotFollowed) {
   std::error_code error;
   fs::create_symlink("../elsewhere.txt", dir_.path() / "OutData/a.txt", error);
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-  EXPECT_EQ(Format("x\n"), IndentBytes + "x\r\n");
+  EXPECT_EQ(Format("\x82\xA0x\n"), IndentBytes + "\x82\xA0x\r\n");
   EXPECT_EQ(Get("elsewhere.txt"), "keep\n");
   EXPECT_FALSE(fs::is_symlink(dir_.path() / "OutData/a.txt"));
   // A link has no permissions of its own to pass on: the copy gets a new
   // file's, and the next run replaces it as usual. So with a dangling link.
   EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
             fs::status(dir_.path() / "a.txt").permissions());
-  EXPECT_EQ(Format("y\n"), IndentBytes + "y\r\n");
+  EXPECT_EQ(Format("\x82\xA0y\n"), IndentBytes + "\x82\xA0y\r\n");
   fs::remove(dir_.path() / "OutData/a.txt");
   fs::create_symlink("nowhere", dir_.path() / "OutData/a.txt");
-  EXPECT_EQ(Format("z\n"), IndentBytes + "z\r\n");
+  EXPECT_EQ(Format("\x82\xA0z\n"), IndentBytes + "\x82\xA0z\r\n");
   EXPECT_EQ(fs::status(dir_.path() / "OutData/a.txt").permissions(),
             fs::status(dir_.path() / "a.txt").permissions());
 }

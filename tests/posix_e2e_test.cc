@@ -411,6 +411,8 @@ TEST_F(Paraindent, StandardInputIsReadToItsEnd) {
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err,
+            "paraindent: standard input: warning: the text holds no Japanese to judge its encoding "
+            "by; formatted as Shift_JIS (name another with --encoding)\n"
             "paraindent: standard input: warning: the text ends at an end-of-file mark (0x1A) at "
             "byte 3; the 4194301 bytes after it were left out\n");
   EXPECT_EQ(Get("out.txt"), IndentBytes + "a\r\n");

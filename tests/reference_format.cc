@@ -32,6 +32,11 @@ bool Refuse(bool* refused) {
   return false;
 }
 
+/// A NUL in the 64 KiB after a UTF-8 mark: no text, as without a mark.
+bool NulAfterUtf8Mark(const std::string& input) {
+  return input.substr(3, 65536).find('\0') != std::string::npos;
+}
+
 bool Choose(const std::string& input, std::optional<NamedEncoding> named, Plan* plan,
             bool* refused) {
   bool utf32;
@@ -48,10 +53,12 @@ bool Choose(const std::string& input, std::optional<NamedEncoding> named, Plan* 
     if (marked && *marked != encoding) return Refuse(refused);
     const bool wide = encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
     if (!marked && !wide && has_nul) return Refuse(refused);
+    if (marked == Encoding::kUtf8 && NulAfterUtf8Mark(input)) return Refuse(refused);
     *plan = {encoding, marked ? (encoding == Encoding::kUtf8 ? 3u : 2u) : 0u};
     return true;
   }
   if (marked) {
+    if (marked == Encoding::kUtf8 && NulAfterUtf8Mark(input)) return Refuse(refused);
     *plan = {*marked, *marked == Encoding::kUtf8 ? 3u : 2u};
     return true;
   }
@@ -77,7 +84,22 @@ bool Choose(const std::string& input, std::optional<NamedEncoding> named, Plan* 
     return true;
   }
   const std::size_t size = std::min<std::size_t>(text - first, 65536 + 3);
-  *plan = {JudgeWindow(bytes + first, size, first + size == text).encoding, 0};
+  const Judgement judgement = JudgeWindow(bytes + first, size, first + size == text);
+  *plan = {judgement.encoding, 0};
+  // Bytes that read as no Japanese: UTF-16 with no NUL and no line end when
+  // its characters say so, from the input's start.
+  if (judgement.weak || judgement.ill_formed.count > 0 || !judgement.evidence) {
+    switch (ReadUtf16ByCharacters(bytes, head.size())) {
+      case NulReading::kUtf16Le:
+        *plan = {Encoding::kUtf16Le, 0};
+        break;
+      case NulReading::kUtf16Be:
+        *plan = {Encoding::kUtf16Be, 0};
+        break;
+      default:
+        break;
+    }
+  }
   return true;
 }
 

@@ -143,6 +143,23 @@ TEST_F(SettingsRun, AMarkAgainstTheEncodingOfASettingsFileNamesTheFile) {
                 "cannot be read as EUC-JP\n");
 }
 
+TEST_F(SettingsRun, ATextThatReadsAsAnotherEncodingThanASettingsFileNamesIsSaid) {
+  fs::create_directories(dir_.path() / "novel");
+  Put("novel/paraindent.toml", "encoding = \"euc-jp\"\n");
+  Put("novel/a.txt", "\x82\xA0\x82\xA2\x82\xA4\n");  // あいう in Shift_JIS
+  // Made as named (the user may know better), and the file that named it said.
+  RunResult run = Run({"novel/a.txt"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, AsShownInMessages("paraindent: novel/a.txt: warning: formatted as EUC-JP, as " +
+                                       Native("novel/paraindent.toml") +
+                                       ":1 names, but it reads as Shift_JIS\n"));
+  EXPECT_EQ(Get("OutData/novel/a.txt"), "\xA1\xA1\x82\xA0\x82\xA2\x82\xA4\r\n");
+  run = Run({"-e", "euc-jp", "novel/a.txt"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "paraindent: novel/a.txt: warning: formatted as EUC-JP, as named, but it reads "
+                     "as Shift_JIS\n");
+}
+
 TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
   fs::create_directories(dir_.path() / "novel/part1");
   fs::create_directories(dir_.path() / "home/.config/paraindent");

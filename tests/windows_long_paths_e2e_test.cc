@@ -97,11 +97,11 @@ TEST_F(LongPaths, EveryKindOfNameReachesItsFile) {
   MakeFolder(deep_ + "OutData");
   PutLong(deep_ + "OutData\\a.txt", "earlier copy");
   for (const Case& c : cases) {
-    PutLong(deep_ + c.file, c.file + "\n");
+    PutLong(deep_ + c.file, "\x82\xA0" + c.file + "\n");
     RunResult run = Run({c.name});
     EXPECT_EQ(run.exit_status, 0) << c.name << ": " << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(GetLong(c.copy), IndentBytes + c.file + "\r\n") << c.name;
+    EXPECT_EQ(GetLong(c.copy), IndentBytes + "\x82\xA0" + c.file + "\r\n") << c.name;
   }
 }
 

@@ -51,7 +51,7 @@ TEST_F(Paraindent, AParentPartIsRefusedWithWhatToDoInstead) {
 TEST_F(Paraindent, AWildcardPassesOverAFileWithADevicesName) {
   // Only the long-path form, which skips the device names, can make such a
   // file; a pattern finds it all the same.
-  Put("a.txt", "x\n");
+  Put("a.txt", "\x82\xA0\n");
   const std::wstring aux = L"\\\\?\\" + (dir_.path() / "aux.txt").wstring();
   HANDLE file = CreateFileW(aux.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
@@ -59,7 +59,7 @@ TEST_F(Paraindent, AWildcardPassesOverAFileWithADevicesName) {
   RunResult run = Run({"*.txt"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "paraindent: aux.txt: aux.txt is a device name, not a file; it is passed over\n");
-  EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
+  EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "\x82\xA0\r\n");
   DeleteFileW(aux.c_str());
 }
 
@@ -67,8 +67,8 @@ TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
   // Explorer gives the full path, and the program starts in a folder of its own.
   fs::create_directories(dir_.path() / "my drafts");
   fs::create_directories(dir_.path() / "program");
-  Put("my drafts/a.txt", "a\r\n");
-  Put("my drafts/b.txt", "b\r\n");
+  Put("my drafts/a.txt", "\x82\xA0" "a\r\n");
+  Put("my drafts/b.txt", "\x82\xA0" "b\r\n");
   const std::string drive_path = dir_.path().string() + "\\my drafts\\a.txt";
   // The same folder by a name rooted on the current drive: \users\...\b.txt.
   const std::string rooted = dir_.path().string().substr(2) + "\\my drafts\\b.txt";
@@ -78,11 +78,11 @@ TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("my drafts/OutData/a.txt"), IndentBytes + "a\r\n");
-  EXPECT_EQ(Get("my drafts/OutData/b.txt"), IndentBytes + "b\r\n");
+  EXPECT_EQ(Get("my drafts/OutData/a.txt"), IndentBytes + "\x82\xA0" "a\r\n");
+  EXPECT_EQ(Get("my drafts/OutData/b.txt"), IndentBytes + "\x82\xA0" "b\r\n");
   EXPECT_EQ(Tree(),
-            "my drafts/\nmy drafts/OutData/\nmy drafts/OutData/a.txt (5)\n"
-            "my drafts/OutData/b.txt (5)\nmy drafts/a.txt (3)\nmy drafts/b.txt (3)\nprogram/\n");
+            "my drafts/\nmy drafts/OutData/\nmy drafts/OutData/a.txt (7)\n"
+            "my drafts/OutData/b.txt (7)\nmy drafts/a.txt (5)\nmy drafts/b.txt (5)\nprogram/\n");
   // A message names the output as placed, backslashes and all.
   fs::remove_all(dir_.path() / "my drafts/OutData");
   Put("my drafts/OutData", "a file");
@@ -95,18 +95,18 @@ TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
 TEST_F(Paraindent, BackslashesAndSlashesBothWork) {
   fs::create_directories(dir_.path() / "OutData" / "texts");
   fs::create_directory(dir_.path() / "texts");
-  Put("texts/a.txt", "a\n");
-  Put("texts/b.txt", "b\n");
+  Put("texts/a.txt", "\x82\xA0" "a\n");
+  Put("texts/b.txt", "\x82\xA0" "b\n");
   for (std::string name : {"texts\\a.txt", "texts/b.txt"}) {
     RunResult run = Run({name});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
-  EXPECT_EQ(Get("OutData/texts/a.txt"), IndentBytes + "a\r\n");
-  EXPECT_EQ(Get("OutData/texts/b.txt"), IndentBytes + "b\r\n");
+  EXPECT_EQ(Get("OutData/texts/a.txt"), IndentBytes + "\x82\xA0" "a\r\n");
+  EXPECT_EQ(Get("OutData/texts/b.txt"), IndentBytes + "\x82\xA0" "b\r\n");
   EXPECT_EQ(Tree(),
-            "OutData/\nOutData/texts/\nOutData/texts/a.txt (5)\nOutData/texts/b.txt (5)\n"
-            "texts/\ntexts/a.txt (2)\ntexts/b.txt (2)\n");
+            "OutData/\nOutData/texts/\nOutData/texts/a.txt (7)\nOutData/texts/b.txt (7)\n"
+            "texts/\ntexts/a.txt (4)\ntexts/b.txt (4)\n");
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(UnicodeNames, ADrivePathIsFormattedBesideItsFile) {
   fs::create_directories(PathOf("work"));
   fs::create_directories(PathOf(U8(u8"草稿")));
   PutU8(U8(u8"草稿/恋♡.txt"), "\x82\xA0\n");
-  PutU8(U8(u8"草稿/b.txt"), "b\n");
+  PutU8(U8(u8"草稿/b.txt"), "\x82\xA0" "b\n");
   const std::u8string folder = (dir_.path() / u8"草稿").u8string();
   const std::string drafts(folder.begin(), folder.end());
   ASSERT_EQ(drafts.substr(1, 2), ":\\") << drafts;
@@ -158,7 +158,7 @@ TEST_F(UnicodeNames, ADrivePathIsFormattedBesideItsFile) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(GetU8(U8(u8"草稿/OutData/恋♡.txt")), IndentBytes + "\x82\xA0\r\n");
-  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/b.txt")), IndentBytes + "b\r\n");
+  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/b.txt")), IndentBytes + "\x82\xA0" "b\r\n");
   EXPECT_TRUE(fs::is_empty(PathOf("work")));
 }
 

@@ -62,16 +62,25 @@ class LineCounter {
   std::uint64_t lf_lines_ = 0, cr_lines_ = 0;
 };
 
+/// Whether `bytes` hold anything but CR and LF.
+bool HoldsMoreThanLineEnds(const unsigned char* bytes, std::size_t size) {
+  return std::any_of(bytes, bytes + size,
+                     [](unsigned char byte) { return byte != Lf && byte != Cr; });
+}
+
 /// The plausible choice among Shift_JIS, UTF-8 and EUC-JP, for an input with
 /// no mark and no NUL, on the window that starts at its first byte of 0x80
 /// or more. Line ends and ASCII are the same in all three, so the head tells
 /// them, and what is passed over on the way is counted in single bytes.
-bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
+/// `doubtful` says that the choice is weak, sees ill-formed bytes, or rests
+/// on nothing that Japanese text is made of.
+bool JudgeText(TextLineReader* reader, Detection* detection, bool* doubtful, Error* err) {
   // The window, and up to 3 bytes more that finish a character its edge cuts.
   constexpr std::size_t Reach = DetectionWindow + 3;
   LineCounter passed(Encoding::kShiftJis);  // the text passed over, when it was
   bool skipped = false;
   bool cr_known = false;
+  bool lines_hold_text = false;  // the ASCII passed over holds more than line ends
   std::size_t want = DetectionWindow + 4;
   for (;;) {
     const unsigned char* head;
@@ -108,6 +117,7 @@ bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
           JudgeWindow(head + first, judged, ends && text - first <= Reach);
       detection->encoding = judgement.encoding;
       detection->guessed = judgement.weak;
+      *doubtful = judgement.weak || judgement.ill_formed.count > 0 || !judgement.evidence;
       // Only UTF-8 is warned of: in a byte encoding of Japanese, codes that
       // are no character (a vendor's own, say) come and go as a matter of course.
       if (judgement.encoding == Encoding::kUtf8 && judgement.ill_formed.count > 0) {
@@ -117,8 +127,14 @@ bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
       }
       break;
     }
-    // ASCII to its end: Shift_JIS, as ever, and nothing to warn of.
-    if (ends) break;
+    // ASCII to its end: Shift_JIS, as ever, and a copy whose indents are in
+    // it though nothing said so. A text of line ends alone, or none, has no
+    // indent to write: nothing to say.
+    if (!lines_hold_text) lines_hold_text = HoldsMoreThanLineEnds(head, text);
+    if (ends) {
+      detection->ascii_only = lines_hold_text;
+      break;
+    }
     if (want < TextLineReader::HeadLimit) {
       want = TextLineReader::HeadLimit;
       continue;
@@ -138,6 +154,49 @@ bool JudgeText(TextLineReader* reader, Detection* detection, Error* err) {
     *err = Error(Fault::kRewindFailed);
     return false;
   }
+  return true;
+}
+
+/// The choice for an input with no mark when nothing is named: UTF-16 told
+/// by its NUL bytes or its characters, no text at all (refused), or the
+/// plausible byte encoding. `by_bytes` says that JudgeText made the choice,
+/// and with it settled the line ends and the ill-formed bytes.
+bool DetectUnmarked(TextLineReader* reader, Detection* detection, bool* by_bytes, Error* err) {
+  const unsigned char* head;
+  std::size_t size;
+  bool whole;
+  *by_bytes = false;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+  // NULs are looked for on the raw bytes, before an end mark cuts anything.
+  switch (LookForNul(head, std::min(size, DetectionWindow))) {
+    case NulReading::kNotText:
+      *err = Error(Fault::kNotText);
+      return false;
+    case NulReading::kUtf16Le:
+      detection->encoding = Encoding::kUtf16Le;
+      detection->utf16_without_mark = true;
+      return true;
+    case NulReading::kUtf16Be:
+      detection->encoding = Encoding::kUtf16Be;
+      detection->utf16_without_mark = true;
+      return true;
+    case NulReading::kNone:
+      break;
+  }
+  bool doubtful = false;
+  if (!JudgeText(reader, detection, &doubtful, err)) return false;
+  *by_bytes = true;
+  if (!doubtful) return true;
+  // Bytes that read as no Japanese may be UTF-16 with no NUL in its window
+  // (kana and kanji, no ASCII, no indent) and no line end: its units tell,
+  // before a copy is made that puts a Shift_JIS indent before UTF-16 text.
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+  const NulReading units = ReadUtf16ByCharacters(head, std::min(size, DetectionWindow));
+  if (units == NulReading::kNone) return true;
+  *detection = Detection{};
+  detection->encoding = units == NulReading::kUtf16Le ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+  detection->utf16_without_mark = true;
+  *by_bytes = false;
   return true;
 }
 
@@ -167,9 +226,7 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
     case ByteOrderMark::kNone:
       break;
   }
-  // NULs are looked for on the raw bytes, before an end mark cuts anything.
-  const std::size_t judged = std::min(size, DetectionWindow);
-  bool soft = false;
+  bool by_bytes = false;
   if (named) {
     Encoding encoding = named->encoding;
     if (named->order_from_mark && marked && TableOf(*marked).unit == 2) encoding = *marked;
@@ -180,37 +237,45 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
       return false;
     }
     chosen.encoding = encoding;
-    if (!marked && TableOf(encoding).unit == 1 && LookForNul(head, judged) != NulReading::kNone) {
+    if (!marked && TableOf(encoding).unit == 1 &&
+        LookForNul(head, std::min(size, DetectionWindow)) != NulReading::kNone) {
       *err = Error(Fault::kNotText);
       return false;
     }
+    if (!marked) {
+      // What the text would be read as had nothing been named. The copy is
+      // made as named all the same (the user may know better); a choice made
+      // on evidence, not a weak one, is worth telling the user of.
+      Detection unnamed;
+      bool unnamed_by_bytes;
+      Error why;
+      if (DetectUnmarked(reader, &unnamed, &unnamed_by_bytes, &why)) {
+        if (unnamed.encoding != encoding && !unnamed.guessed && !unnamed.ascii_only) {
+          chosen.reads_as = unnamed.encoding;
+        }
+      } else if (why.fault != Fault::kNotText) {
+        *err = why;
+        return false;
+      }
+    }
   } else if (marked) {
     chosen.encoding = *marked;
-  } else {
-    switch (LookForNul(head, judged)) {
-      case NulReading::kNotText:
-        *err = Error(Fault::kNotText);
-        return false;
-      case NulReading::kUtf16Le:
-        chosen.encoding = Encoding::kUtf16Le;
-        chosen.utf16_without_mark = true;
-        break;
-      case NulReading::kUtf16Be:
-        chosen.encoding = Encoding::kUtf16Be;
-        chosen.utf16_without_mark = true;
-        break;
-      case NulReading::kNone:
-        soft = true;
-        break;
-    }
+  } else if (!DetectUnmarked(reader, &chosen, &by_bytes, err)) {
+    return false;
   }
   if (marked) chosen.bom_size = TableOf(*marked).bom_size;
-  if (soft) {
-    if (!JudgeText(reader, &chosen, err)) return false;
-  } else {
+  if (!by_bytes) {
     // What the text's first 64 KiB say of its line ends and, in UTF-8 and
-    // UTF-16, of ill-formed bytes.
+    // UTF-16, of ill-formed bytes; and, after a UTF-8 mark, of NULs, which
+    // no text in a byte encoding holds. The head is taken again: the
+    // judging may have read further on.
+    if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
     const unsigned char* text = head + chosen.bom_size;
+    if (marked && TableOf(chosen.encoding).unit == 1 &&
+        std::memchr(text, 0, std::min(size - chosen.bom_size, DetectionWindow)) != nullptr) {
+      *err = Error(Fault::kNotText);
+      return false;
+    }
     const std::size_t text_size = TextSize(text, size - chosen.bom_size, chosen.encoding);
     const bool ends = whole || text_size < size - chosen.bom_size;
     chosen.cr_line_ends =
@@ -238,6 +303,13 @@ std::vector<Error> WarningsOf(const Detection& detection, const TextEnd& end) {
   const EncodingTable& table = TableOf(detection.encoding);
   std::vector<Error> warnings;
   if (detection.guessed) warnings.push_back(Error(Fault::kGuessedEncoding, {table.display_name}));
+  if (detection.ascii_only) {
+    warnings.push_back(Error(Fault::kNoJapanese, {table.display_name}));
+  }
+  if (detection.reads_as) {
+    warnings.push_back(Error(Fault::kNamedEncodingContradicted,
+                             {table.display_name, TableOf(*detection.reads_as).display_name}));
+  }
   if (detection.utf16_without_mark) {
     warnings.push_back(Error(Fault::kUtf16WithoutMark, {table.display_name, table.name}));
   }

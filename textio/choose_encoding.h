@@ -17,16 +17,21 @@
 /// source that can start again is read ahead as far as it takes, standard
 /// input at most TextLineReader::HeadLimit bytes (kept to be formatted).
 ///
+/// An encoding named is used as named; the text is judged all the same, as
+/// if nothing were named, so that the user can be told when it plainly reads
+/// as another (Detection::reads_as).
+///
 /// False, with `err` set, for an input that is refused: UTF-32; a mark the
 /// named encoding contradicts; NUL bytes in the first 64 KiB of a text read
-/// in a byte encoding (a picture, an archive, a program); or an input that
-/// cannot be read. The reader is then at the text's start, ready for
-/// FormatText.
+/// in a byte encoding (a picture, an archive, a program), after a UTF-8 mark
+/// too; or an input that cannot be read. The reader is then at the text's
+/// start, ready for FormatText.
 bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& named,
                     Detection* detection, Error* err);
 
-/// The warnings a run gives the user: how its encoding was chosen, the
-/// ill-formed bytes the choice saw, and a text cut short by an end mark.
+/// The warnings a run gives the user: how its encoding was chosen (or that
+/// the text reads as another than the one named), the ill-formed bytes the
+/// choice saw, and a text cut short by an end mark.
 std::vector<Error> WarningsOf(const Detection& detection, const TextEnd& end);
 
 #endif  // PARAINDENT_TEXTIO_CHOOSE_ENCODING_H_

@@ -68,6 +68,19 @@ const std::string ShiftJisText = "\x81\x75\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\x
 const std::string EucJpText = "\xA1\xD6\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\xA1\xD7\r\n"
                               "\xB4\xC1\xBB\xFA\xA4\xCE\xCA\xB8\xA4\xC7\xA4\xB9\xA1\xA3\r\n";
 
+std::string Repeated(const std::string& text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
+/// UTF-16 text in the other byte order.
+std::string Swapped(const std::string& units) {
+  std::string swapped;
+  for (std::size_t i = 0; i + 1 < units.size(); i += 2) swapped += std::string{units[i + 1], units[i]};
+  return swapped;
+}
+
 std::string Utf16(const std::string& ascii, bool big_endian) {
   std::string out;
   for (char c : ascii) {
@@ -136,8 +149,12 @@ TEST(ChooseEncoding, NulBytesMakeUtf16OrNoText) {
                           std::string("\0\x01\x02\0\xFF", 5) + "\nendstream\n";
   // U+3000 (the indent) has a NUL low byte: 00 30 in little-endian order.
   const std::string le = std::string("\x00\x30\x42\x30\x0D\x00\x0A\x00\x00\x30\x44\x30", 12);
-  std::string be;
-  for (std::size_t i = 0; i < le.size(); i += 2) be += std::string{le[i + 1], le[i]};
+  const std::string be = Swapped(le);
+  // 　あい「名前」、 on one line, and アイウエオカキクケコ, which has no NUL
+  const std::string one_line =
+      std::string("\x00\x30\x42\x30\x44\x30\x0c\x30\x0d\x54\x4d\x52\x0d\x30\x01\x30", 16);
+  const std::string katakana =
+      "\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30\xab\x30\xad\x30\xaf\x30\xb1\x30\xb3\x30";
   struct Case {
     std::string input;
     std::optional<NamedEncoding> named;
@@ -156,6 +173,16 @@ TEST(ChooseEncoding, NulBytesMakeUtf16OrNoText) {
       {png, Named("utf-16le"), Fault::kNone, Encoding::kUtf16Le, false},  // named: read as told
       // A NUL past the first 64 KiB passes through, as ever.
       {std::string(70000, 'a') + std::string("\0b\n", 3), {}, Fault::kNone, Encoding::kShiftJis, false},
+      // After a UTF-8 mark as after none; a UTF-16 mark says NULs are to come.
+      {"\xEF\xBB\xBF" + std::string(5000, '\0'), {}, Fault::kNotText, {}, false},
+      {"\xEF\xBB\xBF" + Utf8Text + std::string(1, '\0'), Named("utf-8"), Fault::kNotText, {}, false},
+      {"\xFF\xFE" + le, {}, Fault::kNone, Encoding::kUtf16Le, false},
+      // UTF-16 with no line end in its window, told by its characters, NULs
+      // or none: never a Shift_JIS indent before UTF-16 text.
+      {one_line, {}, Fault::kNone, Encoding::kUtf16Le, true},
+      {Swapped(one_line), {}, Fault::kNone, Encoding::kUtf16Be, true},
+      {katakana, {}, Fault::kNone, Encoding::kUtf16Le, true},
+      {Swapped(katakana), {}, Fault::kNone, Encoding::kUtf16Be, true},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Choose(c.input, c.named);
@@ -181,16 +208,24 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
     bool pipe;
     Encoding encoding;
     bool guessed;
+    bool ascii_only = false;  // Shift_JIS with nothing to tell it by
   } cases[] = {
       {"UTF-8", Utf8Text, false, Encoding::kUtf8, false},
       {"Shift_JIS", ShiftJisText, false, Encoding::kShiftJis, false},
       {"EUC-JP", EucJpText, false, Encoding::kEucJp, false},
-      {"ASCII alone", "plain\r\n", false, Encoding::kShiftJis, false},
+      {"ASCII alone", "plain\r\n", false, Encoding::kShiftJis, false, true},
+      {"ASCII alone, from a pipe", "plain\r\n", true, Encoding::kShiftJis, false, true},
       {"nothing", "", false, Encoding::kShiftJis, false},
+      {"line ends alone: no indent to write", "\r\n\n\r", false, Encoding::kShiftJis, false},
       {"ASCII, then UTF-8", preface + Utf8Text, false, Encoding::kUtf8, false},
       {"ASCII, then EUC-JP", preface + EucJpText, false, Encoding::kEucJp, false},
       {"ASCII, then UTF-8, from a pipe", preface + Utf8Text, true, Encoding::kUtf8, false},
       {"a megabyte of ASCII, then UTF-8", long_preface + Utf8Text, false, Encoding::kUtf8, false},
+      {"a megabyte of ASCII", long_preface, false, Encoding::kShiftJis, false, true},
+      {"a letter, then more than a megabyte of line ends", "x" + Repeated("\r\n", 600000),
+       false, Encoding::kShiftJis, false, true},
+      {"more than a megabyte of line ends", Repeated("\r\n", 600000), false, Encoding::kShiftJis,
+       false},
       // A pipe cannot be read again: past the look-ahead, the choice is made
       // as the text so far says, and the user is told.
       {"a megabyte of ASCII from a pipe", long_preface + Utf8Text, true, Encoding::kShiftJis, true},
@@ -199,7 +234,7 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
       {"halfwidth katakana", std::string(200, '\xB1') + "\xB2\xB3\xB4\r\n", false,
        Encoding::kShiftJis, false},
       // Text after an end mark is no evidence.
-      {"UTF-8 after the end mark", "ab\r\n\x1A" + Utf8Text, false, Encoding::kShiftJis, false},
+      {"UTF-8 after the end mark", "ab\r\n\x1A" + Utf8Text, false, Encoding::kShiftJis, false, true},
   };
   for (const auto& c : cases) {
     for (std::size_t read_size : {std::size_t{7}, TextLineReader::DefaultReadSize}) {
@@ -207,11 +242,61 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
       ASSERT_TRUE(outcome.usable) << c.what;
       EXPECT_EQ(outcome.detection.encoding, c.encoding) << c.what << ", reads of " << read_size;
       EXPECT_EQ(outcome.detection.guessed, c.guessed) << c.what;
+      EXPECT_EQ(outcome.detection.ascii_only, c.ascii_only) << c.what;
       // Whatever was read ahead, the text starts again at its first line.
       const std::string first_line = c.input.substr(0, c.input.find('\r'));
       if (c.input.find('\x1A') == std::string::npos) {
         EXPECT_EQ(outcome.first_line, first_line.substr(0, MaxPieceSize)) << c.what;
       }
+    }
+  }
+}
+
+TEST(ChooseEncoding, ANamedEncodingStandsWhereTheTextReadsAsAnother) {
+  // 　あ / 　い in UTF-16 LE, with no mark; アイウエオカキクケコ, with no NUL.
+  const std::string le = std::string("\x00\x30\x42\x30\x0D\x00\x0A\x00\x00\x30\x44\x30", 12);
+  const std::string katakana =
+      "\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30\xab\x30\xad\x30\xaf\x30\xb1\x30\xb3\x30";
+  std::string preface;  // more ASCII than the head of a pipe holds
+  while (preface.size() < (1 << 20) + 200000) preface += "An English preface.\r\n";
+  struct Case {
+    const char* what;
+    std::string input;
+    const char* named;
+    std::optional<Encoding> reads_as;  // the encoding the text is said to read as
+    bool pipe = false;
+  } cases[] = {
+      {"UTF-8 named Shift_JIS", Utf8Text, "shift_jis", Encoding::kUtf8},
+      {"from a pipe", Utf8Text, "shift_jis", Encoding::kUtf8, true},
+      {"Shift_JIS named EUC-JP", ShiftJisText, "euc-jp", Encoding::kShiftJis},
+      {"EUC-JP named UTF-8", EucJpText, "utf-8", Encoding::kEucJp},
+      {"Shift_JIS named UTF-16 LE", ShiftJisText, "utf-16le", Encoding::kShiftJis},
+      {"UTF-16 LE without a mark named BE", le, "utf-16be", Encoding::kUtf16Le},
+      {"UTF-16 BE without a mark named utf-16, which is LE then", Swapped(le), "utf-16",
+       Encoding::kUtf16Be},
+      {"UTF-16 with no NUL named Shift_JIS", katakana, "shift_jis", Encoding::kUtf16Le},
+      {"ASCII, then UTF-8, named Shift_JIS: read on as far as it takes", preface + Utf8Text,
+       "shift_jis", Encoding::kUtf8},
+      // Named as it reads: nothing to say.
+      {"UTF-8 named UTF-8", Utf8Text, "utf8", {}},
+      {"UTF-16 LE without a mark named utf-16", le, "utf-16", {}},
+      // Weak evidence, or none, says nothing either.
+      {"漢 in EUC-JP, which reads about as well as Shift_JIS", "\xB4\xC1\n", "euc-jp", {}},
+      {"ASCII named UTF-8", "plain\r\n", "utf-8", {}},
+      {"ASCII past the head of a pipe, then UTF-8", preface + Utf8Text, "shift_jis", {}, true},
+  };
+  for (const auto& c : cases) {
+    const NamedEncoding named = Named(c.named);
+    const Outcome outcome = Choose(c.input, named, c.pipe);
+    ASSERT_TRUE(outcome.usable) << c.what;
+    // Formatted as named, from the text's first line, whatever was read ahead.
+    EXPECT_EQ(outcome.detection.encoding, named.encoding) << c.what;
+    EXPECT_EQ(outcome.detection.reads_as, c.reads_as) << c.what;
+    EXPECT_FALSE(outcome.detection.guessed || outcome.detection.utf16_without_mark ||
+                 outcome.detection.ascii_only)
+        << c.what;
+    if (TableOf(named.encoding).unit == 1) {
+      EXPECT_EQ(outcome.first_line, c.input.substr(0, c.input.find_first_of("\r\n"))) << c.what;
     }
   }
 }
@@ -288,6 +373,20 @@ TEST(ChooseEncoding, WarningsInTheProgramsWords) {
                       "seen; they were copied as they are",
                       "the text ends at an end-of-file mark (0x1A) at byte 1234; the 5678 bytes "
                       "after it were left out"}));
+  // The other warnings of the encoding, and one byte left out.
+  detection = Detection{};
+  detection.ascii_only = true;
+  detection.reads_as = Encoding::kUtf8;
+  said.clear();
+  for (const Error& warning : WarningsOf(detection, TextEnd{true, 2, 1, false})) {
+    said.push_back(Describe(warning));
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "the text holds no Japanese to judge its encoding by; formatted as "
+                      "Shift_JIS (name another with --encoding)",
+                      "formatted as Shift_JIS, as named, but it reads as UTF-8",
+                      "the text ends at an end-of-file mark (0x1A) at byte 3; the byte after it "
+                      "was left out"}));
   // Marks alone after the mark are the old way to end a file: nothing to say.
   EXPECT_TRUE(WarningsOf(Detection{}, TextEnd{true, 10, 5, true}).empty());
 }

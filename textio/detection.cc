@@ -486,6 +486,7 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
     judgement.weak = choice.margin < WeakMargin;
   }
   judgement.encoding = chosen->encoding;
+  judgement.evidence = chosen->points > 0;
   // No reading takes the window for Japanese text: the one chosen (Shift_JIS,
   // as ever, when none has evidence) has as many ill-formed sequences as
   // characters beyond ASCII that it reads well. A Latin-1 text, or UTF-16
@@ -508,9 +509,7 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
 
 namespace {
 
-/// Whether the window reads as UTF-16 text in one byte order: it holds a
-/// line end (the unit LF or CR), no unit that a text never holds, and fewer
-/// control characters than line ends.
+/// What the window's units say, read in one byte order.
 ///
 /// Real UTF-16 text has NULs in both halves of its units: in the high half of
 /// every ASCII unit (the line ends among them), and in the low half of
@@ -529,25 +528,60 @@ namespace {
 /// Control characters are a matter of measure: a manual page delimits with
 /// BEL, but random bytes make one in every 2,600 units or so and a line end
 /// in every 33,000.
-bool ReadsAsUtf16(const unsigned char* head, std::size_t size, bool little_endian) {
+struct UnitReading {
+  bool possible = true;  // no unit that no text holds
+  std::size_t units = 0, line_ends = 0, controls = 0;
+  // The units a text is made of, which the other order reads as scattered
+  // kanji and syllables of other scripts: ASCII (its high half a NUL, so
+  // only where the window has NULs), and the ideographic space, punctuation
+  // and kana, U+3000–U+30FF. Not U+3030–U+3039, which two ASCII digits make.
+  std::size_t text_units = 0;
+
+  /// UTF-16 told by its line ends.
+  bool HasLines() const { return possible && line_ends > 0 && controls < line_ends; }
+  /// UTF-16 told by its characters, when it has no line end.
+  bool HasText() const {
+    return possible && line_ends == 0 && controls == 0 && text_units >= MinTextUnits &&
+           text_units * 4 >= units;
+  }
+};
+
+UnitReading ReadUnits(const unsigned char* head, std::size_t size, bool little_endian) {
   const std::size_t low_byte = little_endian ? 0 : 1;
-  std::size_t line_ends = 0, controls = 0;
+  UnitReading reading;
   for (std::size_t at = 0; at + 1 < size; at += 2) {
     const unsigned low = head[at + low_byte], high = head[at + 1 - low_byte];
     if (high == 0) {
       if (low == '\n' || low == '\r') {
-        ++line_ends;
+        ++reading.line_ends;
       } else if (low == 0) {
-        return false;
+        reading.possible = false;
+        break;
       } else if (low < 0x20 ? !(low == '\t' || low == '\f' || low == 0x1A)
                             : In(low, 0x7F, 0x9F)) {
-        ++controls;
+        ++reading.controls;
+      } else if (low < 0x7F) {
+        ++reading.text_units;
       }
     } else if (high == '\n' || high == '\r' || (high == 0xFF && low >= 0xFE)) {
-      return false;
+      reading.possible = false;
+      break;
+    } else if (high == 0x30 && !In(low, 0x30, 0x39)) {
+      ++reading.text_units;
     }
   }
-  return line_ends > 0 && controls < line_ends;
+  reading.units = size / 2;
+  return reading;
+}
+
+/// UTF-16 of the order whose units read as text with no line end, when one
+/// does and the other does not, or the other reads as less of it.
+NulReading ByCharacters(const UnitReading& le, const UnitReading& be) {
+  const std::size_t le_units = le.HasText() ? le.text_units : 0;
+  const std::size_t be_units = be.HasText() ? be.text_units : 0;
+  if (le_units > be_units) return NulReading::kUtf16Le;
+  if (be_units > le_units) return NulReading::kUtf16Be;
+  return NulReading::kNone;
 }
 
 }  // namespace
@@ -555,9 +589,22 @@ bool ReadsAsUtf16(const unsigned char* head, std::size_t size, bool little_endia
 NulReading LookForNul(const unsigned char* head, std::size_t size) {
   const std::size_t window = std::min(size, DetectionWindow);
   if (std::memchr(head, 0, window) == nullptr) return NulReading::kNone;
-  if (ReadsAsUtf16(head, window, true)) return NulReading::kUtf16Le;
-  if (ReadsAsUtf16(head, window, false)) return NulReading::kUtf16Be;
+  const UnitReading le = ReadUnits(head, window, true);
+  if (le.HasLines()) return NulReading::kUtf16Le;
+  const UnitReading be = ReadUnits(head, window, false);
+  if (be.HasLines()) return NulReading::kUtf16Be;
+  // A line end in either order that did not make it UTF-16 makes it no text;
+  // with none, the window is a one-line text or the head of a long line.
+  if (le.line_ends == 0 && be.line_ends == 0) {
+    const NulReading reading = ByCharacters(le, be);
+    if (reading != NulReading::kNone) return reading;
+  }
   return NulReading::kNotText;
+}
+
+NulReading ReadUtf16ByCharacters(const unsigned char* head, std::size_t size) {
+  const std::size_t window = std::min(size, DetectionWindow);
+  return ByCharacters(ReadUnits(head, window, true), ReadUnits(head, window, false));
 }
 
 namespace {

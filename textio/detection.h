@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "textio/encoding.h"
 
@@ -29,6 +30,10 @@ struct Judgement {
   /// Another encoding is about as plausible (a short text, most often): the
   /// choice stands, but the user should be told how to name another.
   bool weak = false;
+  /// The reading chosen holds characters that Japanese text is made of (it
+  /// scored above nothing): false for a text read as Shift_JIS for want of
+  /// anything better, which may then be UTF-16 with no NUL in its window.
+  bool evidence = false;
   /// Ill-formed sequences in the window, read in `encoding`. A character cut
   /// by the end of the text counts here (it is ill-formed in the file), though
   /// not as evidence against the encoding.
@@ -64,8 +69,23 @@ enum class NulReading {
 /// UTF-16 of one byte order is a window whose units, read in that order, hold
 /// a line end (LF or CR), no U+0000, no CR or LF byte in a unit's high half,
 /// no U+FFFE or U+FFFF, and fewer control characters than line ends. NULs in
-/// a unit's low half are fine: U+3000, the paragraph indent, has one.
+/// a unit's low half are fine: U+3000, the paragraph indent, has one. Where
+/// neither order holds a line end (a one-line text, or a first line longer
+/// than the window), the characters decide, as ReadUtf16ByCharacters says.
 NulReading LookForNul(const unsigned char* head, std::size_t size);
+
+/// Reads the first DetectionWindow bytes of `head`, from the text's start,
+/// as UTF-16 in each byte order, for a window with no line end in it: UTF-16
+/// of one order when its units there are those of a text (no U+0000, no
+/// control character, no CR or LF byte in a unit's high half, no U+FFFE or
+/// U+FFFF), at least a quarter of them and at least MinTextUnits are ASCII,
+/// kana or ideographic punctuation, and the other order's are not. kNone
+/// when neither reads so, or both do.
+NulReading ReadUtf16ByCharacters(const unsigned char* head, std::size_t size);
+
+/// The fewest units of ASCII, kana or ideographic punctuation that make a
+/// window UTF-16 by its characters alone: a short word's worth.
+constexpr std::size_t MinTextUnits = 4;
 
 /// Whether the text's lines end in CR alone (as a classic Mac OS editor saves
 /// them): its first DetectionWindow bytes, from its start, hold a CR and no
@@ -101,8 +121,16 @@ struct Detection {
   /// Another encoding was about as plausible: the choice stands, but the user
   /// is told how to name another.
   bool guessed = false;
-  /// UTF-16 told by its line ends, with no byte-order mark to say so.
+  /// UTF-16 told by its line ends or its characters, with no byte-order mark
+  /// to say so.
   bool utf16_without_mark = false;
+  /// Nothing but ASCII before the text's end: Shift_JIS, as ever, with
+  /// nothing to tell the encoding by; the copy's indents are in it all the same.
+  bool ascii_only = false;
+  /// The encoding the text reads as, when one was named (and no mark says
+  /// which) and the text plainly reads as another: the copy is made as named,
+  /// since the user may know better, and the user is told.
+  std::optional<Encoding> reads_as;
   /// Ill-formed sequences seen in the window that decided, and the line of
   /// the first, counted from 1.
   std::size_t ill_formed = 0;

@@ -274,7 +274,15 @@ TEST(Detection, LooksForNul) {
       {"UTF-16 LE, CR alone", cr_le, NulReading::kUtf16Le},
       {"UTF-16 LE, ASCII", "a\0b\0\t\0c\0\r\0\n\0"s, NulReading::kUtf16Le},
       {"UTF-16 LE with an end-of-file mark", "a\0\n\0\x1a\0"s, NulReading::kUtf16Le},
-      {"UTF-16 LE with no line end (not recognised)", "a\0b\0c\0"s, NulReading::kNotText},
+      // With no line end in either order (a one-line text, or a first line
+      // longer than the window), the characters decide.
+      {"a line of UTF-16 LE with an indent and no line end", Utf16LeSample.substr(0, 18),
+       NulReading::kUtf16Le},
+      {"in BE", Utf16(Utf16LeSample.substr(0, 18), true), NulReading::kUtf16Be},
+      {"English in UTF-16 LE with no line end", "O\0n\0e\0 \0l\0i\0n\0e\0"s, NulReading::kUtf16Le},
+      {"English in ASCII with a NUL and no line end", "One line\0"s, NulReading::kNotText},
+      {"UTF-16 LE with no line end, too short to tell", "a\0b\0c\0"s, NulReading::kNotText},
+      {"Shift_JIS with a NUL and no line end", SjisText + "\0"s + SjisText, NulReading::kNotText},
       {"UTF-16 LE with a control character (BEL, as in a manual page)",
        "a\0\x07\0\n\0\n\0"s, NulReading::kUtf16Le},
       {"UTF-16 LE with as many control characters as line ends", "a\0\x07\0\x1b\0\n\0\n\0"s,
@@ -308,6 +316,47 @@ TEST(Detection, LooksForNul) {
   // Only the first DetectionWindow bytes count.
   const std::string late = Paragraphs(std::string(78, 'a'), 1000) + "\0"s;
   EXPECT_EQ(LookForNul(Bytes(late), late.size()), NulReading::kNone);
+}
+
+// Windows with no NUL and no line end, as UTF-16 of kana and kanji without
+// ASCII or an indent is: the units of one order read as kana and ideographic
+// punctuation, those of the other as scattered kanji and syllables; a text in
+// a byte encoding reads as neither.
+TEST(Detection, ReadsUtf16ByItsCharacters) {
+  using namespace std::string_literals;
+  // アイウエオカキクケコ
+  const std::string katakana =
+      "\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30\xab\x30\xad\x30\xaf\x30\xb1\x30\xb3\x30";
+  // 吾輩は猫である。 with no indent: no NUL
+  const std::string sentence = Utf16LeSample.substr(2, 16);
+  const std::string kana = "\x42\x30\x44\x30\x46\x30\x48\x30";  // あいうえ
+  const std::string kanji = "\x3e\x54";                                  // 吾
+  struct Case {
+    const char* what;
+    std::string window;
+    NulReading reading;
+  } cases[] = {
+      {"katakana in UTF-16 LE", katakana, NulReading::kUtf16Le},
+      {"in BE", Utf16(katakana, true), NulReading::kUtf16Be},
+      {"a sentence in UTF-16 LE", sentence, NulReading::kUtf16Le},
+      {"in BE", Utf16(sentence, true), NulReading::kUtf16Be},
+      {"a quarter of the units kana", Repeated(kanji, 12) + kana, NulReading::kUtf16Le},
+      {"less than a quarter", Repeated(kanji, 13) + kana, NulReading::kNone},
+      {"three kana: too few to tell", kana.substr(0, 6), NulReading::kNone},
+      // Shift_JIS read as UTF-16 BE is all kanji (82 A0, あ, is U+82A0).
+      {"Shift_JIS", Paragraphs(SjisText, 3), NulReading::kNone},
+      {"Shift_JIS with no line end", Repeated(SjisText, 3), NulReading::kNone},
+      {"EUC-JP", Repeated(EucText, 3), NulReading::kNone},
+      {"UTF-8", Repeated(Utf8Sample, 3), NulReading::kNone},
+      // Two ASCII digits make U+3030 to U+3039, 〰 and the repeat marks, in
+      // one order or the other: no evidence.
+      {"digits", Repeated("01", 100) + "\xe9", NulReading::kNone},
+      // A unit no text holds, in the order that reads as kana: a CR in the high half.
+      {"katakana with a CR byte in a high half", katakana + "\x41\x0d"s, NulReading::kNone},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadUtf16ByCharacters(Bytes(c.window), c.window.size()), c.reading) << c.what;
+  }
 }
 
 TEST(Detection, CrLineEnds) {

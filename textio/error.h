@@ -83,6 +83,8 @@ enum class Fault {
   kUtf16WithoutMark,    // args: the encoding chosen, its label
   kIllFormedBytes,      // args: the line of the first, the encoding, how many were seen
   kTextCutAtEndMark,    // args: the mark's place (a byte, from 1), the bytes left out
+  kNoJapanese,          // args: the encoding chosen
+  kNamedEncodingContradicted,  // args: the encoding named, the one the text reads as[, the settings file that named it]
   kSettingsNotUsed,     // args: why, as Describe words it
   kSettingsOwnedByOther,    // args: the owner's number
   kSettingsUntrustedLink,   // args: the link's owner's number

@@ -127,6 +127,10 @@ const char* WarningCode(Fault fault) {
       return "ill-formed-bytes";
     case Fault::kTextCutAtEndMark:
       return "text-cut-at-end-mark";
+    case Fault::kNoJapanese:
+      return "no-japanese";
+    case Fault::kNamedEncodingContradicted:
+      return "named-encoding-contradicted";
     default:
       return "warning";
   }
