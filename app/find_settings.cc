@@ -74,7 +74,7 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
   FileIdentity identity;
   std::uint32_t permissions;
   Error err;
-  std::uint64_t owner = 0;
+  std::string owner;
   Error reason;
   if (OpenInputFile(path, &handle, &identity, &permissions, &err)) {
     if (TrustedOwner(handle, &owner)) {
@@ -84,7 +84,7 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
     }
     Error ignored;
     CloseFile(handle, &ignored);
-    reason = Error(Fault::kOwnedByOther, {std::to_string(owner)});
+    reason = Error(Fault::kOwnedByOther, {owner});
   } else if (err.fault == Fault::kNoSuchFile || err.fault == Fault::kNotDirectory ||
              (err.fault == Fault::kUntrustedLink && !err.args.empty() && err.args[0] != path)) {
     // Nothing there; or a folder on the way is a link another user owns,
@@ -92,7 +92,7 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
     return found;
   } else if (err.fault == Fault::kPermissionDenied && !TrustedOwnerOf(path, &owner)) {
     // Another user's file that cannot even be opened.
-    reason = Error(Fault::kOwnedByOther, {std::to_string(owner)});
+    reason = Error(Fault::kOwnedByOther, {owner});
   } else if (err.fault == Fault::kIsDirectory || err.fault == Fault::kNotRegularFile ||
              err.fault == Fault::kLinkLeadsNowhere || err.fault == Fault::kLinkLoops ||
              err.fault == Fault::kUntrustedLink || err.fault == Fault::kReplacedWhileOpening) {

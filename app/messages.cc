@@ -79,8 +79,8 @@ Wording WordingFor(Fault fault) {
       return {"the folder was moved or replaced after it was listed; the file was not read",
               "一覧を読んだ後にフォルダーが移動されたか置き換えられたため、このファイルは読みませんでした"};
     case Fault::kUntrustedLink:
-      return {"{0} is a link owned by another user (uid {1}); it is not followed",
-              "{0} はほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
+      return {"{0} is a link owned by another user ({1}); it is not followed",
+              "{0} はほかのユーザー（{1}）が所有するリンクなので、たどりません"};
     case Fault::kNotDirectory:
       return {"Not a directory", "フォルダーではありません"};
     case Fault::kIsInputItself:
@@ -172,7 +172,7 @@ Wording WordingFor(Fault fault) {
     case Fault::kSettingsTooLarge:
       return {"too large for a settings file", "設定ファイルとしては大きすぎます"};
     case Fault::kOwnedByOther:
-      return {"owned by another user (uid {0})", "ほかのユーザー（uid {0}）が所有しています"};
+      return {"owned by another user ({0})", "ほかのユーザー（{0}）が所有しています"};
     case Fault::kNoTextFiles:
       return {"no .txt file in this folder", "このフォルダーには .txt ファイルがありません"};
     case Fault::kGuessedEncoding:
@@ -202,8 +202,8 @@ Wording NamedBy() { return {", the encoding {2} names", "{2} で指定された 
 
 /// kUntrustedLink when the link is what the message is about.
 Wording LinkIsTheSubject() {
-  return {"a link owned by another user (uid {1}); it is not followed",
-          "ほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
+  return {"a link owned by another user ({1}); it is not followed",
+          "ほかのユーザー（{1}）が所有するリンクなので、たどりません"};
 }
 
 /// kOptionNeedsValue for the option that names a settings file, which has

@@ -504,13 +504,13 @@ bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::s
   return true;
 }
 
-bool TrustedOwner(FileHandle, std::uint64_t* owner) {
-  *owner = 0;
+bool TrustedOwner(FileHandle, std::string* owner) {
+  owner->clear();
   return true;
 }
 
-bool TrustedOwnerOf(const std::string&, std::uint64_t* owner) {
-  *owner = 0;
+bool TrustedOwnerOf(const std::string&, std::string* owner) {
+  owner->clear();
   return true;
 }
 

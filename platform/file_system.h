@@ -56,12 +56,12 @@ bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::s
 
 /// Whether the open file's owner is one whose files the run may obey: the
 /// user running the program, or the system's administrator. `owner` is the
-/// owner's number, for messages.
-bool TrustedOwner(FileHandle file, std::uint64_t* owner);
+/// owner as messages name it: "uid 1001" on POSIX.
+bool TrustedOwner(FileHandle file, std::string* owner);
 
 /// The same for the entry at `path` itself, for a file that cannot be
 /// opened; false too when it cannot be looked at.
-bool TrustedOwnerOf(const std::string& path, std::uint64_t* owner);
+bool TrustedOwnerOf(const std::string& path, std::string* owner);
 
 /// The directory entry `path` itself, not following a link there. False when
 /// there is none.
@@ -133,10 +133,10 @@ struct FolderEntry {
   /// Hidden: a name that starts with a dot, or on Windows the hidden attribute.
   bool hidden = false;
   /// A link that is not followed, since another user owns it (POSIX); set
-  /// only for a link whose name would make it an input, with its owner's
-  /// number in `owner`.
+  /// only for a link whose name would make it an input, with its owner, as
+  /// messages name it (TrustedOwner), in `owner`.
   bool untrusted_link = false;
-  std::uint64_t owner = 0;
+  std::string owner;
 };
 
 /// The entries of the open folder ("." and ".." left out), sorted as this

@@ -36,7 +36,7 @@ enum class Fault {
   kNotText,
   kRewindFailed,  // the input could not be read again from its start
   kListedFolderChanged,  // a folder's listing named it, and it was swapped since
-  kUntrustedLink,  // args: the link as named, its owner's number; never followed
+  kUntrustedLink,  // args: the link as named, its owner (TrustedOwner); never followed
   // The output.
   kNotDirectory,
   kIsInputItself,
@@ -75,7 +75,7 @@ enum class Fault {
   kSettingsSyntax,
   kSettingsNotUtf8,
   kSettingsTooLarge,
-  kOwnedByOther,  // args: the owner's number
+  kOwnedByOther,  // args: the owner (TrustedOwner)
   // Folders given as inputs.
   kNoTextFiles,
   // Warnings: the run goes on, and its status is not changed.
