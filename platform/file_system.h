@@ -40,11 +40,11 @@ struct FileIdentity {
 /// so a directory, pipe or device is refused without being opened (a FIFO's
 /// writer is not released); what is opened must then be that same file.
 /// `permissions` are its permission bits (POSIX), which a new copy of it takes.
-/// A symbolic link on the way, the file's own name included, is followed
-/// only when the user running the program or the system's administrator
-/// owns it (TrustedOwner): another user who can write to a shared folder
-/// must not be able to point a run at the owner's private files. A link
-/// refused so is Fault::kUntrustedLink.
+/// A symbolic link (on Windows, a junction too) on the way, the file's own
+/// name included, is followed only when the user running the program or the
+/// system's administrators own it (TrustedOwner): another user who can write
+/// to a shared folder must not be able to point a run at the owner's private
+/// files. A link refused so is Fault::kUntrustedLink.
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
                    std::uint32_t* permissions, Error* err);
 
@@ -55,8 +55,10 @@ bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::s
                      Error* err);
 
 /// Whether the open file's owner is one whose files the run may obey: the
-/// user running the program, or the system's administrator. `owner` is the
-/// owner as messages name it: "uid 1001" on POSIX.
+/// user running the program, or the system's administrators (root; on
+/// Windows the Administrators group or SYSTEM). `owner` is the owner as
+/// messages name it: "uid 1001" on POSIX, the account's name (or, when it
+/// has none, its SID) on Windows.
 bool TrustedOwner(FileHandle file, std::string* owner);
 
 /// The same for the entry at `path` itself, for a file that cannot be
@@ -132,17 +134,18 @@ struct FolderEntry {
   bool is_file = false;
   /// Hidden: a name that starts with a dot, or on Windows the hidden attribute.
   bool hidden = false;
-  /// A link that is not followed, since another user owns it (POSIX); set
-  /// only for a link whose name would make it an input, with its owner, as
-  /// messages name it (TrustedOwner), in `owner`.
+  /// A link that is not followed, since another user owns it; set only for
+  /// a link whose name would make it an input, with its owner, as messages
+  /// name it (TrustedOwner), in `owner`.
   bool untrusted_link = false;
   std::string owner;
 };
 
-/// The entries of the open folder ("." and ".." left out), sorted as this
-/// platform's file manager sorts names: by their bytes on POSIX, as Explorer
-/// does on Windows. `wanted` tells, of an entry's name, whether a link
-/// standing there is worth looking at (its owner and what it leads to).
+/// The entries of the open folder ("." and ".." left out), listed through
+/// the folder held, sorted as this platform's file manager sorts names: by
+/// their bytes on POSIX, as Explorer does on Windows. `wanted` tells, of an
+/// entry's name, whether a link standing there is worth looking at (its
+/// owner and what it leads to).
 bool ListFolder(const Folder& folder, bool (*wanted)(const std::string& name),
                 std::vector<FolderEntry>* entries, Error* err);
 

@@ -1,12 +1,17 @@
-// Names as a Windows user gives them: backslashes, drives, devices.
+// Names as a Windows user gives them: backslashes, drives, devices; and
+// what others leave under names in a folder they share with the user: a
+// settings file.
 
 #include <string>
 #include <vector>
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/wide-win32.h"
 #include "tests/e2e_fixture.h"
 
 namespace {
@@ -107,6 +112,97 @@ TEST_F(Paraindent, BackslashesAndSlashesBothWork) {
   EXPECT_EQ(Tree(),
             "OutData/\nOutData/texts/\nOutData/texts/a.txt (5)\nOutData/texts/b.txt (5)\n"
             "texts/\ntexts/a.txt (2)\ntexts/b.txt (2)\n");
+}
+
+/// The owner of `path`, named as the program names an owner in a message
+/// (DOMAIN\name, or the SID where the account has no name), and whether it
+/// is the user running the tests.
+bool OwnerOf(const fs::path& path, std::string* name, bool* is_user) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.wstring().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                            &owner, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  HANDLE token;
+  alignas(TOKEN_USER) char user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  *is_user = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+             GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+             EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
+  CloseHandle(token);
+  WCHAR account[256], domain[256];
+  DWORD account_size = 256, domain_size = 256;
+  SID_NAME_USE use;
+  LPWSTR text = nullptr;
+  if (LookupAccountSidW(nullptr, owner, account, &account_size, domain, &domain_size, &use)) {
+    *name = (domain[0] ? Narrow(domain) + "\\" : "") + Narrow(account);
+  } else if (ConvertSidToStringSidW(owner, &text)) {
+    *name = Narrow(text);
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return true;
+}
+
+/// Gives the file `name` in `folder` to another user, and says who that is
+/// now, as the program names an owner; "" where this cannot be done.
+/// Windows lets only an administrator give a file away, and Wine not even
+/// that (SetSecurityInfo takes the new owner and keeps the old one); but
+/// Wine shows a file whose Unix owner is not the user running Wine as
+/// another account's. So, under Wine and as root, the Unix chown, which Wine
+/// starts as it starts any program, gives the file to another Unix user.
+std::string GiveToAnotherUser(const fs::path& folder, const std::string& name) {
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return "";
+  std::wstring command = L"chown 65534 " + Wide(name);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  if (!CreateProcessW(L"Z:\\bin\\chown", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.wstring().c_str(), &startup, &process)) {
+    return "";
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  std::string owner;
+  bool is_user = true;
+  // Wine does not wait for a Unix program to end: the file changes hands
+  // when chown gets to it, which is looked for, for ten seconds at most.
+  for (int look = 0; look < 1000; ++look) {
+    if (!OwnerOf(folder / name, &owner, &is_user)) return "";
+    if (!is_user) return owner;
+    Sleep(10);
+  }
+  return "";
+}
+
+TEST_F(Paraindent, AnotherUsersSettingsFileIsPassedOver) {
+  // Someone else's paraindent.toml beside the input, which would keep its
+  // empty lines, is passed over with a warning that names its owner.
+  Put("a.txt", "x\n\ny\n");
+  Put("paraindent.toml", "blank-lines = \"keep\"\n");
+  const std::string owner = GiveToAnotherUser(dir_.path(), "paraindent.toml");
+  if (owner.empty()) {
+    GTEST_SKIP() << "cannot give a file to another user here: that needs Wine, run as root";
+  }
+  const struct {
+    std::string language, warning;
+  } cases[] = {
+      {"C", "paraindent: paraindent.toml: warning: not used: owned by another user (" + owner + ")\n"},
+      {"ja_JP.UTF-8",
+       AsShownInMessages("paraindent: paraindent.toml: 警告: ほかのユーザー（" + owner +
+                         "）が所有しています。設定ファイルとして使いません\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    RunOptions options = Options({"a.txt"});
+    options.language = c.language;
+    const RunResult run = RunProgram(options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, c.warning);
+    EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n" + IndentBytes + "y\r\n");
+  }
 }
 
 }  // namespace
