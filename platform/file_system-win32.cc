@@ -118,6 +118,23 @@ void RemoveWhenClosed(HANDLE file) {
   SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+/// Clears that mark, and says whether the file now stays when closed: it
+/// does too when the mark could not be cleared since it was never made.
+bool KeepWhenClosed(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition{FALSE};
+  if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
+    return true;
+  }
+  const DWORD code = GetLastError();
+  FILE_STANDARD_INFO standard;
+  if (GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
+      !standard.DeletePending) {
+    return true;
+  }
+  SetLastError(code);
+  return false;
+}
+
 bool IsDirectory(const std::string& path) {
   DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -1118,7 +1135,15 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
 
 bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
                     Error* err) {
-  return CreateNamedTemp(folder, file, temp_name, err);
+  if (!CreateNamedTemp(folder, file, temp_name, err)) return false;
+  // Marked at once to be removed when the run closes it, as it does however
+  // it ends (TerminateProcess, a crash): until MoveTempOver clears the mark,
+  // a run that does not finish leaves nothing. Only what no process lives
+  // to close (the system's own end, a power cut) can leave it, under its
+  // name, which RemoveLeftoverTemps knows. Where the file system takes no
+  // mark, the file stays named as before.
+  RemoveWhenClosed(AsHandle(*file));
+  return true;
 }
 
 namespace {
@@ -1130,16 +1155,28 @@ std::uint32_t Digest(std::string_view text) {
   return hash;
 }
 
+/// A FILETIME as one number, in units of 100 ns.
+std::uint64_t TimeValue(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+/// What stands for the boot in this system's temporary names. A process's
+/// start is read in the wall clock here, not in ticks since the boot, so it
+/// tells the process apart from any other with its number, before or after
+/// a restart: the boot need not be told, and is the same for every run, not
+/// 0, which would say it cannot be told.
+constexpr std::uint32_t AnyBoot = 1;
+
 }  // namespace
 
 TempMaker ThisRun() {
   static const TempMaker run = [] {
     TempMaker maker;
     maker.process = GetCurrentProcessId();
+    maker.boot = AnyBoot;
     FILETIME created, exited, kernel, user;
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
-      maker.started = ((static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
-                       created.dwLowDateTime) & TempStartedMask;
+      maker.started = TimeValue(created) & TempStartedMask;
     }
     WCHAR host[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
@@ -1150,9 +1187,62 @@ TempMaker ThisRun() {
   return run;
 }
 
-bool RunHasEnded(const TempMaker&) { return false; }
+bool RunHasEnded(const TempMaker& maker) {
+  const TempMaker here = ThisRun();
+  // Another machine's runs cannot be looked at from here.
+  if (maker.host != here.host || maker.boot != here.boot || here.started == 0) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                               static_cast<DWORD>(maker.process));
+  // No process has that number now; any other failure (another user's
+  // protected process) tells nothing.
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+  // Another process has the number now; or the maker itself is still known
+  // to the system (someone holds it open) but has ended. An exit status of
+  // STILL_ACTIVE may be a real one too: that run is taken to be alive.
+  FILETIME created, exited, kernel, user;
+  DWORD status = 0;
+  const bool ended = GetProcessTimes(process, &created, &exited, &kernel, &user) &&
+                     ((TimeValue(created) & TempStartedMask) != maker.started ||
+                      (GetExitCodeProcess(process, &status) && status != STILL_ACTIVE));
+  CloseHandle(process);
+  return ended;
+}
 
-void RemoveLeftoverTemps(const Folder&) {}
+void RemoveLeftoverTemps(const Folder& folder) {
+  // Once a folder a run: a run over many files in one folder lists it once.
+  static std::vector<FileIdentity> done;
+  FileIdentity identity;
+  if (!FolderIdentity(folder, &identity)) return;
+  for (const FileIdentity& seen : done) {
+    if (seen == identity) return;
+  }
+  done.push_back(identity);
+  ForEachEntry(AsHandle(folder.handle), [&folder](const std::wstring& wide_name, DWORD attributes,
+                                                  DWORD) {
+    const std::string name = Narrow(wide_name.c_str());
+    TempMaker maker;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !ReadTempName(name, &maker)) {
+      return;
+    }
+    // Opened itself, and then looked at: what is removed is the file looked
+    // at, by its handle. A run still writing its file shares no delete, and
+    // one that has marked it lets nobody open it: neither is touched.
+    HANDLE file = OpenItself(InFolder(folder, name),
+                             Wanted{DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
+    if (file == INVALID_HANDLE_VALUE) return;
+    Reparse kind;
+    DWORD file_attributes;
+    bool trusted, users_own = false;
+    // Only the user's own files: another user's are theirs to deal with.
+    if (ReparseOf(file, &kind, &file_attributes) && kind == Reparse::kNone &&
+        !(file_attributes & FILE_ATTRIBUTE_DIRECTORY) && IsInFolder(folder, file) &&
+        ReadOwner(file, &trusted, &users_own, nullptr) && users_own && RunHasEnded(maker)) {
+      RemoveWhenClosed(file);
+    }
+    CloseHandle(file);
+  });
+}
 
 bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::string& path,
                      FileHandle* file, FileIdentity* identity, std::uint32_t* permissions,
@@ -1233,6 +1323,13 @@ bool FullPathIn(const Folder& folder, const std::wstring& name, std::wstring* pa
 
 bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&,
                   const std::string& name, Error* err) {
+  // The file is to stay now: the mark CreateTempFile gave it is cleared
+  // first, and a file still marked is not moved, or the output would go
+  // when it is closed.
+  if (!KeepWhenClosed(AsHandle(temp_file))) {
+    *err = LastError();
+    return false;
+  }
   // The temporary file, by its handle, to `name` in the folder held open, by
   // its handle: no path is looked up again, so no link swapped along one can
   // send the file elsewhere.

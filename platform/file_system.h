@@ -184,7 +184,8 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Er
 /// has no name at all until MoveTempOver gives it the output's, so a run
 /// killed outright leaves nothing behind, and `temp_name` is empty.
 /// Elsewhere it has a name of its own (TempName), never one that already
-/// exists.
+/// exists; on Windows it is marked to be removed when the run closes it, as
+/// the run does however it ends, until MoveTempOver clears the mark.
 bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
                     Error* err);
 
@@ -201,7 +202,9 @@ struct TempMaker {
   std::uint64_t started = 0;
   /// The system's boot, and the machine, each as a 32-bit digest: a shared
   /// disk may be written by runs on other machines, whose processes cannot
-  /// be looked at from here.
+  /// be looked at from here. On Windows, where the start is read in the
+  /// wall clock and so tells a process from any other across restarts, the
+  /// boot is the same for every run.
   std::uint32_t boot = 0;
   std::uint32_t host = 0;
   bool operator==(const TempMaker&) const = default;

@@ -1,6 +1,6 @@
 // Names as a Windows user gives them: backslashes, drives, devices; and
 // what others leave under names in a folder they share with the user: a
-// settings file.
+// settings file, a temporary file of a run that has ended.
 
 #include <string>
 #include <vector>
@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "platform/wide-win32.h"
 #include "tests/e2e_fixture.h"
+#include "tests/manuscript.h"
 
 namespace {
 
@@ -177,15 +179,123 @@ std::string GiveToAnotherUser(const fs::path& folder, const std::string& name) {
   return "";
 }
 
-TEST_F(Paraindent, AnotherUsersSettingsFileIsPassedOver) {
+/// A run that has ended: the program, started here and waited for.
+TempMaker EndedRun() {
+  TempMaker ended = ThisRun();
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE none = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = none;
+  std::wstring command = L"paraindent.exe --version";
+  PROCESS_INFORMATION process{};
+  EXPECT_TRUE(CreateProcessW(Wide(ProgramPath()).c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &startup, &process))
+      << GetLastError();
+  WaitForSingleObject(process.hProcess, INFINITE);
+  FILETIME created{}, exited, kernel, user;
+  EXPECT_TRUE(GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user));
+  ended.process = process.dwProcessId;
+  ended.started =
+      ((std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime) & TempStartedMask;
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(none);
+  return ended;
+}
+
+TEST_F(Paraindent, LeftoversOfEndedRunsAreRemoved) {
+  // What a run ended outright may have left in OutData is named for its
+  // maker; a later run removes it only when the maker has certainly ended.
+  const TempMaker alive = ThisRun();
+  const TempMaker ended = EndedRun();
+  TempMaker reused = alive, elsewhere = ended;
+  reused.started ^= 1;
+  elsewhere.host ^= 1;
+  const struct {
+    std::string name;
+    bool removed;
+  } leftovers[] = {
+      {TempName(ended, 1), true},
+      {TempName(reused, 2), true},      // this test's process number, now another process's
+      {TempName(alive, 3), false},      // this very test, still running
+      {TempName(elsewhere, 4), false},  // another machine's, which cannot be looked at
+      {".paraindent-12345-abcdef.tmp", false},  // says nothing of its maker
+  };
+  fs::create_directory(dir_.path() / "OutData");
+  for (const auto& leftover : leftovers) Put("OutData/" + leftover.name, "part of a copy");
+  // Only files are removed: a folder is nobody's leftover.
+  const std::string folder = TempName(ended, 5);
+  fs::create_directory(dir_.path() / "OutData" / folder);
+  Put("a.txt", "x\n");
+  RunResult run = Run({"a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const auto& leftover : leftovers) {
+    EXPECT_EQ(Exists("OutData/" + leftover.name), !leftover.removed) << leftover.name;
+  }
+  EXPECT_TRUE(Exists("OutData/" + folder));
+}
+
+TEST_F(Paraindent, ARunEndedOutrightLeavesNoTemporaryFile) {
+  // TerminateProcess cannot be caught: the temporary file is marked to go
+  // when the run closes it from the moment it is made, and the mark is
+  // cleared only for the move, so the system removes it as the run ends.
+  std::string input;
+  AppendManuscript(96 << 20, 5, &input);
+  Put("a.txt", input);
+  input.clear();
+  fs::create_directory(dir_.path() / "OutData");
+  const std::string earlier = "earlier output\r\n";
+  Put("OutData/a.txt", earlier);
+  // Bytes in the temporary file: it is marked by then. A run too quick to be
+  // caught is tried again.
+  const std::wstring pattern = (dir_.path() / "OutData" / ".paraindent-*.tmp").wstring();
+  const auto written = [&pattern] {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return found.nFileSizeHigh != 0 || found.nFileSizeLow != 0;
+  };
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    bool seen = false;
+    StartedRun* started = StartUntilTempFile(Options({"a.txt"}), &seen);
+    for (int poll = 0; seen && poll < 20000 && !written(); ++poll) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const bool killed = seen && written() && KillProgram(started);
+    RunResult run = WaitProgram(started);
+    if (!killed || run.exit_status == 0) {
+      Put("OutData/a.txt", earlier);
+      continue;
+    }
+    EXPECT_EQ(Get("OutData/a.txt"), earlier);
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+    return;
+  }
+  FAIL() << "every run ended before it could be ended outright";
+}
+
+TEST_F(Paraindent, AnotherUsersSettingsAndLeftoversAreLeftAlone) {
   // Someone else's paraindent.toml beside the input, which would keep its
-  // empty lines, is passed over with a warning that names its owner.
+  // empty lines, is passed over with a warning that names its owner; their
+  // leftover in OutData stays, though its run has ended, while the user's
+  // own goes.
   Put("a.txt", "x\n\ny\n");
   Put("paraindent.toml", "blank-lines = \"keep\"\n");
   const std::string owner = GiveToAnotherUser(dir_.path(), "paraindent.toml");
   if (owner.empty()) {
     GTEST_SKIP() << "cannot give a file to another user here: that needs Wine, run as root";
   }
+  const TempMaker ended = EndedRun();
+  const std::string theirs = TempName(ended, 1), mine = TempName(ended, 2);
+  fs::create_directory(dir_.path() / "OutData");
+  Put("OutData/" + theirs, "part of a copy");
+  Put("OutData/" + mine, "part of a copy");
+  ASSERT_EQ(GiveToAnotherUser(dir_.path() / "OutData", theirs), owner);
   const struct {
     std::string language, warning;
   } cases[] = {
@@ -203,6 +313,8 @@ TEST_F(Paraindent, AnotherUsersSettingsFileIsPassedOver) {
     EXPECT_EQ(run.err, c.warning);
     EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n" + IndentBytes + "y\r\n");
   }
+  EXPECT_TRUE(Exists("OutData/" + theirs));
+  EXPECT_FALSE(Exists("OutData/" + mine));
 }
 
 }  // namespace
