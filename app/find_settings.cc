@@ -74,13 +74,13 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
   FileIdentity identity;
   std::uint32_t permissions;
   Error err;
-  std::uint64_t owner = 0;
+  std::string owner;
   bool trusted = false;
   Error warning;
   if (OpenInputFile(path, &handle, &identity, &permissions, &err)) {
     const std::string folder = FolderOf(path);
     if (!TrustedOwner(handle, &owner)) {
-      warning = Error(Fault::kSettingsOwnedByOther, {std::to_string(owner)});
+      warning = Error(Fault::kSettingsOwnedByOther, {owner});
     } else if (OthersCouldHavePlaced(handle, folder.empty() ? "." : folder)) {
       warning = Error{Fault::kSettingsOpenToOthers};
     } else {
@@ -106,7 +106,7 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
       found.error = err;
       return found;
     }
-    warning = Error(Fault::kSettingsOwnedByOther, {std::to_string(owner)});
+    warning = Error(Fault::kSettingsOwnedByOther, {owner});
   } else if (err.fault == Fault::kUntrustedLink && err.args.size() > 1) {
     warning = Error(Fault::kSettingsUntrustedLink, {err.args[1]});
   } else if (err.fault == Fault::kIsDirectory || err.fault == Fault::kNotRegularFile ||

@@ -48,7 +48,7 @@ void Walk(const std::string& top, const Folder& folder, const std::string& path,
       below->pop_back();
       CloseFolder(&sub);
     } else if (entry.untrusted_link && IsTextFileName(entry.name)) {
-      Error refused(Fault::kUntrustedLink, {name, std::to_string(entry.owner)});
+      Error refused(Fault::kUntrustedLink, {name, entry.owner});
       refused.subject = name;
       files->push_back(InputFile{name, {}, refused, {}});
     } else if (entry.is_file && IsTextFileName(entry.name)) {

@@ -79,8 +79,8 @@ Wording WordingFor(Fault fault) {
       return {"the folder was moved or replaced after it was listed; the file was not read",
               "一覧を読んだ後にフォルダーが移動されたか置き換えられたため、このファイルは読みませんでした"};
     case Fault::kUntrustedLink:
-      return {"{0} is a link owned by another user (uid {1}); it is not followed",
-              "{0} はほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
+      return {"{0} is a link owned by another user ({1}); it is not followed",
+              "{0} はほかのユーザー（{1}）が所有するリンクなので、たどりません"};
     case Fault::kLinkPlacedByOthers:
       return {"{0} is a link another user could have put there (in a folder all may write to, "
               "or under a second name); it is not followed",
@@ -195,11 +195,11 @@ Wording WordingFor(Fault fault) {
     case Fault::kSettingsNotUsed:
       return {"not used: {0}", "{0}。設定ファイルとして使いません"};
     case Fault::kSettingsOwnedByOther:
-      return {"not used: owned by another user (uid {0})",
-              "ほかのユーザー（uid {0}）のファイルなので、設定ファイルとして使いません"};
+      return {"not used: owned by another user ({0})",
+              "ほかのユーザー（{0}）のファイルなので、設定ファイルとして使いません"};
     case Fault::kSettingsUntrustedLink:
-      return {"not used: a link owned by another user (uid {0})",
-              "ほかのユーザー（uid {0}）が所有するリンクなので、設定ファイルとして使いません"};
+      return {"not used: a link owned by another user ({0})",
+              "ほかのユーザー（{0}）が所有するリンクなので、設定ファイルとして使いません"};
     case Fault::kSettingsOpenToOthers:
       return {"not used: another user could have put it there or changed it (it is writable by "
               "all, has a second name, or stands in a folder all may write to)",
@@ -230,8 +230,8 @@ Wording LinkIsTheSubject(Fault fault) {
             "ほかのユーザーが置いた可能性のあるリンク（誰でも書き込めるフォルダーにあるか、別の名前も"
             "持つもの）なので、たどりません"};
   }
-  return {"a link owned by another user (uid {1}); it is not followed",
-          "ほかのユーザー（uid {1}）が所有するリンクなので、たどりません"};
+  return {"a link owned by another user ({1}); it is not followed",
+          "ほかのユーザー（{1}）が所有するリンクなので、たどりません"};
 }
 
 /// What {as} stands for in kNamedEncodingContradicted: who named the

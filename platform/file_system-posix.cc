@@ -35,8 +35,11 @@ uid_t RunningUser() { return geteuid(); }
 /// running user's own, or the administrator's, who could change anything anyway.
 bool IsTrustedOwner(uid_t owner) { return owner == RunningUser() || owner == 0; }
 
+/// An owner as messages name one.
+std::string OwnerName(uid_t owner) { return "uid " + std::to_string(owner); }
+
 Error UntrustedLink(const std::string& link, uid_t owner) {
-  return Error(Fault::kUntrustedLink, {link, std::to_string(owner)});
+  return Error(Fault::kUntrustedLink, {link, OwnerName(owner)});
 }
 
 /// A folder anyone may add to, and whose sticky bit does not keep them from
@@ -262,17 +265,17 @@ bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::s
                          err);
 }
 
-bool TrustedOwner(FileHandle file, std::uint64_t* owner) {
+bool TrustedOwner(FileHandle file, std::string* owner) {
   struct stat st;
   if (fstat(static_cast<int>(file), &st) != 0) return false;
-  *owner = st.st_uid;
+  *owner = OwnerName(st.st_uid);
   return IsTrustedOwner(st.st_uid);
 }
 
-bool OwnerOf(const std::string& path, std::uint64_t* owner, bool* trusted) {
+bool OwnerOf(const std::string& path, std::string* owner, bool* trusted) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return false;
-  *owner = st.st_uid;
+  *owner = OwnerName(st.st_uid);
   *trusted = IsTrustedOwner(st.st_uid);
   return true;
 }
@@ -491,7 +494,7 @@ bool ListFolder(const Folder& folder, bool (*wanted)(const std::string& name),
       // link to a folder is neither.
       if (!IsTrustedOwner(st.st_uid)) {
         entry.untrusted_link = true;
-        entry.owner = st.st_uid;
+        entry.owner = OwnerName(st.st_uid);
       } else {
         entry.is_file = fstatat(at, found->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
       }

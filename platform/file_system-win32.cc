@@ -1,10 +1,17 @@
 #include "platform/file_system.h"
 
+#include "platform/file_system-win32.h"
+
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include <winioctl.h>
 
 #include "platform/wide-win32.h"
 
@@ -63,11 +70,69 @@ bool IsInFolder(const Folder& folder, HANDLE file) {
 }
 
 
+/// The folder's full path as the system names it now, every link along it
+/// resolved, after the long-path form's \\?\: C:\... or UNC\server\share\....
+bool FinalPathOf(const Folder& folder, std::wstring* path) {
+  HANDLE handle = AsHandle(folder.handle);
+  std::wstring final_path(32768, L'\0');
+  DWORD size = GetFinalPathNameByHandleW(handle, final_path.data(),
+                                         static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
+  if (size > 0 && size < final_path.size()) {
+    final_path.resize(size);
+    if (final_path.compare(0, 4, L"\\\\?\\") == 0) final_path.erase(0, 4);
+    *path = final_path;
+    return true;
+  }
+  // Wine answers ERROR_MORE_DATA for a path past MAX_PATH, however large the
+  // buffer. The folder's path on its volume, which the handle gives at any
+  // length, then goes below the root that the folder's name leads to, when
+  // that root is the folder's own volume.
+  if (size == 0 && GetLastError() != ERROR_MORE_DATA) return false;
+  DWORD volume, root_volume;
+  std::wstring on_volume, root(32768, L'\0');
+  if (!Location(handle, &volume, &on_volume) ||
+      !GetVolumePathNameW(SystemPath(folder.path).c_str(), root.data(),
+                          static_cast<DWORD>(root.size())) ||
+      !GetVolumeInformationW(root.c_str(), nullptr, 0, &root_volume, nullptr, nullptr, nullptr, 0))
+    return false;
+  if (root_volume != volume) {
+    SetLastError(ERROR_NOT_SAME_DEVICE);
+    return false;
+  }
+  root.resize(root.find(L'\0'));
+  if (root.compare(0, 4, L"\\\\?\\") == 0) {
+    root.erase(0, 4);
+  } else if (root.compare(0, 2, L"\\\\") == 0) {
+    root = L"UNC" + root.substr(1);
+  }
+  if (!root.empty() && root.back() == L'\\') root.pop_back();
+  if (on_volume == L"\\") on_volume.clear();
+  *path = root + on_volume;
+  return true;
+}
+
 /// Marks the open file to be removed when its last handle closes: by the
 /// handle, so it is this file that goes, wherever it is now.
 void RemoveWhenClosed(HANDLE file) {
   FILE_DISPOSITION_INFO disposition{TRUE};
   SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+/// Clears that mark, and says whether the file now stays when closed: it
+/// does too when the mark could not be cleared since it was never made.
+bool KeepWhenClosed(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition{FALSE};
+  if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
+    return true;
+  }
+  const DWORD code = GetLastError();
+  FILE_STANDARD_INFO standard;
+  if (GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
+      !standard.DeletePending) {
+    return true;
+  }
+  SetLastError(code);
+  return false;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -82,27 +147,522 @@ bool IsPassingLock(DWORD code) {
          code == ERROR_LOCK_VIOLATION;
 }
 
+// Owners. A link, or a settings file, steers the run only when the user
+// could have made it: another user who can write to a shared folder must
+// not point a run at the user's files, nor choose its settings.
+
+/// The account running the program, and the owner its new files are given
+/// (the Administrators group, for an administrator's elevated run); null
+/// where the token cannot be read. Filled once, before any other thread
+/// (the console's) could ask.
+struct RunningAccount {
+  alignas(TOKEN_USER) unsigned char user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
+  alignas(TOKEN_OWNER) unsigned char owner[sizeof(TOKEN_OWNER) + SECURITY_MAX_SID_SIZE] = {};
+  PSID user_sid = nullptr;
+  PSID owner_sid = nullptr;
+};
+
+const RunningAccount& Running() {
+  static RunningAccount account;
+  static const bool read = [] {
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD size;
+    if (GetTokenInformation(token, TokenUser, account.user, sizeof account.user, &size))
+      account.user_sid = reinterpret_cast<TOKEN_USER*>(account.user)->User.Sid;
+    if (GetTokenInformation(token, TokenOwner, account.owner, sizeof account.owner, &size))
+      account.owner_sid = reinterpret_cast<TOKEN_OWNER*>(account.owner)->Owner;
+    CloseHandle(token);
+    return true;
+  }();
+  (void)read;
+  return account;
+}
+
+/// An owner as messages name one: the account's name, with its domain or
+/// machine, or its SID where it has no name that can be looked up.
+std::string OwnerName(PSID owner) {
+  WCHAR account[256], domain[256];
+  DWORD account_size = 256, domain_size = 256;
+  SID_NAME_USE use;
+  if (LookupAccountSidW(nullptr, owner, account, &account_size, domain, &domain_size, &use))
+    return domain[0] ? Narrow(domain) + "\\" + Narrow(account) : Narrow(account);
+  LPWSTR text = nullptr;
+  if (!ConvertSidToStringSidW(owner, &text)) return "?";
+  std::string name = Narrow(text);
+  LocalFree(text);
+  return name;
+}
+
+/// The owner of the open file or link: whether it is trusted
+/// (IsTrustedOwnerSid), whether it is the user's own as this run's own
+/// files are, and, when it is not trusted, its name for messages. False,
+/// with the system's error, when it cannot be read.
+bool ReadOwner(HANDLE file, bool* trusted, bool* users_own, std::string* name) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD code = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                     nullptr, nullptr, nullptr, &descriptor);
+  if (code != ERROR_SUCCESS) {
+    SetLastError(code);
+    return false;
+  }
+  const RunningAccount& running = Running();
+  *trusted = IsTrustedOwnerSid(owner);
+  if (users_own) {
+    *users_own = owner && ((running.user_sid && EqualSid(owner, running.user_sid)) ||
+                           (running.owner_sid && EqualSid(owner, running.owner_sid)));
+  }
+  if (name && !*trusted) *name = owner ? OwnerName(owner) : "?";
+  LocalFree(descriptor);
+  return true;
+}
+
+// Links. Win32 opens by path alone, and follows every link on the way. So a
+// name is walked one part at a time, each entry opened itself (a link not
+// followed) and held open, without delete sharing, until the walk ends: no
+// part already walked can be renamed, removed or replaced meanwhile. A link
+// is followed only when its owner is trusted, by what it reads, read from the
+// very entry whose owner was looked at; what it leads to is walked in turn.
+
+/// What a walk opens at its end, and how.
+struct Wanted {
+  DWORD access;
+  DWORD share;
+  DWORD flags;
+};
+
+/// A file to read: shared with everyone, as any reader shares it.
+constexpr Wanted InputWanted{GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             FILE_FLAG_SEQUENTIAL_SCAN};
+/// A folder to hold: without delete sharing, so that while the run holds it
+/// nobody can rename or remove it (OpenFolder).
+constexpr Wanted FolderWanted{FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, 0};
+/// An entry on the way, only looked at and held.
+constexpr Wanted StepWanted{0, FILE_SHARE_READ | FILE_SHARE_WRITE, 0};
+
+/// Handles a walk holds until it ends.
+class Held {
+ public:
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    for (HANDLE handle : handles_) CloseHandle(handle);
+  }
+  void Add(HANDLE handle) { handles_.push_back(handle); }
+
+ private:
+  std::vector<HANDLE> handles_;
+};
+
+/// Opens the entry at `path` itself, as `wanted`: a link there is opened,
+/// not followed. With the right to read its owner where that is granted.
+HANDLE OpenItself(const std::wstring& path, const Wanted& wanted) {
+  const DWORD flags = wanted.flags | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+  HANDLE handle = CreateFileW(path.c_str(), wanted.access | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                              wanted.share, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    handle = CreateFileW(path.c_str(), wanted.access | FILE_READ_ATTRIBUTES, wanted.share, nullptr,
+                         OPEN_EXISTING, flags, nullptr);
+  }
+  return handle;
+}
+
+/// A symbolic link or a junction: a name that leads elsewhere. Other
+/// reparse points (a cloud file, a deduplicated one) are the file itself,
+/// which its file system's filter serves.
+bool IsLinkTag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
+
+/// What the open entry is.
+enum class Reparse { kNone, kLink, kOther };
+
+bool ReparseOf(HANDLE entry, Reparse* kind, DWORD* attributes) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  *attributes = tag.FileAttributes;
+  *kind = !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Reparse::kNone
+          : IsLinkTag(tag.ReparseTag)                          ? Reparse::kLink
+                                                                : Reparse::kOther;
+  return true;
+}
+
+/// What the link open as `link` leads to, read from it.
+bool ReadLink(HANDLE link, std::wstring* target, bool* relative) {
+  std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD size = 0;
+  if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                       static_cast<DWORD>(data.size()), &size, nullptr)) {
+    return false;
+  }
+  if (!ReadLinkData(data.data(), size, target, relative)) {
+    SetLastError(ERROR_INVALID_REPARSE_DATA);
+    return false;
+  }
+  return true;
+}
+
+bool IsLongForm(const std::wstring& path) { return path.compare(0, 4, L"\\\\?\\") == 0; }
+
+/// The root and the first `count` parts in the long-path form, which has no
+/// length limit and in which Windows resolves nothing by name: what a walk
+/// opens. A root alone keeps its separator (C:\, not the volume C:).
+std::wstring LongPath(const std::wstring& root, const std::vector<std::wstring>& parts,
+                      std::size_t count) {
+  std::wstring path = IsLongForm(root)                  ? root
+                      : root.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC" + root.substr(1)
+                                                        : L"\\\\?\\" + root;
+  path += L'\\';
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) path += L'\\';
+    path += parts[i];
+  }
+  return path;
+}
+
+/// The same as messages name it.
+std::string ShownPath(const std::wstring& root, const std::vector<std::wstring>& parts,
+                      std::size_t count) {
+  std::wstring path = root;
+  for (std::size_t i = 0; i < count; ++i) path += L"\\" + parts[i];
+  if (count == 0) path += L'\\';
+  return Narrow(path.c_str());
+}
+
+/// The full path Windows makes of `name`, as an ordinary name is read.
+bool FullPathOf(const std::wstring& name, std::wstring* full) {
+  DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return false;
+  full->assign(size, L'\0');
+  size = GetFullPathNameW(name.c_str(), size, full->data(), nullptr);
+  if (size == 0 || size >= full->size()) return false;
+  full->resize(size);
+  return true;
+}
+
+/// A step still to walk: a part of a name, and how messages name the entry
+/// it reaches.
+struct Step {
+  std::wstring name;
+  std::string shown;
+  bool from_link;  // a link's text gave it
+};
+
+/// The most links one name may lead through, as Windows allows.
+constexpr int MostLinks = 63;
+
+/// Walks from `root` and the parts `done`, already walked, through `parts`
+/// (the next one last; "." and ".." are taken as Windows takes them in a
+/// name, by the name alone), each entry held in `held`. Returns the last
+/// entry, no link, open as `wanted`, and where it stands in `path`; or
+/// INVALID_HANDLE_VALUE with `err` set.
+HANDLE Walk(std::wstring root, std::vector<std::wstring> done, std::vector<Step> parts,
+            const Wanted& wanted, Held* held, std::wstring* path, Error* err) {
+  int links = 0;
+  for (;;) {
+    if (parts.empty()) {
+      // The walk ends at a root, or at a folder already walked: a link led
+      // there, or the name ends in "..".
+      *path = LongPath(root, done, done.size());
+      HANDLE handle = OpenItself(*path, wanted);
+      if (handle == INVALID_HANDLE_VALUE) *err = LastError();
+      return handle;
+    }
+    const Step part = std::move(parts.back());
+    parts.pop_back();
+    if (part.name.empty() || part.name == L".") continue;
+    if (part.name == L"..") {
+      if (!done.empty()) done.pop_back();
+      continue;
+    }
+    const bool last = parts.empty();
+    done.push_back(part.name);
+    const std::wstring next = LongPath(root, done, done.size());
+    done.pop_back();
+    HANDLE entry = OpenItself(next, last ? wanted : StepWanted);
+    if (entry == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      *err = (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) && part.from_link
+                 ? Error{Fault::kLinkLeadsNowhere}
+                 : SystemError(static_cast<int>(code));
+      return INVALID_HANDLE_VALUE;
+    }
+    Reparse kind;
+    DWORD attributes;
+    if (!ReparseOf(entry, &kind, &attributes)) {
+      *err = LastError();
+      CloseHandle(entry);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (kind != Reparse::kLink) {
+      if (last) {
+        *path = next;
+        return entry;
+      }
+      held->Add(entry);
+      done.push_back(part.name);
+      continue;
+    }
+    // `entry` is the link itself.
+    bool trusted = false;
+    std::string owner;
+    std::wstring target;
+    bool relative = false;
+    if (!ReadOwner(entry, &trusted, nullptr, &owner) || (trusted && !ReadLink(entry, &target, &relative))) {
+      *err = LastError();
+      CloseHandle(entry);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (!trusted) {
+      CloseHandle(entry);
+      *err = Error(Fault::kUntrustedLink, {part.shown, owner});
+      return INVALID_HANDLE_VALUE;
+    }
+    if (++links > MostLinks) {
+      CloseHandle(entry);
+      *err = Error{Fault::kLinkLoops};
+      return INVALID_HANDLE_VALUE;
+    }
+    // The link stays as it was read while what it names is walked.
+    held->Add(entry);
+    std::vector<std::wstring> target_parts;
+    if (relative) {
+      // From the link's folder; ".." in it is taken by the name, as Windows
+      // takes it in a relative link.
+      for (std::size_t begin = 0; begin <= target.size();) {
+        std::size_t end = target.find(L'\\', begin);
+        if (end == std::wstring::npos) end = target.size();
+        target_parts.push_back(target.substr(begin, end - begin));
+        begin = end + 1;
+      }
+    } else {
+      std::wstring target_root;
+      if (!SplitFullPath(target, &target_root, &target_parts)) {
+        *err = SystemError(ERROR_INVALID_REPARSE_DATA);
+        return INVALID_HANDLE_VALUE;
+      }
+      root = target_root;
+      done.clear();
+    }
+    // What the link leads to is named, in messages, as the link reads.
+    std::string shown = relative ? ShownPath(root, done, done.size()) : Narrow(root.c_str());
+    std::vector<Step> pushed;
+    for (const std::wstring& name : target_parts) {
+      shown += '\\';
+      shown += Narrow(name.c_str());
+      pushed.push_back(Step{name, shown, true});
+    }
+    parts.insert(parts.end(), pushed.rbegin(), pushed.rend());
+  }
+}
+
+/// Whether `name` has no root: neither a drive nor a separator at its start.
+bool IsRelativeName(const std::wstring& name) {
+  return !(!name.empty() && (name[0] == L'\\' || name[0] == L'/')) &&
+         !(name.size() >= 2 && name[1] == L':');
+}
+
+bool SamePart(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+/// Opens `path`, whose name in messages is `shown`, as `wanted`, walking it
+/// from its root (Walk), the current folder's parts too for a relative name:
+/// Windows reads the current folder's path again at every relative name.
+/// `opened` is where the entry stands.
+HANDLE OpenTrusted(const std::string& path, const std::string& shown, const Wanted& wanted,
+                   Held* held, std::wstring* opened, Error* err) {
+  const std::wstring name = Wide(path);
+  std::wstring full, root;
+  std::vector<std::wstring> parts;
+  if (!FullPathOf(name, &full)) {
+    *err = LastError();
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!SplitFullPath(full, &root, &parts)) {
+    // A device (\\.\NUL): no folder and no link on the way; the caller
+    // tells what it is.
+    *opened = full;
+    HANDLE handle = CreateFileW(full.c_str(), wanted.access, wanted.share, nullptr, OPEN_EXISTING,
+                                wanted.flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) *err = LastError();
+    return handle;
+  }
+  // Messages name the last part as `shown`; the others the user wrote, as
+  // far as the user wrote them; those of the current folder, in full.
+  std::size_t first_own = 0;
+  std::wstring current, current_root;
+  std::vector<std::wstring> current_parts;
+  if (IsRelativeName(name) && FullPathOf(L".", &current) &&
+      SplitFullPath(current, &current_root, &current_parts) && SamePart(current_root, root) &&
+      current_parts.size() <= parts.size() &&
+      std::equal(current_parts.begin(), current_parts.end(), parts.begin(), SamePart)) {
+    first_own = current_parts.size();
+  }
+  std::vector<Step> stack;
+  for (std::size_t i = parts.size(); i-- > 0;) {
+    std::string part_shown;
+    if (i + 1 == parts.size()) {
+      part_shown = shown;
+    } else if (i >= first_own) {
+      for (std::size_t j = first_own; j <= i; ++j) {
+        if (j > first_own) part_shown += '\\';
+        part_shown += Narrow(parts[j].c_str());
+      }
+    } else {
+      part_shown = ShownPath(root, parts, i + 1);
+    }
+    stack.push_back(Step{parts[i], part_shown, false});
+  }
+  return Walk(root, {}, std::move(stack), wanted, held, opened, err);
+}
+
 }  // namespace
 
-bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
-                   std::uint32_t* permissions, Error* err) {
-  *permissions = 0;
-  if (IsDirectory(path)) {
-    *err = Error{Fault::kIsDirectory};
+bool ReadLinkData(const void* data, std::size_t size, std::wstring* target, bool* relative) {
+  // REPARSE_DATA_BUFFER (ntifs.h, which user-mode headers lack): the tag,
+  // the data's length, then for a symbolic link the names' offsets and
+  // lengths in bytes, its flags and the names; for a junction the same
+  // without the flags.
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  const auto u16 = [bytes](std::size_t at) {
+    return static_cast<std::size_t>(bytes[at] | bytes[at + 1] << 8);
+  };
+  const auto u32 = [&u16](std::size_t at) { return static_cast<DWORD>(u16(at) | u16(at + 2) << 16); };
+  if (size < 8) return false;
+  size = std::min(size, 8 + u16(4));
+  std::size_t names;
+  if (u32(0) == IO_REPARSE_TAG_SYMLINK && size >= 20) {
+    names = 20;
+    *relative = (u32(16) & 1) != 0;  // SYMLINK_FLAG_RELATIVE
+  } else if (u32(0) == IO_REPARSE_TAG_MOUNT_POINT && size >= 16) {
+    names = 16;
+    *relative = false;
+  } else {
     return false;
   }
-  HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  // The substitute name, which the system follows; the print name is for show.
+  const std::size_t offset = u16(8), length = u16(10);
+  if (length == 0 || length % 2 != 0 || names + offset + length > size) return false;
+  std::wstring name(length / 2, L'\0');
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    name[i] = static_cast<wchar_t>(u16(names + offset + 2 * i));
+  }
+  if (*relative) {
+    *target = name;
+    return true;
+  }
+  // An absolute one is a name in the system's own form: \??\ and a drive's
+  // path, \??\UNC\ and a share's, or \??\ and a volume's name.
+  if (name.compare(0, 4, L"\\??\\") != 0) return false;
+  name.erase(0, 4);
+  if (name.compare(0, 4, L"UNC\\") == 0) {
+    *target = L"\\\\" + name.substr(4);
+  } else if (name.size() >= 2 && name[1] == L':') {
+    *target = name;
+  } else {
+    *target = L"\\\\?\\" + name;
+  }
+  return true;
+}
+
+bool SplitFullPath(const std::wstring& path, std::wstring* root, std::vector<std::wstring>* parts) {
+  const auto is_drive = [](const std::wstring& name) {
+    return name.size() >= 2 && name[1] == L':' && std::iswalpha(name[0]) &&
+           (name.size() == 2 || name[2] == L'\\');
+  };
+  std::wstring name = path, rest;
+  if (IsLongForm(name)) {
+    name.erase(0, 4);
+    if (name.compare(0, 4, L"UNC\\") == 0) name = L"\\\\" + name.substr(4);
+  }
+  if (is_drive(name)) {
+    *root = name.substr(0, 2);
+    rest = name.substr(2);
+  } else if (name.size() > 2 && name.compare(0, 2, L"\\\\") == 0 && name[2] != L'.' &&
+             name[2] != L'?') {
+    // \\server\share
+    const std::size_t server_end = name.find(L'\\', 2);
+    if (server_end == std::wstring::npos || server_end == 2) return false;
+    const std::size_t share_end = std::min(name.find(L'\\', server_end + 1), name.size());
+    if (share_end == server_end + 1) return false;
+    *root = name.substr(0, share_end);
+    rest = name.substr(share_end);
+  } else if (IsLongForm(path) && !name.empty() && name[0] != L'\\') {
+    // A volume by its name: \\?\Volume{...}.
+    const std::size_t end = std::min(name.find(L'\\'), name.size());
+    *root = L"\\\\?\\" + name.substr(0, end);
+    rest = name.substr(end);
+  } else {
+    return false;
+  }
+  parts->clear();
+  for (std::size_t begin = 0; begin < rest.size();) {
+    std::size_t end = rest.find(L'\\', begin);
+    if (end == std::wstring::npos) end = rest.size();
+    if (end > begin) parts->push_back(rest.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return true;
+}
+
+bool IsTrustedOwnerSid(PSID owner) {
+  if (!owner || !IsValidSid(owner)) return false;
+  const PSID user = Running().user_sid;
+  return (user && EqualSid(owner, user)) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+         IsWellKnownSid(owner, WinLocalSystemSid);
+}
+
+namespace {
+
+/// The entry a walk ended at, opened itself as `wanted`, made ready for use:
+/// a reparse point that is no link (a cloud file, a deduplicated one) is
+/// opened again through its file system's filter, which serves its
+/// contents, and must still be the same file.
+HANDLE ThroughFilter(HANDLE entry, const std::wstring& path, const Wanted& wanted, Error* err) {
+  Reparse kind;
+  DWORD attributes;
+  if (!ReparseOf(entry, &kind, &attributes)) {
     *err = LastError();
+    CloseHandle(entry);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (kind != Reparse::kOther) return entry;
+  HANDLE served = CreateFileW(path.c_str(), wanted.access, wanted.share, nullptr, OPEN_EXISTING,
+                              wanted.flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  FileIdentity before, after;
+  const bool same = served != INVALID_HANDLE_VALUE && IdentityOf(entry, &before) &&
+                    IdentityOf(served, &after) && before == after;
+  if (!same) *err = served == INVALID_HANDLE_VALUE ? LastError() : Error{Fault::kReplacedWhileOpening};
+  CloseHandle(entry);
+  if (!same && served != INVALID_HANDLE_VALUE) CloseHandle(served);
+  return same ? served : INVALID_HANDLE_VALUE;
+}
+
+/// The input a walk ended at, if it is a regular file.
+bool FinishInput(HANDLE entry, const std::wstring& path, FileHandle* file, FileIdentity* identity,
+                 Error* err) {
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(entry, &info)) {
+    *err = LastError();
+    CloseHandle(entry);
     return false;
   }
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    *err = Error{Fault::kIsDirectory};
+    CloseHandle(entry);
+    return false;
+  }
+  if (GetFileType(entry) != FILE_TYPE_DISK) {
     *err = Error{Fault::kNotRegularFile};
-    CloseHandle(handle);
+    CloseHandle(entry);
     return false;
   }
+  HANDLE handle = ThroughFilter(entry, path, InputWanted, err);
+  if (handle == INVALID_HANDLE_VALUE) return false;
   if (!IdentityOf(handle, identity)) {
     *err = LastError();
     CloseHandle(handle);
@@ -110,6 +670,35 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
   }
   *file = FromHandle(handle);
   return true;
+}
+
+/// The folder a walk ended at, if it is one.
+bool FinishFolder(HANDLE entry, const std::wstring& path, const std::string& name, Fault not_folder,
+                  Folder* folder, Error* err) {
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(entry, &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *err = Error{not_folder};
+    CloseHandle(entry);
+    return false;
+  }
+  HANDLE handle = ThroughFilter(entry, path, FolderWanted, err);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  folder->path = name;
+  folder->handle = FromHandle(handle);
+  return true;
+}
+
+}  // namespace
+
+bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
+                   std::uint32_t* permissions, Error* err) {
+  *permissions = 0;
+  Held held;
+  std::wstring opened;
+  return FinishInput(OpenTrusted(path, path, InputWanted, &held, &opened, err), opened, file,
+                     identity, err);
 }
 
 bool EntryIdentity(const std::string& path, FileIdentity* identity) {
@@ -225,16 +814,6 @@ bool CloseFile(FileHandle file, Error* err) {
 
 namespace {
 
-/// Why `path` cannot be reached as a folder, told plainly where a link is to blame.
-Error FolderError(const std::string& path, DWORD code) {
-  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());  // of the link itself
-  if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) &&
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return Error{Fault::kLinkLeadsNowhere};
-  if (code == ERROR_CANT_RESOLVE_FILENAME) return Error{Fault::kLinkLoops};
-  return SystemError(static_cast<int>(code));
-}
-
 /// Creates one folder level by its path, and says whether it did. An
 /// existing folder, or a link to one, is no error; a file of another kind is.
 bool MakeDirectory(const std::string& path, bool* created, Error* err) {
@@ -254,44 +833,20 @@ bool MakeDirectory(const std::string& path, bool* created, Error* err) {
 }  // namespace
 
 bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
-  // Without delete sharing: while the run holds the folder, nobody can
-  // rename or remove it, so the path it was opened by leads to it until the
-  // end unless a link along the path is swapped, which IsInFolder catches.
-  HANDLE handle = CreateFileW(SystemPath(path).c_str(),
-                              FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    *err = FolderError(path, GetLastError());
-    return false;
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info) ||
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    *err = Error{Fault::kNotDirectory};
-    CloseHandle(handle);
-    return false;
-  }
-  folder->path = path;
-  folder->handle = FromHandle(handle);
-  return true;
+  // Held without delete sharing (FolderWanted): while the run holds the
+  // folder, nobody can rename or remove it, so the path it was opened by
+  // leads to it until the end unless a folder above is swapped for a link,
+  // which IsInFolder catches.
+  Held held;
+  std::wstring opened;
+  return FinishFolder(OpenTrusted(path, path, FolderWanted, &held, &opened, err), opened, path,
+                      Fault::kNotDirectory, folder, err);
 }
 
 void CloseFolder(Folder* folder) {
   if (folder->handle != NoFile) CloseHandle(AsHandle(folder->handle));
   folder->handle = NoFile;
 }
-
-namespace {
-
-/// Whether the entry `name` in `parent` is a link (a reparse point), which
-/// the user placed and which leads elsewhere by design.
-bool IsLinkIn(const Folder& parent, const std::string& name) {
-  const DWORD attributes = GetFileAttributesW(InFolder(parent, name).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-}  // namespace
 
 bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
   // Win32 makes folders only by path: what the path reaches is checked, as
@@ -308,56 +863,181 @@ bool FolderIdentity(const Folder& folder, FileIdentity* identity) {
   return IdentityOf(AsHandle(folder.handle), identity);
 }
 
-bool OpenFolderIn(const Folder& parent, const std::string& name, const std::string& path,
-                  Folder* folder, Error* err, FollowLinks links) {
-  if (links == FollowLinks::kNever && IsLinkIn(parent, name)) {
-    *err = Error{Fault::kListedFolderChanged};
-    return false;
+namespace {
+
+/// Opens the entry `name` of the held folder `parent`, whose name for
+/// messages is `path`, as `wanted`: the entry itself, checked to stand in
+/// the folder (a folder above swapped for a link meanwhile shows as an
+/// entry elsewhere: Fault::kFolderChanged, or kListedFolderChanged when a
+/// listing named it). A link there is refused (FollowLinks::kNever), or
+/// followed only when its owner is trusted, what it leads to walked as
+/// OpenTrusted walks a name. `opened` is where the entry reached stands.
+HANDLE OpenIn(const Folder& parent, const std::string& name, const std::string& path,
+              const Wanted& wanted, FollowLinks links, bool listed, Held* held,
+              std::wstring* opened, Error* err) {
+  if (name.find_first_of("\\/") != std::string::npos) {
+    *err = SystemError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
   }
-  Folder opened;
-  if (!OpenFolder(parent.path + "\\" + name, &opened, err)) return false;
-  // Found somewhere else than in the held folder: through a link the user
-  // placed there, as OpenFolder follows them, or through one swapped meanwhile.
-  if (!IsInFolder(parent, AsHandle(opened.handle)) && !IsLinkIn(parent, name)) {
-    CloseFolder(&opened);
-    *err = Error{Fault::kFolderChanged};
-    return false;
+  *opened = InFolder(parent, name);
+  HANDLE entry = OpenItself(*opened, wanted);
+  if (entry == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    // A folder the listing saw is gone: moved or replaced since.
+    *err = links == FollowLinks::kNever && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+               ? Error{Fault::kListedFolderChanged}
+               : SystemError(static_cast<int>(code));
+    return INVALID_HANDLE_VALUE;
   }
-  *folder = opened;
-  folder->path = path;
-  return true;
+  Reparse kind;
+  DWORD attributes;
+  bool trusted = false;
+  std::string owner;
+  std::wstring target;
+  bool relative = false;
+  Error refusal;
+  if (!ReparseOf(entry, &kind, &attributes)) {
+    refusal = LastError();
+  } else if (!IsInFolder(parent, entry)) {
+    refusal = Error{listed ? Fault::kListedFolderChanged : Fault::kFolderChanged};
+  } else if (kind != Reparse::kLink) {
+    return entry;
+  } else if (links == FollowLinks::kNever) {
+    refusal = Error{Fault::kListedFolderChanged};
+  } else if (!ReadOwner(entry, &trusted, nullptr, &owner)) {
+    refusal = LastError();
+  } else if (!trusted) {
+    refusal = Error(Fault::kUntrustedLink, {path, owner});
+  } else if (!ReadLink(entry, &target, &relative)) {
+    refusal = LastError();
+  }
+  if (refusal.fault != Fault::kNone) {
+    CloseHandle(entry);
+    *err = refusal;
+    return INVALID_HANDLE_VALUE;
+  }
+  // The link stays as it was read while what it names is walked, from its
+  // root: a relative one's from the held folder's path as the system names
+  // it now, walked again too, so that nothing swapped in above the folder
+  // is followed unlooked at.
+  held->Add(entry);
+  std::wstring full = target, folder_path, root;
+  if (relative) {
+    if (!FinalPathOf(parent, &folder_path)) {
+      *err = LastError();
+      return INVALID_HANDLE_VALUE;
+    }
+    full = L"\\\\?\\" + folder_path + L"\\" + target;
+  }
+  std::vector<std::wstring> names;
+  if (!SplitFullPath(full, &root, &names)) {
+    *err = SystemError(ERROR_INVALID_REPARSE_DATA);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Named in messages as the link reads.
+  std::string shown = Narrow(root.c_str());
+  std::vector<Step> parts;
+  for (const std::wstring& name_part : names) {
+    shown += '\\';
+    shown += Narrow(name_part.c_str());
+    parts.push_back(Step{name_part, shown, true});
+  }
+  std::reverse(parts.begin(), parts.end());
+  return Walk(root, {}, std::move(parts), wanted, held, opened, err);
 }
 
-bool ListFolder(const Folder& folder, bool (*)(const std::string&),
+/// Calls `each` with the name, the attributes and, for a reparse point, the
+/// tag of every entry of the open folder ("." and ".." left out), listed
+/// through its handle: the folder held, wherever its name leads now. False,
+/// with the system's error, when it cannot be listed.
+template <typename Each>
+bool ForEachEntry(HANDLE folder, Each each) {
+  std::vector<unsigned char> buffer(64 * 1024);
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;;
+       kind = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(),
+                                      static_cast<DWORD>(buffer.size()))) {
+      const DWORD code = GetLastError();
+      // An empty listing is "no such file" the first time.
+      if (code == ERROR_NO_MORE_FILES ||
+          (code == ERROR_FILE_NOT_FOUND && kind == FileIdBothDirectoryRestartInfo)) {
+        return true;
+      }
+      return false;
+    }
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
+      const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(WCHAR));
+      // A reparse point's tag stands where the extended attributes' size would.
+      if (name != L"." && name != L"..") {
+        each(name, entry->FileAttributes,
+             (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? entry->EaSize : 0);
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+}
+
+/// A link a listing met, whose name would make it an input: one another
+/// user owns is marked so; one that may be followed counts as a file when
+/// what it leads to is one (OpenInputFileIn follows it again, part by part).
+void LookAtLink(const Folder& folder, FolderEntry* entry) {
+  const std::wstring path = InFolder(folder, entry->name);
+  HANDLE link = OpenItself(path, Wanted{0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
+  if (link == INVALID_HANDLE_VALUE) return;
+  bool trusted = false;
+  std::string owner;
+  if (IsInFolder(folder, link) && ReadOwner(link, &trusted, nullptr, &owner)) {
+    if (!trusted) {
+      entry->untrusted_link = true;
+      entry->owner = owner;
+    } else {
+      HANDLE target = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      BY_HANDLE_FILE_INFORMATION info;
+      entry->is_file = target != INVALID_HANDLE_VALUE && GetFileInformationByHandle(target, &info) &&
+                       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                       GetFileType(target) == FILE_TYPE_DISK;
+      if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
+    }
+  }
+  CloseHandle(link);
+}
+
+}  // namespace
+
+bool OpenFolderIn(const Folder& parent, const std::string& name, const std::string& path,
+                  Folder* folder, Error* err, FollowLinks links) {
+  // A listing said a folder stood there (kNever): anything else is a swap.
+  const bool listed = links == FollowLinks::kNever;
+  Held held;
+  std::wstring opened;
+  return FinishFolder(OpenIn(parent, name, path, FolderWanted, links, listed, &held, &opened, err),
+                      opened, path, listed ? Fault::kListedFolderChanged : Fault::kNotDirectory,
+                      folder, err);
+}
+
+bool ListFolder(const Folder& folder, bool (*wanted)(const std::string&),
                 std::vector<FolderEntry>* entries, Error* err) {
   entries->clear();
-  const std::string& path = folder.path;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(SystemPath(path + "\\*").c_str(), FindExInfoBasic, &found,
-                                   FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) {
-    *err = LastError();
-    return false;
-  }
   std::vector<std::pair<std::wstring, FolderEntry>> listed;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
+  const bool ok = ForEachEntry(AsHandle(folder.handle), [&](const std::wstring& name,
+                                                            DWORD attributes, DWORD tag) {
     FolderEntry entry;
     entry.name = Narrow(name.c_str());
-    const DWORD attributes = found.dwFileAttributes;
-    const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag);
     entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) || name[0] == L'.';
-    // A link to a folder (a symbolic link or a junction) is neither; a link
-    // to a file counts as the file.
+    // A link (a symbolic link or a junction) is neither a folder nor a file
+    // of its own; one to a file counts as the file when it may be followed.
     entry.is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !link;
-    entry.is_file = !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    entry.is_file = !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !link;
+    if (link && !entry.hidden && wanted(entry.name)) LookAtLink(folder, &entry);
     listed.emplace_back(name, std::move(entry));
-  } while (FindNextFileW(search, &found));
-  const DWORD code = GetLastError();
-  FindClose(search);
-  if (code != ERROR_NO_MORE_FILES) {
-    *err = SystemError(static_cast<int>(code));
+  });
+  if (!ok) {
+    *err = LastError();
     return false;
   }
   std::sort(listed.begin(), listed.end(),
@@ -455,7 +1135,15 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
 
 bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
                     Error* err) {
-  return CreateNamedTemp(folder, file, temp_name, err);
+  if (!CreateNamedTemp(folder, file, temp_name, err)) return false;
+  // Marked at once to be removed when the run closes it, as it does however
+  // it ends (TerminateProcess, a crash): until MoveTempOver clears the mark,
+  // a run that does not finish leaves nothing. Only what no process lives
+  // to close (the system's own end, a power cut) can leave it, under its
+  // name, which RemoveLeftoverTemps knows. Where the file system takes no
+  // mark, the file stays named as before.
+  RemoveWhenClosed(AsHandle(*file));
+  return true;
 }
 
 namespace {
@@ -467,16 +1155,28 @@ std::uint32_t Digest(std::string_view text) {
   return hash;
 }
 
+/// A FILETIME as one number, in units of 100 ns.
+std::uint64_t TimeValue(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+/// What stands for the boot in this system's temporary names. A process's
+/// start is read in the wall clock here, not in ticks since the boot, so it
+/// tells the process apart from any other with its number, before or after
+/// a restart: the boot need not be told, and is the same for every run, not
+/// 0, which would say it cannot be told.
+constexpr std::uint32_t AnyBoot = 1;
+
 }  // namespace
 
 TempMaker ThisRun() {
   static const TempMaker run = [] {
     TempMaker maker;
     maker.process = GetCurrentProcessId();
+    maker.boot = AnyBoot;
     FILETIME created, exited, kernel, user;
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
-      maker.started = ((static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
-                       created.dwLowDateTime) & TempStartedMask;
+      maker.started = TimeValue(created) & TempStartedMask;
     }
     WCHAR host[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
@@ -487,32 +1187,90 @@ TempMaker ThisRun() {
   return run;
 }
 
-bool RunHasEnded(const TempMaker&) { return false; }
+bool RunHasEnded(const TempMaker& maker) {
+  const TempMaker here = ThisRun();
+  // Another machine's runs cannot be looked at from here.
+  if (maker.host != here.host || maker.boot != here.boot || here.started == 0) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                               static_cast<DWORD>(maker.process));
+  // No process has that number now; any other failure (another user's
+  // protected process) tells nothing.
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+  // Another process has the number now; or the maker itself is still known
+  // to the system (someone holds it open) but has ended. An exit status of
+  // STILL_ACTIVE may be a real one too: that run is taken to be alive.
+  FILETIME created, exited, kernel, user;
+  DWORD status = 0;
+  const bool ended = GetProcessTimes(process, &created, &exited, &kernel, &user) &&
+                     ((TimeValue(created) & TempStartedMask) != maker.started ||
+                      (GetExitCodeProcess(process, &status) && status != STILL_ACTIVE));
+  CloseHandle(process);
+  return ended;
+}
 
-void RemoveLeftoverTemps(const Folder&) {}
+void RemoveLeftoverTemps(const Folder& folder) {
+  // Once a folder a run: a run over many files in one folder lists it once.
+  static std::vector<FileIdentity> done;
+  FileIdentity identity;
+  if (!FolderIdentity(folder, &identity)) return;
+  for (const FileIdentity& seen : done) {
+    if (seen == identity) return;
+  }
+  done.push_back(identity);
+  ForEachEntry(AsHandle(folder.handle), [&folder](const std::wstring& wide_name, DWORD attributes,
+                                                  DWORD) {
+    const std::string name = Narrow(wide_name.c_str());
+    TempMaker maker;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !ReadTempName(name, &maker)) {
+      return;
+    }
+    // Opened itself, and then looked at: what is removed is the file looked
+    // at, by its handle. A run still writing its file shares no delete, and
+    // one that has marked it lets nobody open it: neither is touched.
+    HANDLE file = OpenItself(InFolder(folder, name),
+                             Wanted{DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
+    if (file == INVALID_HANDLE_VALUE) return;
+    Reparse kind;
+    DWORD file_attributes;
+    bool trusted, users_own = false;
+    // Only the user's own files: another user's are theirs to deal with.
+    if (ReparseOf(file, &kind, &file_attributes) && kind == Reparse::kNone &&
+        !(file_attributes & FILE_ATTRIBUTE_DIRECTORY) && IsInFolder(folder, file) &&
+        ReadOwner(file, &trusted, &users_own, nullptr) && users_own && RunHasEnded(maker)) {
+      RemoveWhenClosed(file);
+    }
+    CloseHandle(file);
+  });
+}
 
-bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::string&,
+bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::string& path,
                      FileHandle* file, FileIdentity* identity, std::uint32_t* permissions,
                      Error* err) {
-  if (!OpenInputFile(folder.path + "\\" + name, file, identity, permissions, err)) return false;
-  // Reached through a folder swapped since it was opened: not the file listed.
-  if (!IsInFolder(folder, AsHandle(*file)) && !IsLinkIn(folder, name)) {
-    CloseHandle(AsHandle(*file));
-    *err = Error{Fault::kListedFolderChanged};
-    return false;
-  }
-  return true;
+  *permissions = 0;
+  // A listing named it: found elsewhere than in the folder held (a folder
+  // above swapped since), it is not the file listed.
+  Held held;
+  std::wstring opened;
+  return FinishInput(OpenIn(folder, name, path, InputWanted, FollowLinks::kTrusted, true, &held,
+                            &opened, err),
+                     opened, file, identity, err);
 }
 
-bool TrustedOwner(FileHandle, std::uint64_t* owner) {
-  *owner = 0;
-  return true;
+bool TrustedOwner(FileHandle file, std::string* owner) {
+  bool trusted = false;
+  return ReadOwner(AsHandle(file), &trusted, nullptr, owner) && trusted;
 }
 
-bool OwnerOf(const std::string&, std::uint64_t* owner, bool* trusted) {
-  *owner = 0;
-  *trusted = true;
-  return true;
+bool OwnerOf(const std::string& path, std::string* owner, bool* trusted) {
+  // The entry itself: a link there has an owner of its own.
+  HANDLE entry = OpenItself(SystemPath(path),
+                            Wanted{0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  *trusted = false;
+  const bool read = ReadOwner(entry, trusted, nullptr, owner);
+  CloseHandle(entry);
+  return read;
 }
 
 bool OthersCouldHavePlaced(FileHandle, const std::string&) { return false; }
@@ -561,41 +1319,9 @@ bool RenameByHandle(HANDLE file, HANDLE root, const std::wstring& name) {
 /// The full path of `name` in the folder, as the system names the folder now:
 /// every link along it resolved, in the form a rename takes ("\??\C:\...").
 bool FullPathIn(const Folder& folder, const std::wstring& name, std::wstring* path) {
-  HANDLE handle = AsHandle(folder.handle);
-  std::wstring final_path(32768, L'\0');
-  DWORD size = GetFinalPathNameByHandleW(handle, final_path.data(),
-                                         static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
-  if (size > 0 && size < final_path.size()) {
-    final_path.resize(size);
-    if (final_path.compare(0, 4, L"\\\\?\\") == 0) final_path.erase(0, 4);
-    *path = L"\\??\\" + final_path + L"\\" + name;
-    return true;
-  }
-  // Wine answers ERROR_MORE_DATA for a path past MAX_PATH, however large the
-  // buffer. The folder's path on its volume, which the handle gives at any
-  // length, then goes below the root that the folder's name leads to, when
-  // that root is the folder's own volume.
-  if (size == 0 && GetLastError() != ERROR_MORE_DATA) return false;
-  DWORD volume, root_volume;
-  std::wstring on_volume, root(32768, L'\0');
-  if (!Location(handle, &volume, &on_volume) ||
-      !GetVolumePathNameW(SystemPath(folder.path).c_str(), root.data(),
-                          static_cast<DWORD>(root.size())) ||
-      !GetVolumeInformationW(root.c_str(), nullptr, 0, &root_volume, nullptr, nullptr, nullptr, 0))
-    return false;
-  if (root_volume != volume) {
-    SetLastError(ERROR_NOT_SAME_DEVICE);
-    return false;
-  }
-  root.resize(root.find(L'\0'));
-  if (root.compare(0, 4, L"\\\\?\\") == 0) {
-    root.erase(0, 4);
-  } else if (root.compare(0, 2, L"\\\\") == 0) {
-    root = L"UNC" + root.substr(1);
-  }
-  if (!root.empty() && root.back() == L'\\') root.pop_back();
-  if (on_volume == L"\\") on_volume.clear();
-  *path = L"\\??\\" + root + on_volume + L"\\" + name;
+  std::wstring folder_path;
+  if (!FinalPathOf(folder, &folder_path)) return false;
+  *path = L"\\??\\" + folder_path + L"\\" + name;
   return true;
 }
 
@@ -603,6 +1329,13 @@ bool FullPathIn(const Folder& folder, const std::wstring& name, std::wstring* pa
 
 bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&,
                   const std::string& name, Error* err) {
+  // The file is to stay now: the mark CreateTempFile gave it is cleared
+  // first, and a file still marked is not moved, or the output would go
+  // when it is closed.
+  if (!KeepWhenClosed(AsHandle(temp_file))) {
+    *err = LastError();
+    return false;
+  }
   // The temporary file, by its handle, to `name` in the folder held open, by
   // its handle: no path is looked up again, so no link swapped along one can
   // send the file elsewhere.

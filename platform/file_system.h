@@ -40,11 +40,11 @@ struct FileIdentity {
 /// so a directory, pipe or device is refused without being opened (a FIFO's
 /// writer is not released); what is opened must then be that same file.
 /// `permissions` are its permission bits (POSIX), which a new copy of it takes.
-/// A symbolic link on the way, the file's own name included, is followed
-/// only when the user running the program or the system's administrator
-/// owns it (TrustedOwner): another user who can write to a shared folder
-/// must not be able to point a run at the owner's private files. A link
-/// refused so is Fault::kUntrustedLink.
+/// A symbolic link (on Windows, a junction too) on the way, the file's own
+/// name included, is followed only when the user running the program or the
+/// system's administrators own it (TrustedOwner): another user who can write
+/// to a shared folder must not be able to point a run at the owner's private
+/// files. A link refused so is Fault::kUntrustedLink.
 bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* identity,
                    std::uint32_t* permissions, Error* err);
 
@@ -55,14 +55,16 @@ bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::s
                      Error* err);
 
 /// Whether the open file's owner is one whose files the run may obey: the
-/// user running the program, or the system's administrator. `owner` is the
-/// owner's number, for messages.
-bool TrustedOwner(FileHandle file, std::uint64_t* owner);
+/// user running the program, or the system's administrators (root; on
+/// Windows the Administrators group or SYSTEM). `owner` is the owner as
+/// messages name it: "uid 1001" on POSIX, the account's name (or, when it
+/// has none, its SID) on Windows.
+bool TrustedOwner(FileHandle file, std::string* owner);
 
 /// The owner of the entry at `path` itself, for a file that cannot be
 /// opened, and whether TrustedOwner would trust it; false when it cannot be
 /// looked at.
-bool OwnerOf(const std::string& path, std::uint64_t* owner, bool* trusted);
+bool OwnerOf(const std::string& path, std::string* owner, bool* trusted);
 
 /// Whether another user could have put the open file where it is, or changed
 /// it, whoever owns it: it is writable by all, has another name (a hard link
@@ -139,17 +141,18 @@ struct FolderEntry {
   bool is_file = false;
   /// Hidden: a name that starts with a dot, or on Windows the hidden attribute.
   bool hidden = false;
-  /// A link that is not followed, since another user owns it (POSIX); set
-  /// only for a link whose name would make it an input, with its owner's
-  /// number in `owner`.
+  /// A link that is not followed, since another user owns it; set only for
+  /// a link whose name would make it an input, with its owner, as messages
+  /// name it (TrustedOwner), in `owner`.
   bool untrusted_link = false;
-  std::uint64_t owner = 0;
+  std::string owner;
 };
 
-/// The entries of the open folder ("." and ".." left out), sorted as this
-/// platform's file manager sorts names: by their bytes on POSIX, as Explorer
-/// does on Windows. `wanted` tells, of an entry's name, whether a link
-/// standing there is worth looking at (its owner and what it leads to).
+/// The entries of the open folder ("." and ".." left out), listed through
+/// the folder held, sorted as this platform's file manager sorts names: by
+/// their bytes on POSIX, as Explorer does on Windows. `wanted` tells, of an
+/// entry's name, whether a link standing there is worth looking at (its
+/// owner and what it leads to).
 bool ListFolder(const Folder& folder, bool (*wanted)(const std::string& name),
                 std::vector<FolderEntry>* entries, Error* err);
 
@@ -188,7 +191,8 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Er
 /// has no name at all until MoveTempOver gives it the output's, so a run
 /// killed outright leaves nothing behind, and `temp_name` is empty.
 /// Elsewhere it has a name of its own (TempName), never one that already
-/// exists.
+/// exists; on Windows it is marked to be removed when the run closes it, as
+/// the run does however it ends, until MoveTempOver clears the mark.
 bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
                     Error* err);
 
@@ -205,7 +209,9 @@ struct TempMaker {
   std::uint64_t started = 0;
   /// The system's boot, and the machine, each as a 32-bit digest: a shared
   /// disk may be written by runs on other machines, whose processes cannot
-  /// be looked at from here.
+  /// be looked at from here. On Windows, where the start is read in the
+  /// wall clock and so tells a process from any other across restarts, the
+  /// boot is the same for every run.
   std::uint32_t boot = 0;
   std::uint32_t host = 0;
   bool operator==(const TempMaker&) const = default;

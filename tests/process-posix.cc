@@ -197,6 +197,8 @@ bool InterruptProgram(StartedRun* run) { return SignalProgram(run, SIGINT); }
 
 bool SignalProgram(StartedRun* run, int signal) { return kill(run->pid, signal) == 0; }
 
+bool KillProgram(StartedRun* run) { return SignalProgram(run, SIGKILL); }
+
 namespace {
 
 /// The peak resident memory of the process's present image, from /proc.

@@ -180,6 +180,8 @@ bool InterruptProgram(StartedRun* run) {
 
 bool SignalProgram(StartedRun*, int) { return false; }
 
+bool KillProgram(StartedRun* run) { return TerminateProcess(run->process.hProcess, 1) != 0; }
+
 RunResult WaitProgram(StartedRun* run) {
   RunResult result;
   WaitForSingleObject(run->process.hProcess, INFINITE);

@@ -81,5 +81,8 @@ RunResult WaitProgram(StartedRun* run);
 std::string WritingIn(StartedRun* run, const std::string& folder);
 /// Sends the signal to the run. False where this platform has none.
 bool SignalProgram(StartedRun* run, int signal);
+/// Ends the run outright, with nothing it can do about it: SIGKILL on
+/// POSIX, TerminateProcess on Windows.
+bool KillProgram(StartedRun* run);
 
 #endif  // PARAINDENT_TESTS_PROCESS_H_

@@ -1,13 +1,20 @@
-// Names as a Windows user gives them: backslashes, drives, devices.
+// Names as a Windows user gives them: backslashes, drives, devices; and
+// what others leave under names in a folder they share with the user: a
+// settings file, a temporary file of a run that has ended.
 
 #include <string>
 #include <vector>
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
+#include "platform/wide-win32.h"
 #include "tests/e2e_fixture.h"
+#include "tests/manuscript.h"
 
 namespace {
 
@@ -107,6 +114,207 @@ TEST_F(Paraindent, BackslashesAndSlashesBothWork) {
   EXPECT_EQ(Tree(),
             "OutData/\nOutData/texts/\nOutData/texts/a.txt (7)\nOutData/texts/b.txt (7)\n"
             "texts/\ntexts/a.txt (4)\ntexts/b.txt (4)\n");
+}
+
+/// The owner of `path`, named as the program names an owner in a message
+/// (DOMAIN\name, or the SID where the account has no name), and whether it
+/// is the user running the tests.
+bool OwnerOf(const fs::path& path, std::string* name, bool* is_user) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.wstring().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                            &owner, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  HANDLE token;
+  alignas(TOKEN_USER) char user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  *is_user = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+             GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+             EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
+  CloseHandle(token);
+  WCHAR account[256], domain[256];
+  DWORD account_size = 256, domain_size = 256;
+  SID_NAME_USE use;
+  LPWSTR text = nullptr;
+  if (LookupAccountSidW(nullptr, owner, account, &account_size, domain, &domain_size, &use)) {
+    *name = (domain[0] ? Narrow(domain) + "\\" : "") + Narrow(account);
+  } else if (ConvertSidToStringSidW(owner, &text)) {
+    *name = Narrow(text);
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return true;
+}
+
+/// Gives the file `name` in `folder` to another user, and says who that is
+/// now, as the program names an owner; "" where this cannot be done.
+/// Windows lets only an administrator give a file away, and Wine not even
+/// that (SetSecurityInfo takes the new owner and keeps the old one); but
+/// Wine shows a file whose Unix owner is not the user running Wine as
+/// another account's. So, under Wine and as root, the Unix chown, which Wine
+/// starts as it starts any program, gives the file to another Unix user.
+std::string GiveToAnotherUser(const fs::path& folder, const std::string& name) {
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return "";
+  std::wstring command = L"chown 65534 " + Wide(name);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  if (!CreateProcessW(L"Z:\\bin\\chown", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.wstring().c_str(), &startup, &process)) {
+    return "";
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  std::string owner;
+  bool is_user = true;
+  // Wine does not wait for a Unix program to end: the file changes hands
+  // when chown gets to it, which is looked for, for ten seconds at most.
+  for (int look = 0; look < 1000; ++look) {
+    if (!OwnerOf(folder / name, &owner, &is_user)) return "";
+    if (!is_user) return owner;
+    Sleep(10);
+  }
+  return "";
+}
+
+/// A run that has ended: the program, started here and waited for.
+TempMaker EndedRun() {
+  TempMaker ended = ThisRun();
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE none = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = none;
+  std::wstring command = L"paraindent.exe --version";
+  PROCESS_INFORMATION process{};
+  EXPECT_TRUE(CreateProcessW(Wide(ProgramPath()).c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &startup, &process))
+      << GetLastError();
+  WaitForSingleObject(process.hProcess, INFINITE);
+  FILETIME created{}, exited, kernel, user;
+  EXPECT_TRUE(GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user));
+  ended.process = process.dwProcessId;
+  ended.started =
+      ((std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime) & TempStartedMask;
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(none);
+  return ended;
+}
+
+TEST_F(Paraindent, LeftoversOfEndedRunsAreRemoved) {
+  // What a run ended outright may have left in OutData is named for its
+  // maker; a later run removes it only when the maker has certainly ended.
+  const TempMaker alive = ThisRun();
+  const TempMaker ended = EndedRun();
+  TempMaker reused = alive, elsewhere = ended;
+  reused.started ^= 1;
+  elsewhere.host ^= 1;
+  const struct {
+    std::string name;
+    bool removed;
+  } leftovers[] = {
+      {TempName(ended, 1), true},
+      {TempName(reused, 2), true},      // this test's process number, now another process's
+      {TempName(alive, 3), false},      // this very test, still running
+      {TempName(elsewhere, 4), false},  // another machine's, which cannot be looked at
+      {".paraindent-12345-abcdef.tmp", false},  // says nothing of its maker
+  };
+  fs::create_directory(dir_.path() / "OutData");
+  for (const auto& leftover : leftovers) Put("OutData/" + leftover.name, "part of a copy");
+  // Only files are removed: a folder is nobody's leftover.
+  const std::string folder = TempName(ended, 5);
+  fs::create_directory(dir_.path() / "OutData" / folder);
+  Put("a.txt", "x\n");
+  RunResult run = Run({"a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const auto& leftover : leftovers) {
+    EXPECT_EQ(Exists("OutData/" + leftover.name), !leftover.removed) << leftover.name;
+  }
+  EXPECT_TRUE(Exists("OutData/" + folder));
+}
+
+TEST_F(Paraindent, ARunEndedOutrightLeavesNoTemporaryFile) {
+  // TerminateProcess cannot be caught: the temporary file is marked to go
+  // when the run closes it from the moment it is made, and the mark is
+  // cleared only for the move, so the system removes it as the run ends.
+  std::string input;
+  AppendManuscript(96 << 20, 5, &input);
+  Put("a.txt", input);
+  input.clear();
+  fs::create_directory(dir_.path() / "OutData");
+  const std::string earlier = "earlier output\r\n";
+  Put("OutData/a.txt", earlier);
+  // Bytes in the temporary file: it is marked by then. A run too quick to be
+  // caught is tried again.
+  const std::wstring pattern = (dir_.path() / "OutData" / ".paraindent-*.tmp").wstring();
+  const auto written = [&pattern] {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return found.nFileSizeHigh != 0 || found.nFileSizeLow != 0;
+  };
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    bool seen = false;
+    StartedRun* started = StartUntilTempFile(Options({"a.txt"}), &seen);
+    for (int poll = 0; seen && poll < 20000 && !written(); ++poll) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const bool killed = seen && written() && KillProgram(started);
+    RunResult run = WaitProgram(started);
+    if (!killed || run.exit_status == 0) {
+      Put("OutData/a.txt", earlier);
+      continue;
+    }
+    EXPECT_EQ(Get("OutData/a.txt"), earlier);
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+    return;
+  }
+  FAIL() << "every run ended before it could be ended outright";
+}
+
+TEST_F(Paraindent, AnotherUsersSettingsAndLeftoversAreLeftAlone) {
+  // Someone else's paraindent.toml beside the input, which would keep its
+  // empty lines, is passed over with a warning that names its owner; their
+  // leftover in OutData stays, though its run has ended, while the user's
+  // own goes.
+  Put("a.txt", "x\n\ny\n");
+  Put("paraindent.toml", "blank-lines = \"keep\"\n");
+  const std::string owner = GiveToAnotherUser(dir_.path(), "paraindent.toml");
+  if (owner.empty()) {
+    GTEST_SKIP() << "cannot give a file to another user here: that needs Wine, run as root";
+  }
+  const TempMaker ended = EndedRun();
+  const std::string theirs = TempName(ended, 1), mine = TempName(ended, 2);
+  fs::create_directory(dir_.path() / "OutData");
+  Put("OutData/" + theirs, "part of a copy");
+  Put("OutData/" + mine, "part of a copy");
+  ASSERT_EQ(GiveToAnotherUser(dir_.path() / "OutData", theirs), owner);
+  const struct {
+    std::string language, warning;
+  } cases[] = {
+      {"C", "paraindent: paraindent.toml: warning: not used: owned by another user (" + owner + ")\n"},
+      {"ja_JP.UTF-8",
+       AsShownInMessages("paraindent: paraindent.toml: 警告: ほかのユーザー（" + owner +
+                         "）が所有しています。設定ファイルとして使いません\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    RunOptions options = Options({"a.txt"});
+    options.language = c.language;
+    const RunResult run = RunProgram(options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, c.warning);
+    EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n" + IndentBytes + "y\r\n");
+  }
+  EXPECT_TRUE(Exists("OutData/" + theirs));
+  EXPECT_FALSE(Exists("OutData/" + mine));
 }
 
 }  // namespace

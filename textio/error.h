@@ -36,7 +36,7 @@ enum class Fault {
   kNotText,
   kRewindFailed,  // the input could not be read again from its start
   kListedFolderChanged,  // a folder's listing named it, and it was swapped since
-  kUntrustedLink,  // args: the link as named, its owner's number; never followed
+  kUntrustedLink,  // args: the link as named, its owner (TrustedOwner); never followed
   kLinkPlacedByOthers,  // args: the link as named; the user's own, where another could have put it
   // The output.
   kNotDirectory,
@@ -86,8 +86,8 @@ enum class Fault {
   kNoJapanese,          // args: the encoding chosen
   kNamedEncodingContradicted,  // args: the encoding named, the one the text reads as[, the settings file that named it]
   kSettingsNotUsed,     // args: why, as Describe words it
-  kSettingsOwnedByOther,    // args: the owner's number
-  kSettingsUntrustedLink,   // args: the link's owner's number
+  kSettingsOwnedByOther,    // args: the owner (TrustedOwner)
+  kSettingsUntrustedLink,   // args: the link's owner (TrustedOwner)
   kSettingsOpenToOthers,    // another user could have put it there or changed it
 };
 

@@ -1,0 +1,32 @@
+#ifndef PARAINDENT_PLATFORM_FILE_SYSTEM_WIN32_H_
+#define PARAINDENT_PLATFORM_FILE_SYSTEM_WIN32_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+// The decisions of file_system-win32.cc that need no file: what a link's
+// reparse data names, how a full path is cut into parts, and whose files
+// and links are trusted. Links, and owners other than the user, can be made
+// only on Windows itself, so these are tested on their own.
+
+/// What a link's reparse data (FSCTL_GET_REPARSE_POINT) says it leads to:
+/// a full path in Win32 form (C:\..., \\server\share\..., \\?\Volume{...}\...),
+/// or, when `relative`, a path from the link's own folder. False for data that
+/// is neither a symbolic link nor a junction, or that is cut short.
+bool ReadLinkData(const void* data, std::size_t size, std::wstring* target, bool* relative);
+
+/// A full path cut into its root (C:, \\server\share, or \\?\ and the name
+/// of a volume, each without the separator after it) and its parts, empty
+/// ones left out. A long-path form (\\?\C:\..., \\?\UNC\...) has the root of
+/// its ordinary form. False for a path with no such root (a device's, \\.\NUL).
+bool SplitFullPath(const std::wstring& path, std::wstring* root, std::vector<std::wstring>* parts);
+
+/// Whether a file or link that `owner` owns may steer the run: the user
+/// running it could have made it, being that user, or one of the
+/// Administrators or SYSTEM, who could change anything anyway.
+bool IsTrustedOwnerSid(PSID owner);
+
+#endif  // PARAINDENT_PLATFORM_FILE_SYSTEM_WIN32_H_
