@@ -36,7 +36,7 @@ TEST_F(Paraindent, WindowsNamesThatAreRefusedTouchNothing) {
 TEST_F(Paraindent, AParentPartIsRefusedWithWhatToDoInstead) {
   // Run from sub, ..\a.txt is refused, and the message tells the ways that
   // work; the full path, '..' and all, is formatted beside its file.
-  Put("a.txt", "x\n");
+  Put("a.txt", "\x82\xA0x\n");
   fs::create_directory(dir_.path() / "sub");
   RunOptions options = Options({});
   options.directory = dir_ / "sub";
@@ -47,12 +47,12 @@ TEST_F(Paraindent, AParentPartIsRefusedWithWhatToDoInstead) {
                       ": a name with a '..' part would lead out of OutData; give its full path, "
                       "or run paraindent from its folder\n");
   }
-  EXPECT_EQ(Tree(), "a.txt (2)\nsub/\n");
+  EXPECT_EQ(Tree(), "a.txt (4)\nsub/\n");
   options.arguments = {dir_ / "sub\\..\\a.txt"};
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
+  EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "\x82\xA0x\r\n");
 }
 
 TEST_F(Paraindent, AWildcardPassesOverAFileWithADevicesName) {
@@ -229,7 +229,7 @@ TEST_F(Paraindent, LeftoversOfEndedRunsAreRemoved) {
   // Only files are removed: a folder is nobody's leftover.
   const std::string folder = TempName(ended, 5);
   fs::create_directory(dir_.path() / "OutData" / folder);
-  Put("a.txt", "x\n");
+  Put("a.txt", "\x82\xA0x\n");
   RunResult run = Run({"a.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -284,7 +284,7 @@ TEST_F(Paraindent, AnotherUsersSettingsAndLeftoversAreLeftAlone) {
   // empty lines, is passed over with a warning that names its owner; their
   // leftover in OutData stays, though its run has ended, while the user's
   // own goes.
-  Put("a.txt", "x\n\ny\n");
+  Put("a.txt", "\x82\xA0x\n\n\x82\xA0y\n");
   Put("paraindent.toml", "blank-lines = \"keep\"\n");
   const std::string owner = GiveToAnotherUser(dir_.path(), "paraindent.toml");
   if (owner.empty()) {
@@ -302,7 +302,7 @@ TEST_F(Paraindent, AnotherUsersSettingsAndLeftoversAreLeftAlone) {
       {"C", "paraindent: paraindent.toml: warning: not used: owned by another user (" + owner + ")\n"},
       {"ja_JP.UTF-8",
        AsShownInMessages("paraindent: paraindent.toml: 警告: ほかのユーザー（" + owner +
-                         "）が所有しています。設定ファイルとして使いません\n")},
+                         "）のファイルなので、設定ファイルとして使いません\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
@@ -311,7 +311,7 @@ TEST_F(Paraindent, AnotherUsersSettingsAndLeftoversAreLeftAlone) {
     const RunResult run = RunProgram(options);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, c.warning);
-    EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n" + IndentBytes + "y\r\n");
+    EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "\x82\xA0x\r\n" + IndentBytes + "\x82\xA0y\r\n");
   }
   EXPECT_TRUE(Exists("OutData/" + theirs));
   EXPECT_FALSE(Exists("OutData/" + mine));

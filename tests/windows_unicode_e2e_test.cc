@@ -119,7 +119,7 @@ TEST_F(UnicodeNames, APatternWhoseFolderDoesNotExistSaysSo) {
   // Not "no file matches", which would send the user looking for files: the
   // folder is named as the pattern writes it, so that a mistyped one shows.
   fs::create_directories(PathOf("texts"));
-  PutU8("a.txt", "x\n");
+  PutU8("a.txt", "\x82\xA0x\n");
   const std::string before = TreeU8();
   struct Case {
     std::string pattern, folder;
@@ -140,7 +140,7 @@ TEST_F(UnicodeNames, APatternWhoseFolderDoesNotExistSaysSo) {
   options.language = "ja_JP.UTF-8";
   ExpectFailure(RunProgram(options), 1,
                 AsShownInMessages(U8(u8"paraindent: 無い\\*.txt: 「無い」というフォルダーはありません\n")));
-  EXPECT_EQ(GetU8("OutData/a.txt"), IndentBytes + "x\r\n");
+  EXPECT_EQ(GetU8("OutData/a.txt"), IndentBytes + "\x82\xA0x\r\n");
 }
 
 TEST_F(UnicodeNames, ADrivePathIsFormattedBesideItsFile) {
