@@ -81,8 +81,12 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
     const std::string folder = FolderOf(path);
     if (!TrustedOwner(handle, &owner)) {
       warning = Error(Fault::kSettingsOwnedByOther, {owner});
-    } else if (OthersCouldHavePlaced(handle, folder.empty() ? "." : folder)) {
-      warning = Error{Fault::kSettingsOpenToOthers};
+    } else if (const Placement placement = WhoCouldHavePlaced(handle, folder.empty() ? "." : folder);
+               placement != Placement::kOwn) {
+      warning = Error(Fault::kSettingsOpenToOthers,
+                      {placement == Placement::kWritableByAll ? SettingsCauseAll
+                       : placement == Placement::kSecondName  ? LinkCauseName
+                                                              : LinkCauseFolder});
     } else {
       found.kind = Found::Kind::kUsable;
       found.read = ReadOpenSettingsFile(handle, path, &found.file, &found.error);

@@ -31,6 +31,9 @@ struct Input {
   bool has_entry = false;
   /// The input's permission bits, which a first copy of it takes.
   std::uint32_t permissions = 0;
+  /// The folder the input is in, by name, whose bits a copy in another
+  /// user's folder keeps to.
+  std::string folder;
 };
 
 /// Opens the folder the output goes into, making OutData and the folders
@@ -182,7 +185,7 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Set
   if (ok && !((earlier.is_file && earlier.owned_by_user
                    ? CopyAttributes(temp, earlier, input.permissions, err)
                    : GiveNewPermissions(temp, input.permissions, err)) &&
-              LimitToInput(temp, input.file, err))) {
+              LimitToInput(temp, input.file, input.folder, folder, err))) {
     err->subject = place.path;
     ok = false;
   }
@@ -231,6 +234,8 @@ FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
                         const FormatOptions& options, Error* err, FileReport* report,
                         const FoundAt* found) {
   Input input;
+  input.folder = FolderOf(input_name);
+  if (input.folder.empty()) input.folder = ".";
   if (!(found ? OpenFound(*found, input_name, &input, err)
               : OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err))) {
     err->subject = input_name;

@@ -82,10 +82,8 @@ Wording WordingFor(Fault fault) {
       return {"{0} is a link owned by another user ({1}); it is not followed",
               "{0} はほかのユーザー（{1}）が所有するリンクなので、たどりません"};
     case Fault::kLinkPlacedByOthers:
-      return {"{0} is a link another user could have put there (in a folder all may write to, "
-              "or under a second name); it is not followed",
-              "{0} はほかのユーザーが置いた可能性のあるリンク（誰でも書き込めるフォルダーにあるか、"
-              "別の名前も持つもの）なので、たどりません"};
+      return {"{0} is a link in a folder anyone may write to; it is not followed",
+              "{0} は誰でも書き込めるフォルダーにあるリンクなので、たどりません"};
     case Fault::kNotDirectory:
       return {"Not a directory", "フォルダーではありません"};
     case Fault::kIsInputItself:
@@ -201,10 +199,8 @@ Wording WordingFor(Fault fault) {
       return {"not used: a link owned by another user ({0})",
               "ほかのユーザー（{0}）が所有するリンクなので、設定ファイルとして使いません"};
     case Fault::kSettingsOpenToOthers:
-      return {"not used: another user could have put it there or changed it (it is writable by "
-              "all, has a second name, or stands in a folder all may write to)",
-              "ほかのユーザーが置いたり書き換えたりできた可能性がある（誰でも書き込めるか、別の名前も"
-              "持つか、誰でも書き込めるフォルダーにある）ので、設定ファイルとして使いません"};
+      return {"not used: anyone may write to it (chmod o-w makes it usable)",
+              "誰でも書き込めるファイルなので、設定ファイルとして使いません（chmod o-w で使えるようになります）"};
     case Fault::kNoJapanese:
       return {"the text holds no Japanese to judge its encoding by; formatted as {0} (name another "
               "with --encoding)",
@@ -221,17 +217,39 @@ Wording WordingFor(Fault fault) {
 /// the encoding, when one did.
 Wording NamedBy() { return {", the encoding {2} names", "{2} で指定された "}; }
 
-/// kUntrustedLink and kLinkPlacedByOthers when the link is what the
-/// message is about.
-Wording LinkIsTheSubject(Fault fault) {
-  if (fault == Fault::kLinkPlacedByOthers) {
-    return {"a link another user could have put there (in a folder all may write to, or under a "
-            "second name); it is not followed",
-            "ほかのユーザーが置いた可能性のあるリンク（誰でも書き込めるフォルダーにあるか、別の名前も"
-            "持つもの）なので、たどりません"};
+/// kUntrustedLink and kLinkPlacedByOthers as their args tell: a link
+/// named by the message already, and why another could have put it there.
+Wording LinkWording(const Error& error) {
+  const bool named = !error.args.empty() && error.args[0] == error.subject;
+  if (error.fault == Fault::kUntrustedLink) {
+    if (!named) return WordingFor(error.fault);
+    return {"a link owned by another user ({1}); it is not followed",
+            "ほかのユーザー（{1}）が所有するリンクなので、たどりません"};
   }
-  return {"a link owned by another user ({1}); it is not followed",
-          "ほかのユーザー（{1}）が所有するリンクなので、たどりません"};
+  const bool second_name = error.args.size() > 1 && error.args[1] == LinkCauseName;
+  if (second_name) {
+    return named ? Wording{"a link with a second name (a hard link); it is not followed",
+                           "ハードリンクで別の名前も付いたリンクなので、たどりません"}
+                 : Wording{"{0} is a link with a second name (a hard link); it is not followed",
+                           "{0} はハードリンクで別の名前も付いたリンクなので、たどりません"};
+  }
+  return named ? Wording{"a link in a folder anyone may write to; it is not followed",
+                         "誰でも書き込めるフォルダーにあるリンクなので、たどりません"}
+               : WordingFor(error.fault);
+}
+
+/// kSettingsOpenToOthers as its cause tells.
+Wording SettingsOpenWording(const Error& error) {
+  const std::string cause = error.args.empty() ? "" : error.args[0];
+  if (cause == LinkCauseName) {
+    return {"not used: it has a second name (a hard link)",
+            "ハードリンクで別の名前も付いたファイルなので、設定ファイルとして使いません"};
+  }
+  if (cause == LinkCauseFolder) {
+    return {"not used: it is in a folder anyone may write to",
+            "誰でも書き込めるフォルダーにあるので、設定ファイルとして使いません"};
+  }
+  return WordingFor(error.fault);
 }
 
 /// What {as} stands for in kNamedEncodingContradicted: who named the
@@ -528,10 +546,11 @@ std::string Describe(const Error& error) {
   if (error.fault == Fault::kMarkContradicts) {
     Fill(&text, "by", error.args.size() > 2 ? InLanguage(NamedBy(), current) : "");
   }
-  if ((error.fault == Fault::kUntrustedLink || error.fault == Fault::kLinkPlacedByOthers) &&
-      !error.args.empty() && error.args[0] == error.subject) {
-    // The message names the link already.
-    text = InLanguage(LinkIsTheSubject(error.fault), current);
+  if (error.fault == Fault::kUntrustedLink || error.fault == Fault::kLinkPlacedByOthers) {
+    text = InLanguage(LinkWording(error), current);
+  }
+  if (error.fault == Fault::kSettingsOpenToOthers) {
+    text = InLanguage(SettingsOpenWording(error), current);
   }
   if (error.fault == Fault::kNamedEncodingContradicted) {
     Fill(&text, "as", InLanguage(AsNamed(error.args.size() > 2), current));

@@ -155,9 +155,13 @@ int OpenTrusted(int at, const std::string& path, int flags, const std::string& s
     // folder open to all), or linked here under a second name, would lead
     // the run wherever the user's links lead.
     struct stat folder;
-    if (st.st_nlink > 1 || fstat(current, &folder) != 0 || OpenToAll(folder)) {
+    if (st.st_nlink > 1) {
       close(fd);
-      return fail(Error(Fault::kLinkPlacedByOthers, {part.shown}));
+      return fail(Error(Fault::kLinkPlacedByOthers, {part.shown, LinkCauseName}));
+    }
+    if (fstat(current, &folder) != 0 || OpenToAll(folder)) {
+      close(fd);
+      return fail(Error(Fault::kLinkPlacedByOthers, {part.shown, LinkCauseFolder}));
     }
     if (++links > MostLinks) {
       close(fd);
@@ -280,11 +284,12 @@ bool OwnerOf(const std::string& path, std::string* owner, bool* trusted) {
   return true;
 }
 
-bool OthersCouldHavePlaced(FileHandle file, const std::string& folder) {
+Placement WhoCouldHavePlaced(FileHandle file, const std::string& folder) {
   struct stat st;
-  if (fstat(static_cast<int>(file), &st) != 0) return true;
-  if ((st.st_mode & S_IWOTH) != 0 || st.st_nlink > 1) return true;
-  return lstat(folder.c_str(), &st) != 0 || OpenToAll(st);
+  if (fstat(static_cast<int>(file), &st) != 0) return Placement::kWritableByAll;
+  if ((st.st_mode & S_IWOTH) != 0) return Placement::kWritableByAll;
+  if (st.st_nlink > 1) return Placement::kSecondName;
+  return lstat(folder.c_str(), &st) != 0 || OpenToAll(st) ? Placement::kOpenFolder : Placement::kOwn;
 }
 
 bool EntryIdentity(const std::string& path, FileIdentity* identity) {
@@ -434,7 +439,9 @@ bool FolderIdentity(const Folder& folder, FileIdentity* identity) {
 }
 
 bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
-  *created = mkdirat(static_cast<int>(parent.handle), name.c_str(), 0777) == 0;
+  // The owner's alone until MirrorFolderPermissions gives it its bits, so
+  // that nobody opens it in between and lists what goes in later.
+  *created = mkdirat(static_cast<int>(parent.handle), name.c_str(), 0700) == 0;
   if (*created || errno == EEXIST) return true;
   *err = SystemError(errno);
   return false;
@@ -754,15 +761,33 @@ mode_t Umask() {
 
 }  // namespace
 
-bool LimitToInput(FileHandle copy, FileHandle input, Error* err) {
-  struct stat made, from;
-  if (fstat(static_cast<int>(copy), &made) != 0 || fstat(static_cast<int>(input), &from) != 0) {
+/// `mode` with its group's bits no wider than everyone's: for a file or
+/// folder whose group is not the one it stands for, whose members are
+/// nobody in particular.
+mode_t GroupNoWiderThanOthers(mode_t mode) {
+  return (mode & ~static_cast<mode_t>(070)) | (mode & 070 & ((mode & 07) << 3));
+}
+
+bool LimitToInput(FileHandle copy, FileHandle input, const std::string& input_folder,
+                  const Folder& output_folder, Error* err) {
+  struct stat made, from, into, held;
+  if (fstat(static_cast<int>(copy), &made) != 0 || fstat(static_cast<int>(input), &from) != 0 ||
+      fstat(static_cast<int>(output_folder.handle), &into) != 0) {
     *err = SystemError(errno);
     return false;
   }
   if (!RemoveAccessLists(static_cast<int>(copy), false, err)) return false;
-  if (made.st_gid != from.st_gid && (made.st_mode & 070) != 0 &&
-      fchmod(static_cast<int>(copy), made.st_mode & 0707) != 0) {
+  mode_t mode = made.st_mode & 07777;
+  if (made.st_gid != from.st_gid) mode = GroupNoWiderThanOthers(mode);
+  // In a folder another user made, nothing but the input's own bits keep
+  // them out: what its folder kept them from, the copy keeps them from too.
+  if (into.st_uid != RunningUser() && stat(input_folder.c_str(), &held) == 0) {
+    if ((held.st_mode & S_IXOTH) == 0) mode &= ~static_cast<mode_t>(07);
+    if ((held.st_mode & S_IXGRP) == 0 || held.st_gid != made.st_gid) {
+      mode = GroupNoWiderThanOthers(mode);
+    }
+  }
+  if (mode != (made.st_mode & 07777) && fchmod(static_cast<int>(copy), mode) != 0) {
     *err = SystemError(errno);
     return false;
   }
@@ -774,16 +799,16 @@ bool MirrorFolderPermissions(const Folder& made, const Folder& base, const std::
   struct stat stands_for, now;
   const int fd = static_cast<int>(made.handle);
   // A folder that cannot be looked at gives what any new folder gets.
-  const mode_t bits = fstatat(static_cast<int>(base.handle), mirrored.c_str(), &stands_for, 0) == 0
-                          ? stands_for.st_mode & 0777
-                          : 0777;
+  const bool known = fstatat(static_cast<int>(base.handle), mirrored.c_str(), &stands_for, 0) == 0;
+  const mode_t bits = known ? stands_for.st_mode & 0777 : 0777;
   if (fstat(fd, &now) != 0 || !RemoveAccessLists(fd, true, err)) {
     if (err->fault == Fault::kNone) *err = SystemError(errno);
     return false;
   }
   // The set-group-ID bit the folder above gave it stays: it is how a team
   // folder keeps its group.
-  const mode_t mode = ((bits | S_IRWXU) & ~Umask()) | (now.st_mode & S_ISGID);
+  mode_t mode = ((bits | S_IRWXU) & ~Umask()) | (now.st_mode & S_ISGID);
+  if (!known || now.st_gid != stands_for.st_gid) mode = GroupNoWiderThanOthers(mode);
   if (fchmod(fd, mode) != 0) {
     *err = SystemError(errno);
     return false;

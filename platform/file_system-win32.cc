@@ -1273,9 +1273,9 @@ bool OwnerOf(const std::string& path, std::string* owner, bool* trusted) {
   return read;
 }
 
-bool OthersCouldHavePlaced(FileHandle, const std::string&) { return false; }
+Placement WhoCouldHavePlaced(FileHandle, const std::string&) { return Placement::kOwn; }
 
-bool LimitToInput(FileHandle, FileHandle, Error*) { return true; }
+bool LimitToInput(FileHandle, FileHandle, const std::string&, const Folder&, Error*) { return true; }
 
 bool MirrorFolderPermissions(const Folder&, const Folder&, const std::string&, Error*) { return true; }
 

@@ -66,11 +66,15 @@ bool TrustedOwner(FileHandle file, std::string* owner);
 /// looked at.
 bool OwnerOf(const std::string& path, std::string* owner, bool* trusted);
 
-/// Whether another user could have put the open file where it is, or changed
-/// it, whoever owns it: it is writable by all, has another name (a hard link
-/// made elsewhere), or stands in `folder`, which all may write to and whose
-/// sticky bit does not stop them renaming what is not theirs (POSIX).
-bool OthersCouldHavePlaced(FileHandle file, const std::string& folder);
+/// How another user could have put the open file where it is, or changed
+/// it, whoever owns it (POSIX).
+enum class Placement {
+  kOwn,           // no one else could have
+  kWritableByAll,
+  kSecondName,    // a hard link, made anywhere
+  kOpenFolder,    // `folder` all may write to, with no sticky bit to stop them renaming
+};
+Placement WhoCouldHavePlaced(FileHandle file, const std::string& folder);
 
 /// The directory entry `path` itself, not following a link there. False when
 /// there is none.
@@ -243,15 +247,19 @@ bool CopyAttributes(FileHandle file, const Entry& earlier, std::uint32_t input_p
                     Error* err);
 
 /// Narrows what the copy's permissions let others do to what the input's
-/// let them: the group bits go when the copy's group is not the input's
-/// (a folder's set-group-ID bit gives it the folder's), and an access list
-/// the folder's default one gave it goes too (POSIX).
-bool LimitToInput(FileHandle copy, FileHandle input, Error* err);
+/// let them (POSIX): when the copy's group is not the input's (a folder's
+/// set-group-ID bit gives it the folder's), its group may do no more than
+/// everyone; an access list the folder's default one gave it goes; and in
+/// an output folder another user owns, what the input's folder
+/// `input_folder` kept others from, the copy keeps them from.
+bool LimitToInput(FileHandle copy, FileHandle input, const std::string& input_folder,
+                  const Folder& output_folder, Error* err);
 
 /// Gives a folder the run has just made the permission bits of the folder
 /// it stands for, `mirrored` (a name relative to `base`), with the owner's
 /// own added, under the umask, and no access list but those bits: a
-/// private folder's copies stay in a private folder (POSIX).
+/// private folder's copies stay in a private folder (POSIX). When its group
+/// is not that folder's, its group may do no more than everyone.
 bool MirrorFolderPermissions(const Folder& made, const Folder& base, const std::string& mirrored,
                              Error* err);
 

@@ -205,10 +205,8 @@ TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
          MakeFile(project_ + "/thesis.txt", "PLANTED\n", other_, 0644);
        },
        false, {project_},
-       project_ + "/OutData: a link another user could have put there (in a folder all may "
-           "write to, or under a second name); it is not followed\n" + project_ +
-           "/OutData: a link another user could have put there (in a folder all may write to, or "
-           "under a second name); it is not followed\n",
+       project_ + "/OutData: a link in a folder anyone may write to; it is not followed\n" +
+           project_ + "/OutData: a link in a folder anyone may write to; it is not followed\n",
        {}},
       {"a folder on the way to a name is another user's link",
        [&] { MakeLink(project_ + "/drafts", home_ + "/Documents", other_); },
@@ -334,27 +332,51 @@ TEST_F(SharedFolder, FoldersOfAnotherUsersLendTheirReadersNothing) {
     const char* what;
     std::function<bool()> plant;  // false: this file system cannot do it
     std::vector<std::string> arguments;
-    std::string input, copy;
+    std::string input, copy;  // what the other user may not read, and its copy
+    mode_t mode;              // the copy's, or 0 for any that keeps them out
   } cases[] = {
       {"another user's OutData, set-group-ID with their group",
        [&] {
          MakeFolder(project_ + "/OutData", other_, 02777);
          return true;
        },
-       {"diary.txt"}, diary, project_ + "/OutData/diary.txt"},
+       {"diary.txt"}, diary, project_ + "/OutData/diary.txt", 0600},
+      {"the same, a manuscript all may read keeps its bits, never its group more than all",
+       [&] {
+         MakeFolder(project_ + "/OutData", other_, 02777);
+         return chmod(diary.c_str(), 0664) == 0;
+       },
+       {"diary.txt"}, "", project_ + "/OutData/diary.txt", 0644},
       {"another user's OutData, with an access list giving them all by default",
        [&] {
          MakeFolder(project_ + "/OutData", other_, 0777);
          return grant_other_by_default(project_ + "/OutData");
        },
-       {"diary.txt"}, diary, project_ + "/OutData/diary.txt"},
+       {"diary.txt"}, diary, project_ + "/OutData/diary.txt", 0},
       {"a private folder's file, its copy in a folder made for it",
        [&] {
          MakeFolder(project_ + "/private", owner_, 0700);
          MakeFile(project_ + "/private/notes.txt", Line + "\n", owner_, 0644);
          return true;
        },
-       {"private"}, project_ + "/private/notes.txt", project_ + "/OutData/private/notes.txt"},
+       {"private"}, project_ + "/private/notes.txt", project_ + "/OutData/private/notes.txt", 0},
+      {"the same, in a folder another user made for it beforehand",
+       [&] {
+         MakeFolder(project_ + "/private", owner_, 0700);
+         MakeFile(project_ + "/private/notes.txt", Line + "\n", owner_, 0644);
+         MakeFolder(project_ + "/OutData", other_, 0777);
+         MakeFolder(project_ + "/OutData/private", other_, 0777);
+         return true;
+       },
+       {"private"}, project_ + "/private/notes.txt", project_ + "/OutData/private/notes.txt", 0},
+      {"a folder made below their set-group-ID OutData, listed by nobody the input's is not",
+       [&] {
+         MakeFolder(project_ + "/private", owner_, 0750);
+         MakeFile(project_ + "/private/notes.txt", Line + "\n", owner_, 0640);
+         MakeFolder(project_ + "/OutData", other_, 02777);
+         return true;
+       },
+       {"private"}, project_ + "/private", project_ + "/OutData/private", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -368,8 +390,13 @@ TEST_F(SharedFolder, FoldersOfAnotherUsersLendTheirReadersNothing) {
     const RunResult run = RunAsOwner(project_, c.arguments);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     ASSERT_TRUE(fs::exists(c.copy));
-    EXPECT_FALSE(other_can_read(c.input)) << "the case shows nothing";
-    EXPECT_FALSE(other_can_read(c.copy));
+    if (!c.input.empty()) {
+      EXPECT_FALSE(other_can_read(c.input)) << "the case shows nothing";
+      EXPECT_FALSE(other_can_read(c.copy));
+    }
+    if (c.mode != 0) {
+      EXPECT_EQ(Stat(c.copy).st_mode & 0777, c.mode);
+    }
   }
 }
 
@@ -404,12 +431,10 @@ TEST_F(SharedFolder, SettingsFilesOfOtherUsersAreNotObeyed) {
        "not used: a link owned by another user (uid " + Uid(other_) + ")"},
       // The owner's own, in a folder anyone may rename things into.
       {"a link of the owner's own", [&] { MakeLink(planted, home_ + "/notes.toml", owner_); },
-       "not used: a link another user could have put there (in a folder all may write to, or under "
-       "a second name); it is not followed"},
+       "not used: a link in a folder anyone may write to; it is not followed"},
       {"a file of the owner's own",
        [&] { MakeFile(planted, "encoding = \"utf-16le\"\n", owner_, 0600); },
-       "not used: another user could have put it there or changed it (it is writable by all, has a "
-       "second name, or stands in a folder all may write to)"},
+       "not used: it is in a folder anyone may write to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

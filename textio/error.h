@@ -37,7 +37,7 @@ enum class Fault {
   kRewindFailed,  // the input could not be read again from its start
   kListedFolderChanged,  // a folder's listing named it, and it was swapped since
   kUntrustedLink,  // args: the link as named, its owner (TrustedOwner); never followed
-  kLinkPlacedByOthers,  // args: the link as named; the user's own, where another could have put it
+  kLinkPlacedByOthers,  // args: the link as named, LinkCauseName or LinkCauseFolder; the user's own, where another could have put it
   // The output.
   kNotDirectory,
   kIsInputItself,
@@ -88,8 +88,14 @@ enum class Fault {
   kSettingsNotUsed,     // args: why, as Describe words it
   kSettingsOwnedByOther,    // args: the owner (TrustedOwner)
   kSettingsUntrustedLink,   // args: the link's owner (TrustedOwner)
-  kSettingsOpenToOthers,    // another user could have put it there or changed it
+  kSettingsOpenToOthers,    // args: SettingsCauseAll, SettingsCauseName or SettingsCauseFolder
 };
+
+/// Why another user could have put a link or a settings file where it is,
+/// as kLinkPlacedByOthers and kSettingsOpenToOthers name it.
+inline constexpr char LinkCauseName[] = "second-name";
+inline constexpr char LinkCauseFolder[] = "open-folder";
+inline constexpr char SettingsCauseAll[] = "writable-by-all";
 
 /// True for the faults that are warnings.
 inline bool IsWarning(Fault fault) { return fault >= Fault::kGuessedEncoding; }
