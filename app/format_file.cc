@@ -235,7 +235,7 @@ FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
                         const FoundAt* found) {
   Input input;
   input.folder = FolderOf(input_name);
-  if (input.folder.empty()) input.folder = ".";
+  if (input.folder.empty()) input.folder.push_back('.');
   if (!(found ? OpenFound(*found, input_name, &input, err)
               : OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err))) {
     err->subject = input_name;

@@ -615,13 +615,6 @@ std::uint64_t TempNameSeed() {
 
 namespace {
 
-/// FNV-1a: a digest of a short text, for the parts of a temporary name.
-std::uint32_t Digest(std::string_view text) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash;
-}
-
 /// The start of a process, from the 22nd field of /proc/PID/stat; false
 /// when there is no such process. The second field, the command's name in
 /// parentheses, may hold spaces and parentheses itself: count from the last ')'.
@@ -669,14 +662,14 @@ TempMaker ThisRun() {
     // as "cannot be told".
     if (!ProcessStart("self", &maker.started, &gone)) maker.started = 0;
     const std::string boot = SmallFile("/proc/sys/kernel/random/boot_id");
-    maker.boot = boot.empty() ? 0 : Digest(boot);
+    maker.boot = boot.empty() ? 0 : NameDigest(boot);
     // The machine, and the set of process numbers this process lives in: a
     // container sharing the folder numbers its processes apart.
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     char space[64] = {};
     const ssize_t size = readlink("/proc/self/ns/pid", space, sizeof space - 1);
-    maker.host = Digest(std::string(host) + '\n' + (size > 0 ? std::string(space, static_cast<std::size_t>(size)) : ""));
+    maker.host = NameDigest(std::string(host) + '\n' + (size > 0 ? std::string(space, static_cast<std::size_t>(size)) : ""));
     return maker;
   }();
   return run;

@@ -1148,13 +1148,6 @@ bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_na
 
 namespace {
 
-/// FNV-1a: a digest of a short text, for the parts of a temporary name.
-std::uint32_t Digest(std::string_view text) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash;
-}
-
 /// A FILETIME as one number, in units of 100 ns.
 std::uint64_t TimeValue(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -1181,7 +1174,7 @@ TempMaker ThisRun() {
     WCHAR host[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
     GetComputerNameW(host, &size);
-    maker.host = Digest(Narrow(host));
+    maker.host = NameDigest(Narrow(host));
     return maker;
   }();
   return run;

@@ -73,6 +73,13 @@ bool ReadTempName(const std::string& name, TempMaker* maker) {
   return true;
 }
 
+std::uint32_t NameDigest(std::string_view text) {
+  // FNV-1a: short, and the same on every platform.
+  std::uint32_t hash = 2166136261u;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
 bool CreateNamedTemp(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err) {
   // Later calls in the same process go on where the last one stopped.
   static std::uint64_t counter = 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "textio/error.h"
@@ -291,5 +292,8 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
 bool CreateNamedTemp(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err);
 /// Something that differs between runs.
 std::uint64_t TempNameSeed();
+/// A 32-bit digest of a short text (a machine's name, a boot's), for the
+/// parts of a temporary name.
+std::uint32_t NameDigest(std::string_view text);
 
 #endif  // PARAINDENT_PLATFORM_FILE_SYSTEM_H_

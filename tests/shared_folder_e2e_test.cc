@@ -145,6 +145,16 @@ std::string Uid(const User& user) { return std::to_string(user.uid); }
 
 TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
   const User* const as_root = nullptr;
+  const auto plant_out_data_link = [&] {
+    MakeLink(project_ + "/OutData", home_, other_);
+    MakeFolder(project_ + "/Documents", other_, 0755);
+    MakeFile(project_ + "/Documents/thesis.txt", "PLANTED\n", other_, 0644);
+  };
+  // Once for each file the walk finds: the planted one and story.txt.
+  const std::string out_data_refused =
+      project_ + "/OutData: a link owned by another user (uid " + Uid(other_) +
+      "); it is not followed\n" + project_ + "/OutData: a link owned by another user (uid " +
+      Uid(other_) + "); it is not followed\n";
   struct Case {
     const char* what;
     std::function<void()> plant;
@@ -153,28 +163,9 @@ TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
     std::string message;  // after "paraindent: "
     std::vector<std::string> written;  // below the project's OutData
   } cases[] = {
-      {"OutData a link to the owner's home, Documents/thesis.txt planted",
-       [&] {
-         MakeLink(project_ + "/OutData", home_, other_);
-         MakeFolder(project_ + "/Documents", other_, 0755);
-         MakeFile(project_ + "/Documents/thesis.txt", "PLANTED\n", other_, 0644);
-       },
-       false, {project_},
-       project_ + "/OutData: a link owned by another user (uid " + Uid(other_) +
-           "); it is not followed\n" + project_ + "/OutData: a link owned by another user (uid " +
-           Uid(other_) + "); it is not followed\n",
-       {}},
-      {"the same, run by root",
-       [&] {
-         MakeLink(project_ + "/OutData", home_, other_);
-         MakeFolder(project_ + "/Documents", other_, 0755);
-         MakeFile(project_ + "/Documents/thesis.txt", "PLANTED\n", other_, 0644);
-       },
-       true, {project_},
-       project_ + "/OutData: a link owned by another user (uid " + Uid(other_) +
-           "); it is not followed\n" + project_ + "/OutData: a link owned by another user (uid " +
-           Uid(other_) + "); it is not followed\n",
-       {}},
+      {"OutData a link to the owner's home, Documents/thesis.txt planted", plant_out_data_link,
+       false, {project_}, out_data_refused, {}},
+      {"the same, run by root", plant_out_data_link, true, {project_}, out_data_refused, {}},
       {"a link below OutData, to the owner's Documents",
        [&] {
          MakeFolder(project_ + "/OutData", owner_, 0755);
