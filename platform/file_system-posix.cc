@@ -687,14 +687,7 @@ bool RunHasEnded(const TempMaker& maker) {
 }
 
 void RemoveLeftoverTemps(const Folder& folder) {
-  // Once a folder a run: a run over many files in one folder lists it once.
-  static std::vector<FileIdentity> done;
-  FileIdentity identity;
-  if (!FolderIdentity(folder, &identity)) return;
-  for (const FileIdentity& seen : done) {
-    if (seen == identity) return;
-  }
-  done.push_back(identity);
+  if (!FirstLookThisRun(folder)) return;
   const int at = static_cast<int>(folder.handle);
   const int listed = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = listed < 0 ? nullptr : fdopendir(listed);

@@ -1202,14 +1202,7 @@ bool RunHasEnded(const TempMaker& maker) {
 }
 
 void RemoveLeftoverTemps(const Folder& folder) {
-  // Once a folder a run: a run over many files in one folder lists it once.
-  static std::vector<FileIdentity> done;
-  FileIdentity identity;
-  if (!FolderIdentity(folder, &identity)) return;
-  for (const FileIdentity& seen : done) {
-    if (seen == identity) return;
-  }
-  done.push_back(identity);
+  if (!FirstLookThisRun(folder)) return;
   ForEachEntry(AsHandle(folder.handle), [&folder](const std::wstring& wide_name, DWORD attributes,
                                                   DWORD) {
     const std::string name = Narrow(wide_name.c_str());

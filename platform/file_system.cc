@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -78,6 +79,18 @@ std::uint32_t NameDigest(std::string_view text) {
   std::uint32_t hash = 2166136261u;
   for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   return hash;
+}
+
+bool FirstLookThisRun(const Folder& folder) {
+  // A run over many files in one folder lists it once.
+  static std::vector<FileIdentity> done;
+  FileIdentity identity;
+  if (!FolderIdentity(folder, &identity)) return false;
+  for (const FileIdentity& seen : done) {
+    if (seen == identity) return false;
+  }
+  done.push_back(identity);
+  return true;
 }
 
 bool CreateNamedTemp(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err) {

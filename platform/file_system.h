@@ -292,6 +292,9 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
 bool CreateNamedTemp(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err);
 /// Something that differs between runs.
 std::uint64_t TempNameSeed();
+/// True the first time in a run that `folder` is asked about (by its
+/// identity): RemoveLeftoverTemps lists each folder once a run.
+bool FirstLookThisRun(const Folder& folder);
 /// A 32-bit digest of a short text (a machine's name, a boot's), for the
 /// parts of a temporary name.
 std::uint32_t NameDigest(std::string_view text);
