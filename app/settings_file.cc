@@ -18,8 +18,14 @@
 
 namespace {
 
-/// The byte-order mark Notepad puts before UTF-8 text.
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+/// The bytes of the byte-order mark Notepad puts before UTF-8 text, when
+/// `text` begins with it; else 0.
+std::size_t ByteOrderMarkSize(std::string_view text) {
+  const EncodingTable& utf8 = TableOf(Encoding::kUtf8);
+  const bool marked =
+      utf8.StartsWithBom(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return marked ? utf8.bom_size : 0;
+}
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -31,7 +37,7 @@ std::string PlaceOf(std::string_view text, std::size_t at, const std::string& pa
     if (text[i] == '\n') {
       ++line;
       column = 1;
-    } else if (!IsContinuation(text[i]) && !(i == 0 && text.substr(0, 3) == ByteOrderMark)) {
+    } else if (!IsContinuation(text[i]) && !(i == 0 && ByteOrderMarkSize(text) > 0)) {
       ++column;
     }
   }
@@ -61,7 +67,7 @@ std::string SourceText(std::string_view text, const toml::source_region& region)
   for (toml::source_index line = 1; line < region.begin.line && at < text.size(); ++at) {
     if (text[at] == '\n') ++line;
   }
-  if (region.begin.line == 1 && text.substr(0, 3) == ByteOrderMark) at = 3;
+  if (region.begin.line == 1) at = ByteOrderMarkSize(text);
   const auto skip_characters = [&](std::size_t count, std::size_t from) {
     while (count > 0 && from < text.size() && text[from] != '\n') {
       ++from;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -729,14 +728,19 @@ IllFormed CheckUtf8(const unsigned char* window, std::size_t size, bool text_end
 }
 
 ByteOrderMark FindByteOrderMark(const unsigned char* head, std::size_t size) {
-  const auto starts = [head, size](std::initializer_list<unsigned char> mark) {
-    return size >= mark.size() && std::equal(mark.begin(), mark.end(), head);
+  const EncodingTable& le = TableOf(Encoding::kUtf16Le);
+  const EncodingTable& be = TableOf(Encoding::kUtf16Be);
+  // UTF-32's marks are U+FEFF in 32-bit units: the little-endian UTF-16
+  // mark and two NULs, or two NULs and the big-endian one.
+  const auto nuls = [head, size](std::size_t at) {
+    return size >= at + 2 && head[at] == 0 && head[at + 1] == 0;
   };
-  if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x00, 0x00, 0xFE, 0xFF})) {
+  if ((le.StartsWithBom(head, size) && nuls(le.bom_size)) ||
+      (nuls(0) && be.StartsWithBom(head + 2, size - 2))) {
     return ByteOrderMark::kUtf32;
   }
-  if (starts({0xFF, 0xFE})) return ByteOrderMark::kUtf16Le;
-  if (starts({0xFE, 0xFF})) return ByteOrderMark::kUtf16Be;
-  if (starts({0xEF, 0xBB, 0xBF})) return ByteOrderMark::kUtf8;
+  if (le.StartsWithBom(head, size)) return ByteOrderMark::kUtf16Le;
+  if (be.StartsWithBom(head, size)) return ByteOrderMark::kUtf16Be;
+  if (TableOf(Encoding::kUtf8).StartsWithBom(head, size)) return ByteOrderMark::kUtf8;
   return ByteOrderMark::kNone;
 }
