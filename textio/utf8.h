@@ -1,6 +1,7 @@
 #ifndef PARAINDENT_TEXTIO_UTF8_H_
 #define PARAINDENT_TEXTIO_UTF8_H_
 
+#include <array>
 #include <cstddef>
 
 // UTF-8, decoded in this one place, as the Unicode standard's table of
@@ -58,11 +59,18 @@ struct Utf8Sequence {
 
 namespace utf8_internal {
 
+/// Utf8LeadOf for every byte: one load where the decoders run.
+inline constexpr std::array<Utf8Lead, 256> Leads = [] {
+  std::array<Utf8Lead, 256> leads{};
+  for (unsigned byte = 0; byte < 256; ++byte) leads[byte] = Utf8LeadOf(static_cast<unsigned char>(byte));
+  return leads;
+}();
+
 template <bool kSurrogates>
 constexpr Utf8Sequence Decode(const unsigned char* bytes, std::size_t size) {
   const unsigned char lead = bytes[0];
   if (lead < 0x80) return {Utf8Status::kWellFormed, 1, lead};
-  const Utf8Lead info = Utf8LeadOf(lead);
+  const Utf8Lead info = Leads[lead];
   if (info.size == 0) return {};
   unsigned char low = info.low, high = info.high;
   if (kSurrogates && lead == 0xED) high = 0xBF;
