@@ -209,6 +209,8 @@ Wording WordingFor(Fault fault) {
     case Fault::kNamedEncodingContradicted:
       return {"formatted as {0}, {as}, but it reads as {1}",
               "{as} {0} として整形しましたが、内容は {1} のようです"};
+    case Fault::kCount:
+      break;
   }
   return {"", ""};
 }
@@ -649,7 +651,7 @@ std::string Say(Text which, const std::vector<std::string>& args) {
   return Expand(InLanguage(WordingFor(which), current), args);
 }
 
-int FaultCount() { return static_cast<int>(Fault::kSettingsOpenToOthers) + 1; }
+int FaultCount() { return static_cast<int>(Fault::kCount); }
 
 std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);

@@ -5,6 +5,7 @@
 #include "format/settings.h"
 #include "platform/file_system.h"
 #include "textio/encoding.h"
+#include "textio/utf8.h"
 
 // toml++ as a header-only library, in this one file: parse results as values
 // rather than exceptions, no writer, and none of its own Windows name
@@ -17,8 +18,14 @@
 
 namespace {
 
-/// The byte-order mark Notepad puts before UTF-8 text.
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+/// The bytes of the byte-order mark Notepad puts before UTF-8 text, when
+/// `text` begins with it; else 0.
+std::size_t ByteOrderMarkSize(std::string_view text) {
+  const EncodingTable& utf8 = TableOf(Encoding::kUtf8);
+  const bool marked =
+      utf8.StartsWithBom(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return marked ? utf8.bom_size : 0;
+}
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -30,7 +37,7 @@ std::string PlaceOf(std::string_view text, std::size_t at, const std::string& pa
     if (text[i] == '\n') {
       ++line;
       column = 1;
-    } else if (!IsContinuation(text[i]) && !(i == 0 && text.substr(0, 3) == ByteOrderMark)) {
+    } else if (!IsContinuation(text[i]) && !(i == 0 && ByteOrderMarkSize(text) > 0)) {
       ++column;
     }
   }
@@ -43,21 +50,12 @@ std::string PlaceOf(const toml::source_position& position, const std::string& pa
 
 /// The offset of the first byte that is not well-formed UTF-8, or the size.
 std::size_t FirstNonUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t at = 0;
   while (at < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                                                         : lead < 0xF5 ? 4 : 0;
-    if (length == 0 || text.size() - at < length) return at;
-    const unsigned char second = static_cast<unsigned char>(text[at + (length > 1)]);
-    // Overlong forms, surrogates and what lies past U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-      return at;
-    for (std::size_t i = 1; i < length; ++i) {
-      if (!IsContinuation(text[at + i])) return at;
-    }
-    at += length;
+    const Utf8Sequence sequence = DecodeUtf8Strict(bytes + at, text.size() - at);
+    if (sequence.status != Utf8Status::kWellFormed) return at;
+    at += sequence.size;
   }
   return at;
 }
@@ -69,7 +67,7 @@ std::string SourceText(std::string_view text, const toml::source_region& region)
   for (toml::source_index line = 1; line < region.begin.line && at < text.size(); ++at) {
     if (text[at] == '\n') ++line;
   }
-  if (region.begin.line == 1 && text.substr(0, 3) == ByteOrderMark) at = 3;
+  if (region.begin.line == 1) at = ByteOrderMarkSize(text);
   const auto skip_characters = [&](std::size_t count, std::size_t from) {
     while (count > 0 && from < text.size() && text[from] != '\n') {
       ++from;

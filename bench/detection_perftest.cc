@@ -33,7 +33,7 @@ struct Decision {
   std::size_t bom_size = 0;
   for (Encoding encoding : {Encoding::kUtf16Le, Encoding::kUtf16Be, Encoding::kUtf8}) {
     const EncodingTable& table = TableOf(encoding);
-    if (size >= table.bom_size && std::memcmp(bytes, table.bom, table.bom_size) == 0) {
+    if (table.StartsWithBom(bytes, size)) {
       decision.encoding = encoding;
       bom_size = table.bom_size;
       break;

@@ -11,8 +11,9 @@ namespace {
 /// Every piece of the text through the rules into the writer: the loop every
 /// byte of a run passes through, made once for each kind of unit (and with
 /// and without the tally), so that it decides nothing on the way. This one
-/// is for the settings that leave the loop as it always was (the openers
-/// aside); its cost per byte is measured in bench/README.md.
+/// is for the defaults alone, the openers of "document" included (as
+/// LineRules::plain says), which leave the loop as it always was; its cost
+/// per byte is measured in bench/README.md.
 template <class Units, bool CrEnds, bool Tally>
 [[gnu::noinline]] ReadStatus FormatPieces(TextLineReader* reader, const LineRules& rules,
                                           TextLineWriter* writer, LineTally* tally, Error* err) {

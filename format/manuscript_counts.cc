@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "textio/jis_symbols.h"
+#include "textio/utf8.h"
 
 namespace {
 
@@ -58,52 +59,21 @@ std::size_t NextCharacter(const unsigned char* bytes, std::size_t size, bool end
 template <>
 std::size_t NextCharacter<Encoding::kUtf8>(const unsigned char* bytes, std::size_t size,
                                            bool end, std::uint32_t* key) {
-  const unsigned char lead = bytes[0];
-  if (lead < 0x80) {
-    *key = lead;
-    return 1;
-  }
-  // The well-formed sequences of the Unicode standard's table: the range of
-  // the second byte narrows after E0, ED, F0 and F4.
-  std::size_t length;
-  std::uint32_t code;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead < 0xC2) {
-    *key = Replacement;  // a trail byte, or an overlong lead
-    return 1;
-  } else if (lead < 0xE0) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead < 0xF0) {
-    length = 3;
-    code = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead < 0xF5) {
-    length = 4;
-    code = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    *key = Replacement;
-    return 1;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == size) {
+  // Read strictly: an ill-formed sequence is one character up to the byte
+  // where it goes wrong.
+  const Utf8Sequence sequence = DecodeUtf8Strict(bytes, size);
+  switch (sequence.status) {
+    case Utf8Status::kWellFormed:
+      *key = sequence.code;
+      return sequence.size;
+    case Utf8Status::kCut:
       if (!end) return 0;
-      *key = Replacement;
-      return i;
-    }
-    const unsigned char byte = bytes[i];
-    if (byte < low || byte > high) {
-      *key = Replacement;
-      return i;
-    }
-    low = 0x80, high = 0xBF;
-    code = code << 6 | (byte & 0x3F);
+      break;
+    case Utf8Status::kIllFormed:
+      break;
   }
-  *key = code;
-  return length;
+  *key = Replacement;
+  return sequence.size;
 }
 
 template <bool kBigEndian>

@@ -85,7 +85,7 @@ struct CharacterClasses;
 /// The sheet: each line starts a new row, and each counted character fills
 /// one square, the indent and halfwidth ones included. A row's 21st
 /// character starts the next row, unless it is a mark that may not begin a
-/// row (see the list in manuscript_counts.cc: closing brackets, 、。, small
+/// row (NoStartMarks, above: closing brackets, 、。, small
 /// kana, ー and the like): then it hangs in the row's last square, and so does
 /// any such mark that follows it. An empty line is a blank row; a line that
 /// holds nothing printed (an annotation alone) takes no row.

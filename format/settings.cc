@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "textio/utf8.h"
+
 namespace {
 
 struct SettingInfo {
@@ -40,32 +42,11 @@ int WordIndex(const char* const (&words)[N], std::string_view value) {
 /// Reads the well-formed UTF-8 character at `text[*at]`, moving past it.
 /// False for an ill-formed sequence.
 bool NextCharacter(std::string_view text, std::size_t* at, char32_t* code) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(*at);
-  std::size_t length;
-  char32_t value;
-  if (lead < 0x80) {
-    length = 1, value = lead;
-  } else if (lead >= 0xC2 && lead < 0xE0) {
-    length = 2, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3, value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    length = 4, value = lead & 0x07;
-  } else {
-    return false;
-  }
-  if (text.size() - *at < length) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(*at + i) & 0xC0) != 0x80) return false;
-    value = value << 6 | (byte(*at + i) & 0x3F);
-  }
-  // Overlong forms, surrogates and what lies past U+10FFFF are no characters.
-  static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < Least[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-    return false;
-  *code = value;
-  *at += length;
+  const Utf8Sequence sequence = DecodeUtf8Strict(
+      reinterpret_cast<const unsigned char*>(text.data()) + *at, text.size() - *at);
+  if (sequence.status != Utf8Status::kWellFormed) return false;
+  *code = sequence.code;
+  *at += sequence.size;
   return true;
 }
 

@@ -1,10 +1,8 @@
 #include "platform/utf16.h"
 
-#include <cstdint>
+#include "textio/utf8.h"
 
 namespace {
-
-constexpr char32_t Replacement = 0xFFFD;
 
 bool IsLeadSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsTrailSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -41,40 +39,10 @@ void AppendUtf16(char32_t code, std::u16string* out) {
 /// invalid byte gives U+FFFD and is passed alone. Encoded surrogates are
 /// accepted: they are how a unpaired one travels.
 char32_t DecodeUtf8(std::string_view text, std::size_t* at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(*at);
-  std::size_t length;
-  char32_t code, least;
-  if (lead < 0x80) {
-    ++*at;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, least = 0x10000;
-  } else {
-    ++*at;
-    return Replacement;
-  }
-  if (text.size() - *at < length) {
-    ++*at;
-    return Replacement;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(*at + i) & 0xC0) != 0x80) {
-      ++*at;
-      return Replacement;
-    }
-    code = (code << 6) | (byte(*at + i) & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF) {
-    ++*at;
-    return Replacement;
-  }
-  *at += length;
-  return code;
+  const Utf8Sequence sequence = DecodeUtf8Lenient(
+      reinterpret_cast<const unsigned char*>(text.data()) + *at, text.size() - *at);
+  *at += sequence.size;
+  return sequence.code;
 }
 
 }  // namespace

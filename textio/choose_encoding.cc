@@ -12,24 +12,9 @@ constexpr unsigned char Lf = 0x0A, Cr = 0x0D;
 /// units of `encoding`: all of them when there is none.
 std::size_t TextSize(const unsigned char* bytes, std::size_t size, Encoding encoding) {
   const EncodingTable& table = TableOf(encoding);
-  if (table.unit == 1) {
-    const void* mark = std::memchr(bytes, EndOfText, size);
-    return mark ? static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
-  }
-  // The library's search, as the reader's: a byte of 0x1A is the mark only
-  // as a unit's low-order byte with a high-order byte of 0.
-  const std::size_t low = table.big_endian ? 1 : 0;
-  const std::size_t whole = size / 2 * 2;
-  std::size_t from = 0;
-  while (from < whole) {
-    const void* found = std::memchr(bytes + from, EndOfText, whole - from);
-    if (!found) break;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-    const std::size_t unit_start = at / 2 * 2;
-    if (at == unit_start + low && bytes[unit_start + 1 - low] == 0) return unit_start;
-    from = at + 1;
-  }
-  return size;
+  const std::size_t whole = size / table.unit * table.unit;
+  const std::size_t mark = FindEndMark(table, bytes, whole);
+  return mark < whole ? mark : size;
 }
 
 /// Counts the line ends of a text given a part at a time, as the reader will

@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "textio/utf8.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ constexpr Step ShiftJisStep(std::uint32_t state, unsigned byte) {
   return {kSjisStart, points};
 }
 
-// UTF-8 as the Unicode standard's table of well-formed byte sequences has it.
-// States: how many continuation bytes are still wanted, and of what range.
+// UTF-8 as textio/utf8.h reads it. States: how many continuation bytes are
+// still wanted, and of what range.
 enum : std::uint32_t {
   kUtf8Start,
   kUtf8LastOfTwo,  // 80–BF, ending a character of two bytes
@@ -148,24 +149,38 @@ enum : std::uint32_t {
   kUtf8States
 };
 
+/// The state after a lead byte, which its size and the range of the byte
+/// after it tell.
+constexpr std::uint32_t Utf8StateAfter(const Utf8Lead& lead) {
+  const bool low_narrowed = lead.low != Utf8Lead{}.low;
+  const bool high_narrowed = lead.high != Utf8Lead{}.high;
+  switch (lead.size) {
+    case 2: return kUtf8LastOfTwo;
+    case 3: return low_narrowed ? kUtf8E0 : high_narrowed ? kUtf8Ed : kUtf8Two;
+    case 4: return low_narrowed ? kUtf8F0 : high_narrowed ? kUtf8F4 : kUtf8Three;
+    default: return kUtf8Start;
+  }
+}
+
+/// The range of the byte each state wants: that of the leads that lead to
+/// it, or any continuation byte.
+constexpr std::array<Utf8Lead, kUtf8States> Utf8Wanted = [] {
+  std::array<Utf8Lead, kUtf8States> wanted{};
+  for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+    const Utf8Lead lead = Utf8LeadOf(static_cast<unsigned char>(byte));
+    if (lead.size > 1) wanted[Utf8StateAfter(lead)] = lead;
+  }
+  return wanted;
+}();
+
 constexpr Step Utf8Step(std::uint32_t state, unsigned byte) {
   if (state == kUtf8Start) {
     if (byte < 0x80) return {};
-    if (In(byte, 0xC2, 0xDF)) return {kUtf8LastOfTwo};
-    if (byte == 0xE0) return {kUtf8E0};
-    if (byte == 0xED) return {kUtf8Ed};
-    if (In(byte, 0xE1, 0xEF)) return {kUtf8Two};
-    if (byte == 0xF0) return {kUtf8F0};
-    if (In(byte, 0xF1, 0xF3)) return {kUtf8Three};
-    if (byte == 0xF4) return {kUtf8F4};
-    return {kUtf8Start, 0, 1};  // a continuation byte alone, C0–C1, F5–FF
+    const Utf8Lead lead = Utf8LeadOf(static_cast<unsigned char>(byte));
+    if (lead.size == 0) return {kUtf8Start, 0, 1};  // a continuation byte alone, C0–C1, F5–FF
+    return {Utf8StateAfter(lead)};
   }
-  unsigned low = 0x80, high = 0xBF;
-  if (state == kUtf8E0) low = 0xA0;
-  if (state == kUtf8Ed) high = 0x9F;
-  if (state == kUtf8F0) low = 0x90;
-  if (state == kUtf8F4) high = 0x8F;
-  if (!In(byte, low, high)) return Restart(Utf8Step, byte);
+  if (!In(byte, Utf8Wanted[state].low, Utf8Wanted[state].high)) return Restart(Utf8Step, byte);
   switch (state) {
     case kUtf8LastOfTwo: return {};  // Latin, Greek, Cyrillic: no evidence
     case kUtf8Last: return {kUtf8Start, WidePoints};
@@ -689,40 +704,6 @@ IllFormed CheckUtf16(const unsigned char* window, std::size_t size, Encoding enc
   return result;
 }
 
-namespace {
-
-/// Bytes of the well-formed UTF-8 sequence that starts at `bytes`, as in the
-/// Unicode standard's table of well-formed byte sequences; 0 when it is
-/// ill-formed, and -1 when it is a well-formed beginning cut off by the end.
-int SequenceSize(const unsigned char* bytes, std::size_t size) {
-  const unsigned char lead = bytes[0];
-  int length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead < 0xC2) return 0;  // a trail byte, or an overlong two-byte form
-  if (lead < 0xE0) {
-    length = 2;
-  } else if (lead < 0xF0) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong below
-    if (lead == 0xED) high = 0x9F;  // surrogates above
-  } else if (lead < 0xF5) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong below
-    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF above
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= size) return -1;
-    const unsigned char byte = bytes[i];
-    if (i == 1 ? (byte < low || byte > high) : (byte < 0x80 || byte > 0xBF)) return 0;
-  }
-  return length;
-}
-
-}  // namespace
-
 IllFormed CheckUtf8(const unsigned char* window, std::size_t size, bool text_ends) {
   IllFormed ill;
   const std::size_t judged = std::min(size, DetectionWindow);
@@ -732,14 +713,14 @@ IllFormed CheckUtf8(const unsigned char* window, std::size_t size, bool text_end
       ++at;
       continue;
     }
-    const int length = SequenceSize(window + at, size - at);
-    if (length > 0) {
-      at += static_cast<std::size_t>(length);
+    const Utf8Sequence sequence = DecodeUtf8Strict(window + at, size - at);
+    if (sequence.status == Utf8Status::kWellFormed) {
+      at += sequence.size;
       continue;
     }
     // Cut by the window's edge, with no bytes past it to finish it: not
     // judged. Cut by the end of the text: ill-formed in the file.
-    if (length < 0 && !text_ends) break;
+    if (sequence.status == Utf8Status::kCut && !text_ends) break;
     if (ill.count++ == 0) ill.first = at;
     ++at;
   }
@@ -747,14 +728,19 @@ IllFormed CheckUtf8(const unsigned char* window, std::size_t size, bool text_end
 }
 
 ByteOrderMark FindByteOrderMark(const unsigned char* head, std::size_t size) {
-  const auto starts = [head, size](std::initializer_list<unsigned char> mark) {
-    return size >= mark.size() && std::equal(mark.begin(), mark.end(), head);
+  const EncodingTable& le = TableOf(Encoding::kUtf16Le);
+  const EncodingTable& be = TableOf(Encoding::kUtf16Be);
+  // UTF-32's marks are U+FEFF in 32-bit units: the little-endian UTF-16
+  // mark and two NULs, or two NULs and the big-endian one.
+  const auto nuls = [head, size](std::size_t at) {
+    return size >= at + 2 && head[at] == 0 && head[at + 1] == 0;
   };
-  if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x00, 0x00, 0xFE, 0xFF})) {
+  if ((le.StartsWithBom(head, size) && nuls(le.bom_size)) ||
+      (nuls(0) && be.StartsWithBom(head + 2, size - 2))) {
     return ByteOrderMark::kUtf32;
   }
-  if (starts({0xFF, 0xFE})) return ByteOrderMark::kUtf16Le;
-  if (starts({0xFE, 0xFF})) return ByteOrderMark::kUtf16Be;
-  if (starts({0xEF, 0xBB, 0xBF})) return ByteOrderMark::kUtf8;
+  if (le.StartsWithBom(head, size)) return ByteOrderMark::kUtf16Le;
+  if (be.StartsWithBom(head, size)) return ByteOrderMark::kUtf16Be;
+  if (TableOf(Encoding::kUtf8).StartsWithBom(head, size)) return ByteOrderMark::kUtf8;
   return ByteOrderMark::kNone;
 }

@@ -1,6 +1,7 @@
 #include "textio/encoding.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -11,6 +12,15 @@ constexpr EncodingTable Tables[] = {
     {Encoding::kUtf16Be, "utf-16be", "UTF-16 BE", 2, true, {0xFE, 0xFF}, 2},
     {Encoding::kEucJp, "euc-jp", "EUC-JP", 1, false, {}, 0},
 };
+
+// TableOf finds a table by its encoding's place in the enum.
+constexpr bool InTheEnumsOrder() {
+  for (std::size_t i = 0; i < std::size(Tables); ++i) {
+    if (static_cast<std::size_t>(Tables[i].encoding) != i) return false;
+  }
+  return true;
+}
+static_assert(InTheEnumsOrder(), "the tables must follow the order of enum Encoding");
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #define PARAINDENT_TEXTIO_ENCODING_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 /// The encodings a manuscript may come in. The output is always in the
@@ -28,8 +29,16 @@ struct EncodingTable {
   /// For units of two bytes: most significant byte first.
   bool big_endian;
   /// The byte-order mark that may head a file; bom_size 0 when there is none.
+  /// The one place the marks' bytes are written: whoever looks for a mark
+  /// looks here.
   unsigned char bom[3];
   std::size_t bom_size;
+
+  /// Whether the `size` bytes at `bytes` begin with this encoding's mark;
+  /// false for an encoding that has none.
+  bool StartsWithBom(const unsigned char* bytes, std::size_t size) const {
+    return bom_size > 0 && size >= bom_size && std::memcmp(bytes, bom, bom_size) == 0;
+  }
 };
 
 const EncodingTable& TableOf(Encoding encoding);

@@ -78,7 +78,9 @@ enum class Fault {
   kSettingsTooLarge,
   // Folders given as inputs.
   kNoTextFiles,
-  // Warnings: the run goes on, and its status is not changed.
+  // Warnings: the run goes on, and its status is not changed. They come
+  // last, up to kCount: IsWarning takes every kind from the first of them,
+  // so a warning is added among them and any other kind above them.
   kGuessedEncoding,     // args: the encoding chosen
   kUtf16WithoutMark,    // args: the encoding chosen, its label
   kIllFormedBytes,      // args: the line of the first, the encoding, how many were seen
@@ -89,6 +91,9 @@ enum class Fault {
   kSettingsOwnedByOther,    // args: the owner (TrustedOwner)
   kSettingsUntrustedLink,   // args: the link's owner (TrustedOwner)
   kSettingsOpenToOthers,    // args: SettingsCauseAll, SettingsCauseName or SettingsCauseFolder
+  // No kind: how many there are. Stays last, so that what counts or ranges
+  // over the kinds takes in one added before it.
+  kCount
 };
 
 /// Why another user could have put a link or a settings file where it is,
@@ -98,7 +103,9 @@ inline constexpr char LinkCauseFolder[] = "open-folder";
 inline constexpr char SettingsCauseAll[] = "writable-by-all";
 
 /// True for the faults that are warnings.
-inline bool IsWarning(Fault fault) { return fault >= Fault::kGuessedEncoding; }
+inline bool IsWarning(Fault fault) {
+  return fault >= Fault::kGuessedEncoding && fault < Fault::kCount;
+}
 
 struct Error {
   Error() = default;

@@ -69,31 +69,20 @@ void TextLineReader::ScanForEndMark() {
   // Whole units only: a read may end half-way through one.
   const std::size_t whole = (end_ - scanned_) / unit * unit;
   unsigned char* const bytes = bytes_.get();
-  // The library's search takes a block at full speed; in UTF-16 each byte of
-  // 0x1A it finds is the mark only where it is a unit's low-order byte and
-  // the high-order byte is 0, and some other unit (U+301A) otherwise.
-  const std::size_t low = unit == 2 && table.big_endian ? 1 : 0;
-  std::size_t from = scanned_;
-  const std::size_t stop = scanned_ + whole;
-  while (from < stop) {
-    const void* found = std::memchr(bytes + from, EndOfText, stop - from);
-    if (!found) break;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-    const std::size_t unit_start = at - (at - scanned_) % unit;
-    if (unit == 1 || (at == unit_start + low && bytes[unit_start + 1 - low] == 0)) {
-      // The text ends here; what was read after the mark is counted, and
-      // FinishInput counts the rest.
-      end_mark_.at_mark = true;
-      end_mark_.mark_offset = consumed_ + unit_start;
-      CountAfterMark(bytes + unit_start + unit, end_ - (unit_start + unit));
-      end_ = unit_start;
-      input_ended_ = true;
-      scanned_ = end_;
-      return;
-    }
-    from = at + 1;
+  const std::size_t mark = FindEndMark(table, bytes + scanned_, whole);
+  if (mark < whole) {
+    const std::size_t unit_start = scanned_ + mark;
+    // The text ends here; what was read after the mark is counted, and
+    // FinishInput counts the rest.
+    end_mark_.at_mark = true;
+    end_mark_.mark_offset = consumed_ + unit_start;
+    CountAfterMark(bytes + unit_start + unit, end_ - (unit_start + unit));
+    end_ = unit_start;
+    input_ended_ = true;
+    scanned_ = end_;
+    return;
   }
-  scanned_ = stop;
+  scanned_ += whole;
 }
 
 void TextLineReader::CountAfterMark(const unsigned char* bytes, std::size_t size) {

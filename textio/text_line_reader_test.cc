@@ -198,6 +198,32 @@ TEST(TextLineReader, Utf16BytesThatOnlyLookLikeLineEnds) {
   }
 }
 
+TEST(FindEndMark, OnlyAWholeUnitOf1AIsTheMark) {
+  // The bytes as one encoding holds them; where the mark's unit begins, or
+  // the size when there is none. A 1A byte beside a 00 of the next unit is
+  // no mark: units are found whole, not as any two bytes in a row.
+  struct Case {
+    Encoding encoding;
+    std::string bytes;
+    std::size_t mark;
+  } cases[] = {
+      {Encoding::kShiftJis, "ab\x1A" "c\x1A", 2},
+      {Encoding::kShiftJis, "abc", 3},
+      {Encoding::kUtf16Le, std::string("a\0\x1A\0", 4), 2},
+      {Encoding::kUtf16Le, std::string("\x1A\x30\x30\x1A", 4), 4},   // U+301A, U+1A30
+      {Encoding::kUtf16Le, std::string("\x30\x1A\0\x30", 4), 4},     // 1A 00 across two units
+      {Encoding::kUtf16Le, std::string("\x1A\x1A\x1A\0", 4), 2},     // U+1A1A, then the mark
+      {Encoding::kUtf16Be, std::string("\0a\0\x1A", 4), 2},
+      {Encoding::kUtf16Be, std::string("\x1A\0", 2), 2},                // U+1A00
+      {Encoding::kUtf16Be, std::string("\x30\0\x1A\x30", 4), 4},     // 00 1A across two units
+  };
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    EXPECT_EQ(FindEndMark(TableOf(c.encoding), bytes, c.bytes.size()), c.mark)
+        << TableOf(c.encoding).name << ", " << c.bytes.size() << " bytes";
+  }
+}
+
 TEST(TextLineReader, TheHeadIsRawAndTheMarkIsPassedOver) {
   // An end-mark byte in the head is no end before the encoding is known.
   const std::string file = std::string("\xFF\xFE\x1A\x30\n\0", 6);

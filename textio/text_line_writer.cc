@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr unsigned char Lf = 0x0A;
 constexpr unsigned char CrLf[2] = {0x0D, 0x0A};
 
 }  // namespace
@@ -22,21 +21,6 @@ void TextLineWriter::Attach(ByteSink* sink) {
   sink_ = sink;
   used_ = 0;
   error_ = Error{};
-}
-
-void TextLineWriter::WriteBytes(const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const void* lf = std::memchr(bytes, Lf, size);
-    if (!lf) {
-      Append(bytes, size);
-      return;
-    }
-    const std::size_t run = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes);
-    Append(bytes, run);
-    Append(CrLf, sizeof CrLf);
-    bytes += run + 1;
-    size -= run + 1;
-  }
 }
 
 void TextLineWriter::Append(const unsigned char* bytes, std::size_t size) {

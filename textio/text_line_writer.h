@@ -24,9 +24,6 @@ class TextLineWriter {
   /// Writes to `sink`, which it must outlive, from here on, as a new text.
   void Attach(ByteSink* sink);
 
-  /// Appends the bytes, each LF stored as CR LF and every other byte as it is.
-  void WriteBytes(const unsigned char* bytes, std::size_t size);
-
   /// Appends the bytes as they are, with no translation: for bytes that hold
   /// no line end, such as a byte-order mark.
   void WriteVerbatim(const unsigned char* bytes, std::size_t size) {

@@ -11,15 +11,57 @@
 
 namespace {
 
-std::string Written(const std::vector<std::string>& writes, std::size_t buffer_size) {
+/// Pieces through WritePiece in the given units, each after the indent; a
+/// LF unit at a piece's end is its line end.
+template <class Units>
+std::string WrittenPieces(const std::vector<std::string>& pieces, const std::string& indent,
+                          std::size_t buffer_size) {
   StringSink sink;
   TextLineWriter writer(buffer_size);
   writer.Attach(&sink);
-  for (const auto& bytes : writes)
-    writer.WriteBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  for (const auto& piece : pieces) {
+    // A piece may be read past its end, as in the reader's buffer.
+    std::vector<unsigned char> buffer(piece.begin(), piece.end());
+    buffer.resize(piece.size() + ReadSlack);
+    unsigned char mark[MaxCharacterSize] = {};
+    std::memcpy(mark, indent.data(), indent.size());
+    const std::size_t unit = Units::Size;
+    const bool ends_line = piece.size() >= unit && Units::Is(buffer.data() + piece.size() - unit, 0x0A);
+    writer.WritePiece<Units>(LinePiece{buffer.data(), piece.size() - (ends_line ? unit : 0), ends_line},
+                             mark, indent.size());
+  }
   Error err;
   EXPECT_TRUE(writer.Flush(&err));
   return sink.bytes();
+}
+
+/// Writes cut into pieces at each LF, as the reader cuts lines, and written
+/// with no indent.
+std::vector<std::string> LinesOf(const std::vector<std::string>& writes) {
+  std::vector<std::string> pieces;
+  for (const auto& bytes : writes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t lf = bytes.find('\n', at);
+      const std::size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
+      pieces.push_back(bytes.substr(at, end - at));
+      at = end;
+    }
+  }
+  return pieces;
+}
+
+std::string Written(const std::vector<std::string>& writes, std::size_t buffer_size) {
+  return WrittenPieces<ByteUnits>(LinesOf(writes), "", buffer_size);
+}
+
+/// `text` with each LF made CR LF.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
 }
 
 TEST(TextLineWriter, EveryLfBecomesCrLf) {
@@ -63,8 +105,8 @@ TEST(TextLineWriter, TheFirstFailedWriteSticks) {
     FullSink sink;
     TextLineWriter writer(buffer_size);
     writer.Attach(&sink);
-    for (int i = 0; i < 3; ++i)
-      writer.WriteBytes(reinterpret_cast<const unsigned char*>("abcdef\n"), 7);
+    unsigned char line[7 + ReadSlack] = "abcdef";
+    for (int i = 0; i < 3; ++i) writer.WritePiece<ByteUnits>(LinePiece{line, 6, true});
     EXPECT_EQ(writer.ok(), buffer_size > 7) << "buffer of " << buffer_size;
     Error err;
     EXPECT_FALSE(writer.Flush(&err)) << "buffer of " << buffer_size;
@@ -74,31 +116,7 @@ TEST(TextLineWriter, TheFirstFailedWriteSticks) {
   }
 }
 
-/// Pieces through WritePiece in the given units, each after the indent; a
-/// LF unit at a piece's end is its line end.
-template <class Units>
-std::string WrittenPieces(const std::vector<std::string>& pieces, const std::string& indent,
-                          std::size_t buffer_size) {
-  StringSink sink;
-  TextLineWriter writer(buffer_size);
-  writer.Attach(&sink);
-  for (const auto& piece : pieces) {
-    // A piece may be read past its end, as in the reader's buffer.
-    unsigned char buffer[LineBufferSize + ReadSlack] = {};
-    std::memcpy(buffer, piece.data(), piece.size());
-    unsigned char mark[MaxCharacterSize] = {};
-    std::memcpy(mark, indent.data(), indent.size());
-    const std::size_t unit = Units::Size;
-    const bool ends_line = piece.size() >= unit && Units::Is(buffer + piece.size() - unit, 0x0A);
-    writer.WritePiece<Units>(LinePiece{buffer, piece.size() - (ends_line ? unit : 0), ends_line},
-                             mark, indent.size());
-  }
-  Error err;
-  EXPECT_TRUE(writer.Flush(&err));
-  return sink.bytes();
-}
-
-TEST(TextLineWriter, PiecesComeOutAsWriteBytesWouldHaveIt) {
+TEST(TextLineWriter, IndentedPiecesComeOutWithCrLf) {
   const std::vector<std::string> pieces = {
       "a\n", "\n", std::string(64, 'x') + "\n", std::string(63, 'y') + "\n",
       std::string(65, 'z'), "tail", std::string(1022, 'w') + "\n"};
@@ -106,7 +124,7 @@ TEST(TextLineWriter, PiecesComeOutAsWriteBytesWouldHaveIt) {
   for (const auto& piece : pieces) joined += "\x81\x40" + piece;
   for (std::size_t buffer_size : {1, 2, 3, 65, 66, 1024, 1 << 20}) {
     EXPECT_EQ(WrittenPieces<ByteUnits>(pieces, "\x81\x40", buffer_size),
-              Written({joined}, 1 << 20))
+              WithCrLf(joined))
         << "buffer of " << buffer_size;
   }
 }

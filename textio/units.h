@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "textio/encoding.h"
 #include "textio/line_piece.h"
 
 // How a text is cut into code units: single bytes (Shift_JIS, EUC-JP,
@@ -45,6 +46,34 @@ struct WideUnits {
 
 using Utf16LeUnits = WideUnits<false>;
 using Utf16BeUnits = WideUnits<true>;
+
+/// Where the text's end mark (EndOfText) begins among `size` bytes of whole
+/// units, or `size` when there is none. In units of two bytes a byte 0x1A is
+/// the mark only as a unit's low-order byte with a high-order byte of 0:
+/// elsewhere it is half of another character (U+301A, U+1A30), or the
+/// halves of two. The library's search takes a block at full speed, and each
+/// byte of 0x1A it finds is then looked at.
+template <class Units>
+inline std::size_t FindEndMark(const unsigned char* bytes, std::size_t size) {
+  std::size_t from = 0;
+  while (from < size) {
+    const void* found = std::memchr(bytes + from, EndOfText, size - from);
+    if (!found) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+    const std::size_t unit_start = at - at % Units::Size;
+    if (Units::Is(bytes + unit_start, EndOfText)) return unit_start;
+    from = at + 1;
+  }
+  return size;
+}
+
+/// FindEndMark in the units of `table`'s encoding.
+inline std::size_t FindEndMark(const EncodingTable& table, const unsigned char* bytes,
+                               std::size_t size) {
+  if (table.unit == 1) return FindEndMark<ByteUnits>(bytes, size);
+  return table.big_endian ? FindEndMark<Utf16BeUnits>(bytes, size)
+                          : FindEndMark<Utf16LeUnits>(bytes, size);
+}
 
 /// The searches below look at 16 bytes at a time, three blocks between two
 /// looks at the bound: on the short lines of dialogue most searches end
