@@ -193,10 +193,14 @@ TEST(TextRun, APauseAnywhereChangesNothing) {
 }
 
 TEST(EncodingChoice, SaysLaterOnAShortHeadThenChoosesTheSame) {
-  // Japanese late in the window's reach: a head cut short before it would
-  // read as ASCII, Shift_JIS.
-  const std::string input = std::string(1000, 'a') + Lines(Encoding::kUtf8, 2000);
-  for (std::size_t at : {0, 1, 999, 1000, 1001, 2500}) {
+  // Japanese after more than a window's worth of ASCII: a head cut short
+  // anywhere before it would read as ASCII, Shift_JIS.
+  std::string input;
+  while (input.size() < DetectionWindow + 1000) input += "ASCII only\n";
+  const std::size_t first = input.size();
+  input += Lines(Encoding::kUtf8, 2000);
+  for (std::size_t at : {std::size_t{0}, std::size_t{1}, DetectionWindow, first - 1, first,
+                         first + 1, first + 1500}) {
     Detection whole;
     {
       TextLineReader reader;
