@@ -4,15 +4,12 @@
 
 #include "app/input_name.h"
 #include "app/messages.h"
-#include "format/format_text.h"
+#include "format/text_run.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/interrupt.h"
 #include "platform/names.h"
 #include "platform/standard_streams.h"
-#include "textio/choose_encoding.h"
-#include "textio/text_line_reader.h"
-#include "textio/text_line_writer.h"
 
 namespace {
 
@@ -144,10 +141,8 @@ bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& inp
 /// Formats the input into a temporary file beside the output and moves it
 /// over the output once it is complete and on the disk, so that the output
 /// is always the earlier one or the whole new one, even across a crash.
-bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Settings& settings,
-                   const Folder& folder, const OutputPlace& place, const Input& input,
-                   const std::string& input_name, bool count, Error* err, TextEnd* end,
-                   FileReport* report) {
+bool ReplaceOutput(TextRun* run, const Folder& folder, const OutputPlace& place,
+                   const Input& input, const std::string& input_name, Error* err) {
   Entry earlier;
   if (!MayReplace(folder, place, input, &earlier, err)) return false;
 
@@ -162,20 +157,15 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Set
     RemoveOnInterrupt(folder, temp, temp_name);
   }
   FileSink file_sink(temp, /*write_behind=*/true);
-  CountingSink counting_sink(&file_sink, detection.encoding);
-  TextLineWriter writer;
-  writer.Attach(count ? static_cast<ByteSink*>(&counting_sink) : &file_sink);
-  bool ok = true;
-  if (!FormatText(reader, detection, settings, &writer, nullptr, err) ||
-      !reader->FinishInput(end, err)) {
-    err->subject = input_name;
-    ok = false;
+  // A file waits for its bytes: the run is done, or failed, at once.
+  bool ok = run->Format(&file_sink, err) == TextRun::Status::kDone;
+  if (!ok) {
+    err->subject = run->failed_side() == TextRun::Side::kInput ? input_name : place.path;
   }
-  if (ok && !(writer.Flush(err) && SyncFile(temp, err))) {
+  if (ok && !SyncFile(temp, err)) {
     err->subject = place.path;
     ok = false;
   }
-  if (ok && count) report->counts = counting_sink.Counts();
   // The file is its owner's alone while it is written; only now, with the
   // text complete, does it take the permissions it is to have. An earlier
   // output of the user's own keeps its own, as far as the input allows
@@ -209,6 +199,15 @@ bool ReplaceOutput(TextLineReader* reader, const Detection& detection, const Set
   return ok;
 }
 
+/// The run the command line and the settings file ask for.
+RunOptions RunOptionsOf(const FormatOptions& options) {
+  RunOptions run;
+  run.encoding = options.encoding;
+  run.settings = options.settings;
+  run.count = options.count;
+  return run;
+}
+
 /// A mark, or a text, that contradicts the encoding a settings file named:
 /// the user is told which file, since the command line did not name it.
 void NameWhoNamedIt(const FormatOptions& options, Error* err) {
@@ -219,9 +218,9 @@ void NameWhoNamedIt(const FormatOptions& options, Error* err) {
 }
 
 /// The warnings of a file, about it.
-void AddWarnings(const Detection& detection, const TextEnd& end, const FormatOptions& options,
-                 const std::string& subject, FileReport* report) {
-  for (Error warning : WarningsOf(detection, end)) {
+void AddWarnings(const TextRun& run, const FormatOptions& options, const std::string& subject,
+                 FileReport* report) {
+  for (Error warning : run.warnings()) {
     NameWhoNamedIt(options, &warning);
     warning.subject = subject;
     report->warnings.push_back(warning);
@@ -243,26 +242,22 @@ FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
   }
   input.has_entry = EntryIdentity(input_name, &input.entry);
   FileSource source(input.file);
-  TextLineReader reader;
-  reader.Attach(&source);
+  TextRun run;
+  run.Start(&source, RunOptionsOf(options));
   bool ok = true;
   // The encoding is settled, or the input refused, before anything is created.
-  Detection detection;
-  if (!ChooseEncoding(&reader, options.encoding, &detection, err)) {
+  if (run.Decide(err) != TextRun::Status::kDone) {
     NameWhoNamedIt(options, err);
     err->subject = input_name;
     ok = false;
   }
   Folder folder;
-  TextEnd end;
   if (ok && !OpenOutputFolder(place, &folder, err)) ok = false;
+  if (ok) ok = ReplaceOutput(&run, folder, place, input, input_name, err);
   if (ok) {
-    ok = ReplaceOutput(&reader, detection, options.settings, folder, place, input, input_name,
-                       options.count, err, &end, report);
-  }
-  if (ok) {
-    AddWarnings(detection, end, options, input_name, report);
+    AddWarnings(run, options, input_name, report);
     report->copy_path = place.path;
+    report->counts = run.counts();
   }
   CloseFolder(&folder);
   // Closing a file that was only read loses nothing, so its result is moot.
@@ -280,28 +275,29 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileR
     return FormatResult::kFileError;
   }
   FileSource source(StandardInput());
-  TextLineReader reader;
-  reader.Attach(&source);
-  Detection detection;
-  if (!ChooseEncoding(&reader, options.encoding, &detection, err)) {
+  TextRun run;
+  run.Start(&source, RunOptionsOf(options));
+  if (run.Decide(err) != TextRun::Status::kDone) {
     NameWhoNamedIt(options, err);
     err->subject = Say(Text::kStandardInput);
     return FormatResult::kFileError;
   }
   FileSink standard_output(StandardOutput());
-  CountingSink counting_sink(&standard_output, detection.encoding);
-  TextLineWriter writer;
-  writer.Attach(options.count ? static_cast<ByteSink*>(&counting_sink) : &standard_output);
-  TextEnd end;
-  bool ok = FormatText(&reader, detection, options.settings, &writer, nullptr, err) && reader.FinishInput(&end, err);
-  if (!ok) err->subject = Say(Text::kStandardInput);
-  Error write_error;
-  if (!writer.Flush(&write_error)) {
-    if (write_error.fault == Fault::kBrokenPipe) return FormatResult::kOutputClosed;
-    if (ok) *err = About(Say(Text::kStandardOutput), write_error);
-    ok = false;
+  const bool ok = run.Format(&standard_output, err) == TextRun::Status::kDone;
+  if (!ok && run.failed_side() == TextRun::Side::kOutput) {
+    if (err->fault == Fault::kBrokenPipe) return FormatResult::kOutputClosed;
+    err->subject = Say(Text::kStandardOutput);
+  } else if (!ok) {
+    err->subject = Say(Text::kStandardInput);
+    // What was formatted before the read failed still goes out.
+    Error write_error;
+    if (!run.FlushFormatted(&write_error) && write_error.fault == Fault::kBrokenPipe) {
+      return FormatResult::kOutputClosed;
+    }
   }
-  if (ok) AddWarnings(detection, end, options, Say(Text::kStandardInput), report);
-  if (ok && options.count) report->counts = counting_sink.Counts();
+  if (ok) {
+    AddWarnings(run, options, Say(Text::kStandardInput), report);
+    report->counts = run.counts();
+  }
   return ok ? FormatResult::kWritten : FormatResult::kFileError;
 }

@@ -1,4 +1,5 @@
 #include "format/format_text.h"
+#include "format/text_run.h"
 
 #include <string>
 #include <vector>
@@ -32,53 +33,43 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
 }
 
 /// Bytes in memory that are not all at hand at once, as the page's file is
-/// not: once `pausing`, every other read says ReadLater.
+/// not: when `pausing`, every other read says ReadLater.
 class PausingSource : public MemorySource {
  public:
-  using MemorySource::MemorySource;
+  PausingSource(std::string_view bytes, std::size_t chunk, bool pausing)
+      : MemorySource(bytes, chunk), pausing_(pausing) {}
   std::int64_t Read(unsigned char* bytes, std::size_t size, Error* err) override {
-    if (pausing && (paused = !paused)) return ReadLater;
+    if (pausing_ && (paused_ = !paused_)) return ReadLater;
     return MemorySource::Read(bytes, size, err);
   }
-  bool pausing = false;
-  bool paused = false;
+
+ private:
+  bool pausing_;
+  bool paused_ = false;
 };
 
 /// The whole text formatted as the program does, read `read_size` bytes at a
 /// time, in the encoding named; with `pauses`, the source says ReadLater
-/// between its reads once the encoding is chosen, and the run is carried on
-/// each time. How the text ended goes to `end`, when one is given.
+/// between its reads, and the run is carried on each time. The lines are
+/// counted into `tally`; how the text ended goes to `end`, when one is given.
 std::string Formatted(const std::string& input, Encoding encoding, const Settings& settings,
                       std::size_t read_size, bool pauses, LineTally* tally,
                       TextEnd* end = nullptr) {
-  PausingSource source(input, read_size);
+  PausingSource source(input, read_size, pauses);
   StringSink sink;
-  TextLineReader reader(read_size);
-  TextLineWriter writer(97);
-  reader.Attach(&source);
-  writer.Attach(&sink);
-  Detection detection;
+  TextRun run(read_size, 97);
+  run.Start(&source, RunOptions{NamedEncoding{encoding}, settings, /*count=*/false, /*tally=*/true});
   Error err;
-  EXPECT_TRUE(ChooseEncoding(&reader, NamedEncoding{encoding}, &detection, &err));
-  if (!pauses) {
-    EXPECT_TRUE(FormatText(&reader, detection, settings, &writer, tally, &err));
-  } else {
-    source.pausing = true;
-    TextFormatter formatter;
-    EXPECT_TRUE(formatter.Start(&reader, detection, settings, &writer, tally, &err));
-    ReadStatus status;
-    std::size_t pauses_taken = 0;
-    while ((status = formatter.Continue(&err)) == ReadStatus::kLater) ++pauses_taken;
-    EXPECT_EQ(status, ReadStatus::kEnd);
-    while ((status = reader.ReadRest(&err)) == ReadStatus::kLater) ++pauses_taken;
-    EXPECT_EQ(status, ReadStatus::kEnd);
-    // Past the head, every read of the source came after a pause.
-    EXPECT_GT(pauses_taken, (input.size() - TextLineReader::HeadLimit) / read_size / 2);
-  }
-  TextEnd ended;
-  EXPECT_TRUE(reader.FinishInput(&ended, &err));
-  if (end) *end = ended;
-  EXPECT_TRUE(writer.Flush(&err));
+  TextRun::Status status;
+  std::size_t pauses_taken = 0;
+  while ((status = run.Decide(&err)) == TextRun::Status::kLater) ++pauses_taken;
+  EXPECT_EQ(status, TextRun::Status::kDone);
+  while ((status = run.Format(&sink, &err)) == TextRun::Status::kLater) ++pauses_taken;
+  EXPECT_EQ(status, TextRun::Status::kDone);
+  // Every read of the source came after a pause.
+  EXPECT_EQ(pauses_taken > input.size() / read_size / 2, pauses) << pauses_taken;
+  *tally = run.tally();
+  if (end) *end = run.end();
   return sink.bytes();
 }
 
@@ -152,9 +143,9 @@ TEST(FormatText, EverySettingAgainstTheReference) {
 }
 
 TEST(FormatText, GoesOnWhereItsSourceHadNoMoreAtHand) {
-  // Past the head that the encoding is chosen on, which is all at hand, the
-  // source pauses between every two reads: the run stops there and goes on
-  // when asked, as the page's runs do while its file is read.
+  // The source pauses between every two reads, the head that the encoding
+  // is chosen on included: the run stops there and goes on when asked, as
+  // the page's runs do while its file is read.
   const std::vector<std::u16string> lines = AwkwardLines();
   for (Encoding encoding : AllEncodings) {
     std::string input;

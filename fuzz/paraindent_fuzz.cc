@@ -1,7 +1,8 @@
-// Differential fuzzing: arbitrary bytes go through the real detection, reader,
-// rules and writer, with read and write buffer sizes, the encoding (named,
-// or left to detection) and the settings drawn from the input, and must come
-// out exactly as the plain whole-file version in the tests makes them.
+// Differential fuzzing: arbitrary bytes go through the real run (detection,
+// reader, rules and writer), with read and write buffer sizes, the encoding
+// (named, or left to detection), the settings and whether the source pauses
+// drawn from the input, and must come out exactly as the plain whole-file
+// version in the tests makes them.
 
 #include <cstdint>
 #include <cstdio>
@@ -9,12 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "format/format_text.h"
+#include "format/text_run.h"
 #include "tests/reference_format.h"
 #include "textio/byte_stream.h"
-#include "textio/choose_encoding.h"
-#include "textio/text_line_reader.h"
-#include "textio/text_line_writer.h"
 
 namespace {
 
@@ -24,6 +22,35 @@ constexpr const char* Openers[] = {
     "document", "wide", "wide―…", "「『（", "【］", "｢(", "※ ◇", "—〜", "𠮷a", "",
 };
 
+/// Bytes in memory whose reads say ReadLater now and then (every other
+/// read, when `pauses`), as the page's file does while it is read ahead.
+class PausingSource : public MemorySource {
+ public:
+  PausingSource(std::string_view bytes, std::size_t chunk, bool pauses)
+      : MemorySource(bytes, chunk), pauses_(pauses) {}
+  std::int64_t Read(unsigned char* bytes, std::size_t size, Error* err) override {
+    if (pauses_ && (paused_ = !paused_)) return ReadLater;
+    return MemorySource::Read(bytes, size, err);
+  }
+
+ private:
+  bool pauses_;
+  bool paused_ = false;
+};
+
+/// Calls `step` again while it says kLater: a source that pauses every other
+/// read brings a step at least one read further each time, so twice its
+/// reads, and a few more, bound the calls.
+template <class Step>
+TextRun::Status Carry(Step step, std::size_t bound) {
+  TextRun::Status status;
+  std::size_t calls = 0;
+  while ((status = step()) == TextRun::Status::kLater) {
+    if (++calls > bound) std::abort();  // a run that never ends
+  }
+  return status;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // on every side of a read or a flush.
   const std::size_t read_size = 1 + data[0] % 64 * (data[0] >= 192 ? 97 : 1);
   const std::size_t write_size = 1 + data[1] % 128 * 17;
+  const bool pauses = data[1] >= 128;
   // Mostly detection, which sees every encoding's marks; now and then each
   // encoding by name (against whatever mark the input has), or UTF-16 in
   // the order of its mark.
@@ -49,32 +77,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string input(reinterpret_cast<const char*>(data + 5), size - 5);
 
-  MemorySource source(input, read_size);
+  PausingSource source(input, read_size, pauses);
   StringSink sink;
-  TextLineReader reader(read_size);
-  TextLineWriter writer(write_size);
-  reader.Attach(&source);
-  writer.Attach(&sink);
+  TextRun run(read_size, write_size);
+  RunOptions options;
+  options.encoding = named;
+  options.settings = settings;
+  options.tally = true;
+  run.Start(&source, options);
+  // A source that can start again may be read through more than once while
+  // the encoding is chosen.
+  const std::size_t bound = 4 * (input.size() / read_size) + 16;
   bool refused;
   const std::string expected = ReferenceFormat(input, named, &refused, settings);
-  Detection detection;
   Error err;
-  if (!ChooseEncoding(&reader, named, &detection, &err)) {
+  const TextRun::Status decided = Carry([&] { return run.Decide(&err); }, bound);
+  if (decided == TextRun::Status::kFailed) {
     if (!refused) std::abort();
     return 0;
   }
   if (refused) std::abort();
-  LineTally tally;
-  TextEnd end;
-  if (!FormatText(&reader, detection, settings, &writer, &tally, &err) ||
-      !reader.FinishInput(&end, &err) || !writer.Flush(&err))
-    std::abort();
+  if (Carry([&] { return run.Format(&sink, &err); }, bound) != TextRun::Status::kDone) std::abort();
   if (sink.bytes() != expected) {
-    std::fprintf(stderr, "output differs from the reference (read size %zu, write size %zu, %s)\n",
-                 read_size, write_size, TableOf(detection.encoding).name);
+    std::fprintf(stderr,
+                 "output differs from the reference (read size %zu, write size %zu, %s, %s)\n",
+                 read_size, write_size, TableOf(run.detection().encoding).name,
+                 pauses ? "pausing" : "waiting");
     std::abort();
   }
   // Every line of the input is counted once, as one of four kinds.
+  const LineTally& tally = run.tally();
   if (tally.lines_in != tally.kept + tally.indented + tally.dropped + tally.blank) std::abort();
   return 0;
 }

@@ -53,32 +53,52 @@ bool HoldsMoreThanLineEnds(const unsigned char* bytes, std::size_t size) {
                      [](unsigned char byte) { return byte != Lf && byte != Cr; });
 }
 
+}  // namespace
+
+/// Where a choice under way stands between calls: JudgeText's walk over the
+/// text, which a source that can start again lets pass over ASCII for good
+/// (the reader is then no longer at the text's start), and its outcome once
+/// it is made.
+struct ChoiceProgress {
+  LineCounter passed{Encoding::kShiftJis};  // the text passed over, when it was
+  bool skipped = false;          // bytes were passed over: the reader is past the start
+  bool cr_known = false;
+  bool lines_hold_text = false;  // the ASCII passed over holds more than line ends
+  std::size_t want = DetectionWindow + 4;
+  bool judged = false;
+  Detection judgement;
+  bool doubtful = false;
+};
+
+namespace {
+
 /// The plausible choice among Shift_JIS, UTF-8 and EUC-JP, for an input with
 /// no mark and no NUL, on the window that starts at its first byte of 0x80
 /// or more. Line ends and ASCII are the same in all three, so the head tells
 /// them, and what is passed over on the way is counted in single bytes.
 /// `doubtful` says that the choice is weak, sees ill-formed bytes, or rests
-/// on nothing that Japanese text is made of.
-bool JudgeText(TextLineReader* reader, Detection* detection, bool* doubtful, Error* err) {
+/// on nothing that Japanese text is made of. kLater keeps its place in
+/// `progress`, and a choice made is kept there too: called again, it goes
+/// on, or gives the same choice.
+Choice JudgeText(TextLineReader* reader, ChoiceProgress* progress, Detection* detection,
+                 bool* doubtful, Error* err) {
   // The window, and up to 3 bytes more that finish a character its edge cuts.
   constexpr std::size_t Reach = DetectionWindow + 3;
-  LineCounter passed(Encoding::kShiftJis);  // the text passed over, when it was
-  bool skipped = false;
-  bool cr_known = false;
-  bool lines_hold_text = false;  // the ASCII passed over holds more than line ends
-  std::size_t want = DetectionWindow + 4;
-  for (;;) {
+  ChoiceProgress& at = *progress;
+  Detection& judged = at.judgement;
+  while (!at.judged) {
     const unsigned char* head;
     std::size_t size;
-    bool whole;
-    if (!reader->Head(want, &head, &size, &whole, err)) return false;
+    bool whole, waiting;
+    if (!reader->Head(at.want, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+    if (waiting) return Choice::kLater;
     const std::size_t text = TextSize(head, size, Encoding::kShiftJis);
     const bool ends = whole || text < size;
-    if (!cr_known) {
+    if (!at.cr_known) {
       // From the text's start, before anything is passed over.
-      detection->cr_line_ends =
+      judged.cr_line_ends =
           UsesCrLineEnds(head, std::min(text, DetectionWindow), Encoding::kShiftJis);
-      cr_known = true;
+      at.cr_known = true;
     }
     const std::size_t first = FirstNonAscii(head, text);
     if (first < text) {
@@ -86,119 +106,147 @@ bool JudgeText(TextLineReader* reader, Detection* detection, bool* doubtful, Err
       // ends the text there), if the input has them and the head can hold them.
       if (!ends && size < first + Reach + 1) {
         if (first + Reach + 1 <= TextLineReader::HeadLimit) {
-          want = first + Reach + 1;
+          at.want = first + Reach + 1;
           continue;
         }
         if (reader->CanRestart()) {
-          passed.Add(head, first);
+          at.passed.Add(head, first);
           reader->Discard(first);
-          skipped = true;
-          want = Reach + 1;
+          at.skipped = true;
+          at.want = Reach + 1;
           continue;
         }
       }
-      const std::size_t judged = std::min(text - first, Reach);
+      const std::size_t window = std::min(text - first, Reach);
       const Judgement judgement =
-          JudgeWindow(head + first, judged, ends && text - first <= Reach);
-      detection->encoding = judgement.encoding;
-      detection->guessed = judgement.weak;
-      *doubtful = judgement.weak || judgement.ill_formed.count > 0 || !judgement.evidence;
+          JudgeWindow(head + first, window, ends && text - first <= Reach);
+      judged.encoding = judgement.encoding;
+      judged.guessed = judgement.weak;
+      at.doubtful = judgement.weak || judgement.ill_formed.count > 0 || !judgement.evidence;
       // Only UTF-8 is warned of: in a byte encoding of Japanese, codes that
       // are no character (a vendor's own, say) come and go as a matter of course.
       if (judgement.encoding == Encoding::kUtf8 && judgement.ill_formed.count > 0) {
-        passed.Add(head, first + judgement.ill_formed.first);
-        detection->ill_formed = judgement.ill_formed.count;
-        detection->ill_formed_line = passed.Lines(detection->cr_line_ends) + 1;
+        at.passed.Add(head, first + judgement.ill_formed.first);
+        judged.ill_formed = judgement.ill_formed.count;
+        judged.ill_formed_line = at.passed.Lines(judged.cr_line_ends) + 1;
       }
+      at.judged = true;
       break;
     }
     // ASCII to its end: Shift_JIS, as ever, and a copy whose indents are in
     // it though nothing said so. A text of line ends alone, or none, has no
     // indent to write: nothing to say.
-    if (!lines_hold_text) lines_hold_text = HoldsMoreThanLineEnds(head, text);
+    if (!at.lines_hold_text) at.lines_hold_text = HoldsMoreThanLineEnds(head, text);
     if (ends) {
-      detection->ascii_only = lines_hold_text;
+      judged.ascii_only = at.lines_hold_text;
+      at.judged = true;
       break;
     }
-    if (want < TextLineReader::HeadLimit) {
-      want = TextLineReader::HeadLimit;
+    if (at.want < TextLineReader::HeadLimit) {
+      at.want = TextLineReader::HeadLimit;
       continue;
     }
     // A head full of ASCII. A source that can start again is read on; the
     // others were read ahead as far as they may be, and the choice is made
     // as if the text were ASCII to its end, with a warning.
     if (!reader->CanRestart()) {
-      detection->guessed = true;
+      judged.guessed = true;
+      at.judged = true;
       break;
     }
-    passed.Add(head, size);
+    at.passed.Add(head, size);
     reader->Discard(size);
-    skipped = true;
+    at.skipped = true;
   }
-  if (skipped && !reader->Restart()) {
-    *err = Error(Fault::kRewindFailed);
-    return false;
+  if (at.skipped) {
+    if (!reader->Restart()) {
+      *err = Error(Fault::kRewindFailed);
+      return Choice::kRefused;
+    }
+    at.skipped = false;
   }
-  return true;
+  *detection = judged;
+  *doubtful = at.doubtful;
+  return Choice::kChosen;
 }
 
 /// The choice for an input with no mark when nothing is named: UTF-16 told
 /// by its NUL bytes or its characters, no text at all (refused), or the
 /// plausible byte encoding. `by_bytes` says that JudgeText made the choice,
-/// and with it settled the line ends and the ill-formed bytes.
-bool DetectUnmarked(TextLineReader* reader, Detection* detection, bool* by_bytes, Error* err) {
+/// and with it settled the line ends and the ill-formed bytes. `detection`
+/// is a fresh one.
+Choice DetectUnmarked(TextLineReader* reader, ChoiceProgress* progress, Detection* detection,
+                      bool* by_bytes, Error* err) {
   const unsigned char* head;
   std::size_t size;
-  bool whole;
+  bool whole, waiting;
   *by_bytes = false;
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+  if (waiting) return Choice::kLater;
   // NULs are looked for on the raw bytes, before an end mark cuts anything.
   switch (LookForNul(head, std::min(size, DetectionWindow))) {
     case NulReading::kNotText:
       *err = Error(Fault::kNotText);
-      return false;
+      return Choice::kRefused;
     case NulReading::kUtf16Le:
       detection->encoding = Encoding::kUtf16Le;
       detection->utf16_without_mark = true;
-      return true;
+      return Choice::kChosen;
     case NulReading::kUtf16Be:
       detection->encoding = Encoding::kUtf16Be;
       detection->utf16_without_mark = true;
-      return true;
+      return Choice::kChosen;
     case NulReading::kNone:
       break;
   }
   bool doubtful = false;
-  if (!JudgeText(reader, detection, &doubtful, err)) return false;
+  const Choice judged = JudgeText(reader, progress, detection, &doubtful, err);
+  if (judged != Choice::kChosen) return judged;
   *by_bytes = true;
-  if (!doubtful) return true;
+  if (!doubtful) return Choice::kChosen;
   // Bytes that read as no Japanese may be UTF-16 with no NUL in its window
   // (kana and kanji, no ASCII, no indent) and no line end: its units tell,
   // before a copy is made that puts a Shift_JIS indent before UTF-16 text.
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+  if (waiting) return Choice::kLater;
   const NulReading units = ReadUtf16ByCharacters(head, std::min(size, DetectionWindow));
-  if (units == NulReading::kNone) return true;
+  if (units == NulReading::kNone) return Choice::kChosen;
   *detection = Detection{};
   detection->encoding = units == NulReading::kUtf16Le ? Encoding::kUtf16Le : Encoding::kUtf16Be;
   detection->utf16_without_mark = true;
   *by_bytes = false;
-  return true;
+  return Choice::kChosen;
 }
 
 }  // namespace
 
-bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& named,
-                    Detection* detection, Error* err) {
+EncodingChoice::EncodingChoice() : progress_(std::make_unique<ChoiceProgress>()) {}
+EncodingChoice::~EncodingChoice() = default;
+
+void EncodingChoice::Reset() { *progress_ = ChoiceProgress{}; }
+
+Choice EncodingChoice::Choose(TextLineReader* reader, const std::optional<NamedEncoding>& named,
+                              Detection* detection, Error* err) {
+  if (progress_->skipped) {
+    // The reader is past the text's start, passing over ASCII: that goes on
+    // first, and puts the reader back at the start; the choice is then made
+    // again from the top, where the judgement comes out as it was kept.
+    Detection judged;
+    bool doubtful;
+    const Choice judging = JudgeText(reader, progress_.get(), &judged, &doubtful, err);
+    if (judging != Choice::kChosen) return judging;
+  }
   Detection chosen;
   const unsigned char* head;
   std::size_t size;
-  bool whole;
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+  bool whole, waiting;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+  if (waiting) return Choice::kLater;
   std::optional<Encoding> marked;
   switch (FindByteOrderMark(head, size)) {
     case ByteOrderMark::kUtf32:
       *err = Error(Fault::kUtf32);
-      return false;
+      return Choice::kRefused;
     case ByteOrderMark::kUtf8:
       marked = Encoding::kUtf8;
       break;
@@ -219,13 +267,13 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
       *err = Error(Fault::kMarkContradicts,
                    {TableOf(*marked).display_name,
                     named->order_from_mark ? "UTF-16" : TableOf(encoding).display_name});
-      return false;
+      return Choice::kRefused;
     }
     chosen.encoding = encoding;
     if (!marked && TableOf(encoding).unit == 1 &&
         LookForNul(head, std::min(size, DetectionWindow)) != NulReading::kNone) {
       *err = Error(Fault::kNotText);
-      return false;
+      return Choice::kRefused;
     }
     if (!marked) {
       // What the text would be read as had nothing been named. The copy is
@@ -234,19 +282,27 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
       Detection unnamed;
       bool unnamed_by_bytes;
       Error why;
-      if (DetectUnmarked(reader, &unnamed, &unnamed_by_bytes, &why)) {
-        if (unnamed.encoding != encoding && !unnamed.guessed && !unnamed.ascii_only) {
-          chosen.reads_as = unnamed.encoding;
-        }
-      } else if (why.fault != Fault::kNotText) {
-        *err = why;
-        return false;
+      switch (DetectUnmarked(reader, progress_.get(), &unnamed, &unnamed_by_bytes, &why)) {
+        case Choice::kChosen:
+          if (unnamed.encoding != encoding && !unnamed.guessed && !unnamed.ascii_only) {
+            chosen.reads_as = unnamed.encoding;
+          }
+          break;
+        case Choice::kLater:
+          return Choice::kLater;
+        case Choice::kRefused:
+          if (why.fault != Fault::kNotText) {
+            *err = why;
+            return Choice::kRefused;
+          }
+          break;
       }
     }
   } else if (marked) {
     chosen.encoding = *marked;
-  } else if (!DetectUnmarked(reader, &chosen, &by_bytes, err)) {
-    return false;
+  } else {
+    const Choice unmarked = DetectUnmarked(reader, progress_.get(), &chosen, &by_bytes, err);
+    if (unmarked != Choice::kChosen) return unmarked;
   }
   if (marked) chosen.bom_size = TableOf(*marked).bom_size;
   if (!by_bytes) {
@@ -254,12 +310,13 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
     // UTF-16, of ill-formed bytes; and, after a UTF-8 mark, of NULs, which
     // no text in a byte encoding holds. The head is taken again: the
     // judging may have read further on.
-    if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, err)) return false;
+    if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+    if (waiting) return Choice::kLater;
     const unsigned char* text = head + chosen.bom_size;
     if (marked && TableOf(chosen.encoding).unit == 1 &&
         std::memchr(text, 0, std::min(size - chosen.bom_size, DetectionWindow)) != nullptr) {
       *err = Error(Fault::kNotText);
-      return false;
+      return Choice::kRefused;
     }
     const std::size_t text_size = TextSize(text, size - chosen.bom_size, chosen.encoding);
     const bool ends = whole || text_size < size - chosen.bom_size;
@@ -281,7 +338,24 @@ bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& 
     }
   }
   *detection = chosen;
-  return true;
+  return Choice::kChosen;
+}
+
+bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& named,
+                    Detection* detection, Error* err) {
+  EncodingChoice choice;
+  switch (choice.Choose(reader, named, detection, err)) {
+    case Choice::kChosen:
+      return true;
+    case Choice::kLater:
+      // Only a source that may say ReadLater does, and its caller makes an
+      // EncodingChoice of its own to carry the choice on.
+      *err = Error(Fault::kInputOutput);
+      return false;
+    case Choice::kRefused:
+      break;
+  }
+  return false;
 }
 
 std::vector<Error> WarningsOf(const Detection& detection, const TextEnd& end) {

@@ -1,6 +1,7 @@
 #ifndef PARAINDENT_TEXTIO_CHOOSE_ENCODING_H_
 #define PARAINDENT_TEXTIO_CHOOSE_ENCODING_H_
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,37 @@
 /// start, ready for FormatText.
 bool ChooseEncoding(TextLineReader* reader, const std::optional<NamedEncoding>& named,
                     Detection* detection, Error* err);
+
+/// What EncodingChoice::Choose has to say: the choice is made; the bytes it
+/// must see are not all at hand yet (the source said ReadLater); or the input
+/// is refused, or could not be read, with `err` set.
+enum class Choice { kChosen, kLater, kRefused };
+
+struct ChoiceProgress;
+
+/// ChooseEncoding for a source that may say ByteSource::ReadLater. Nothing is
+/// decided on a head cut short by a pause: Choose says kLater, and asked
+/// again, with the same reader and name, it goes on: it decides anew on the
+/// bytes the reader kept and what has come since, or, where it was passing
+/// over a long run of ASCII in a source that can start again, from where it
+/// stopped. However the source pauses, the choice is the one ChooseEncoding
+/// makes on the whole input, and every call reads on or decides.
+class EncodingChoice {
+ public:
+  EncodingChoice();
+  ~EncodingChoice();
+  EncodingChoice(const EncodingChoice&) = delete;
+  EncodingChoice& operator=(const EncodingChoice&) = delete;
+
+  /// Forgets a choice under way: the next Choose starts on a new input.
+  void Reset();
+
+  Choice Choose(TextLineReader* reader, const std::optional<NamedEncoding>& named,
+                Detection* detection, Error* err);
+
+ private:
+  std::unique_ptr<ChoiceProgress> progress_;
+};
 
 /// The warnings a run gives the user: how its encoding was chosen (or that
 /// the text reads as another than the one named), the ill-formed bytes the

@@ -133,7 +133,15 @@ bool TextLineReader::FinishInput(TextEnd* end, Error* err) {
 
 bool TextLineReader::Head(std::size_t want, const unsigned char** bytes, std::size_t* size,
                           bool* whole, Error* err) {
-  Fill(std::min(want, HeadLimit));
+  bool waiting;
+  return Head(want, bytes, size, whole, &waiting, err);
+}
+
+bool TextLineReader::Head(std::size_t want, const unsigned char** bytes, std::size_t* size,
+                          bool* whole, bool* waiting, Error* err) {
+  const std::size_t limit = std::min(want, HeadLimit);
+  waiting_ = false;
+  Fill(limit);
   if (read_error_.fault != Fault::kNone) {
     *err = read_error_;
     return false;
@@ -141,6 +149,9 @@ bool TextLineReader::Head(std::size_t want, const unsigned char** bytes, std::si
   *bytes = bytes_.get() + begin_;
   *size = end_ - begin_;
   *whole = input_ended_;
+  // Only this look was cut short: the pieces' reads ask the source afresh.
+  *waiting = waiting_ && !input_ended_ && *size < limit;
+  waiting_ = false;
   return true;
 }
 

@@ -60,6 +60,12 @@ class TextLineReader {
   /// set, when the source could not be read.
   bool Head(std::size_t want, const unsigned char** bytes, std::size_t* size, bool* whole,
             Error* err);
+  /// The same, for a source that may say ReadLater: `waiting` says that the
+  /// bytes given are fewer than asked (and not the whole input) because the
+  /// source has no more at hand yet. Nothing may be decided on them then:
+  /// asked again, Head goes on reading where it stopped.
+  bool Head(std::size_t want, const unsigned char** bytes, std::size_t* size, bool* whole,
+            bool* waiting, Error* err);
 
   /// Before StartText: passes over the first `size` bytes of the head for
   /// good, so that Head can look further on. They are not formatted: only a

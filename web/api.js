@@ -28,9 +28,8 @@
   // into blobs a part at a time, so that its own memory never holds a whole
   // file: the blobs are the browser's to keep, on disk if need be. A file's
   // next slice is read while the one before it is formatted. The first is
-  // small, so that formatting starts at once, and holds the head that the
-  // encoding is chosen on (the core's TextLineReader::HeadLimit, 1 MiB and
-  // 64 KiB); each after it is twice the one before, up to kReadSlice.
+  // small, so that formatting starts at once; each after it is twice the one
+  // before, up to kReadSlice.
   var kFirstSlice = 2 * 1024 * 1024, kReadSlice = 16 * 1024 * 1024;
   var kZipSlice = 32 * 1024 * 1024, kBlobPart = 8 * 1024 * 1024;
   // The zip that fflate writes has 32-bit sizes and offsets (no Zip64): a
@@ -99,8 +98,6 @@
   // output, a block at a time (format_page.cc). Promises the encoding and
   // whatever else the core reported; fails with the core's refusal or
   // failure, or a setting it refuses, as an Error whose code says which.
-  // The input's head (kFirstSlice bytes, or all of a shorter input) must be
-  // at hand from the start.
   function formatRun(input, options, output) {
     var name = encodingName(options);
     var run = {input: input, position: 0, output: output, encoding: '', message: ''};

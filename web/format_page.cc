@@ -10,15 +10,12 @@
 #include <string>
 
 #include "app/messages.h"
-#include "format/format_text.h"
 #include "format/manuscript_counts.h"
 #include "format/settings.h"
+#include "format/text_run.h"
 #include "textio/byte_stream.h"
-#include "textio/choose_encoding.h"
 #include "textio/encoding.h"
 #include "textio/jis_symbols.h"
-#include "textio/text_line_reader.h"
-#include "textio/text_line_writer.h"
 
 namespace {
 
@@ -227,16 +224,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* OpenerCharactersText(const char* ope
 /// are the few hundred KiB that the page's memory is sized for, set up once
 /// rather than for every file.
 struct PageRun {
-  TextLineReader reader;
-  TextLineWriter writer;
   PageSource source;
   PageSink sink;
-  std::unique_ptr<CountingSink> counting;
-  TextFormatter formatter;
-  Detection detection;
-  LineTally tally;
-  /// The text is all formatted: what is left is to read past an end mark.
-  bool text_done = false;
+  TextRun text;
 };
 
 PageRun& CurrentRun() {
@@ -249,34 +239,24 @@ extern "C" int ContinuePageInput();
 /// Starts formatting the input of the run in progress into its output, in
 /// the encoding named by `encoding_name` (as --encoding takes it) or, when
 /// it is empty, in the one the input's head shows, with the settings
-/// SetPageSetting gave; goes on as ContinuePageInput does. The input must
-/// have its first HeadLimit bytes at hand (all of it, when it is shorter),
-/// since the encoding is chosen on them.
+/// SetPageSetting gave; goes on as ContinuePageInput does.
 extern "C" EMSCRIPTEN_KEEPALIVE int StartPageInput(const char* encoding_name) {
   // The settings SetPageSetting gave, for this run only.
-  const Settings settings = next_settings;
+  RunOptions options;
+  options.settings = next_settings;
   next_settings = Settings{};
-  std::optional<NamedEncoding> named;
   if (*encoding_name != '\0') {
     NamedEncoding encoding;
     if (!EncodingFromLabel(encoding_name, &encoding)) {
       return Fail(kUnknownEncoding, Error(Fault::kUnknownEncoding, {encoding_name}));
     }
-    named = encoding;
+    options.encoding = encoding;
   }
-
+  // The page shows every copy's figures and what became of its lines.
+  options.count = true;
+  options.tally = true;
   PageRun& run = CurrentRun();
-  run.reader.Attach(&run.source);
-  run.text_done = false;
-  run.tally = LineTally{};
-  Error err;
-  if (!ChooseEncoding(&run.reader, named, &run.detection, &err)) return Fail(kRefused, err);
-  // The page shows every copy's figures: they are counted as it goes by.
-  run.counting = std::make_unique<CountingSink>(&run.sink, run.detection.encoding);
-  run.writer.Attach(run.counting.get());
-  if (!run.formatter.Start(&run.reader, run.detection, settings, &run.writer, &run.tally, &err)) {
-    return Fail(kFailed, err);
-  }
+  run.text.Start(&run.source, options);
   return ContinuePageInput();
 }
 
@@ -285,26 +265,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE int StartPageInput(const char* encoding_name) {
 extern "C" EMSCRIPTEN_KEEPALIVE int ContinuePageInput() {
   PageRun& run = CurrentRun();
   Error err;
-  if (!run.text_done) {
-    const ReadStatus status = run.formatter.Continue(&err);
-    if (status == ReadStatus::kLater) return kLater;
-    if (status == ReadStatus::kError) return Fail(kFailed, err);
-    run.text_done = true;
+  switch (run.text.Decide(&err)) {
+    case TextRun::Status::kLater:
+      return kLater;
+    case TextRun::Status::kFailed:
+      return Fail(kRefused, err);
+    case TextRun::Status::kDone:
+      break;
   }
-  const ReadStatus rest = run.reader.ReadRest(&err);
-  if (rest == ReadStatus::kLater) return kLater;
-  TextEnd end;
-  if (rest == ReadStatus::kError || !run.reader.FinishInput(&end, &err) || !run.writer.Flush(&err)) {
-    return Fail(kFailed, err);
+  switch (run.text.Format(&run.sink, &err)) {
+    case TextRun::Status::kLater:
+      return kLater;
+    case TextRun::Status::kFailed:
+      return Fail(kFailed, err);
+    case TextRun::Status::kDone:
+      break;
   }
-  const ManuscriptCounts counts = run.counting->Counts();
-  ReportCounts(static_cast<double>(counts.characters), static_cast<double>(counts.lines),
-               static_cast<double>(counts.paragraphs), static_cast<double>(counts.pages));
-  const LineTally& tally = run.tally;
-  ReportResult(TableOf(run.detection.encoding).name, static_cast<double>(tally.lines_in),
+  if (const std::optional<ManuscriptCounts> counts = run.text.counts()) {
+    ReportCounts(static_cast<double>(counts->characters), static_cast<double>(counts->lines),
+                 static_cast<double>(counts->paragraphs), static_cast<double>(counts->pages));
+  }
+  const LineTally& tally = run.text.tally();
+  ReportResult(TableOf(run.text.detection().encoding).name, static_cast<double>(tally.lines_in),
                static_cast<double>(tally.lines_out()), static_cast<double>(tally.indented),
                static_cast<double>(tally.kept), static_cast<double>(tally.dropped));
-  for (const Error& warning : WarningsOf(run.detection, end)) {
+  for (const Error& warning : run.text.warnings()) {
     const auto arg = [&warning](std::size_t i) {
       return i < warning.args.size() ? warning.args[i].c_str() : "";
     };
