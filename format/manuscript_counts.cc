@@ -347,8 +347,8 @@ std::uint32_t ManuscriptReader<Sheet>::BracketKey() const {
 
 template <class Sheet>
 inline void ManuscriptReader<Sheet>::Put(std::uint32_t key, std::uint8_t char_class) {
-  sheet_.Put(key, char_class & NoStartFlag);
-  kanji_run_ = char_class & KanjiFlag ? std::min(kanji_run_ + 1, MaxRubyLength) : 0;
+  sheet_.Put(key, char_class & NoStartFlag, char_class & KanjiFlag);
+  after_kanji_ = char_class & KanjiFlag;
 }
 
 template <class Sheet>
@@ -382,7 +382,7 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
         in_note_ = false;
         sheet_ = note_sheet_;
         ruby_ = Ruby::kNone;
-        kanji_run_ = 0;
+        after_kanji_ = false;
         return;
       }
       break;
@@ -402,9 +402,9 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
         return;
       }
       ruby_ = Ruby::kNone;
-      if (kanji_run_ > 0) {
+      if (after_kanji_) {
         ruby_ = Ruby::kReading;
-        base_length_ = kanji_run_;
+        base_length_ = 0;  // the kanji up to it
         ruby_length_ = 0;
         ruby_sheet_ = sheet_;
         Put(key, char_class);
@@ -416,7 +416,7 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
         ruby_ = Ruby::kNone;
         ruby_sheet_.AddRuby(sheet_, base_length_, ruby_length_);
         sheet_ = ruby_sheet_;
-        kanji_run_ = 0;
+        after_kanji_ = false;
         return;
       }
       ruby_ = Ruby::kNone;
@@ -426,7 +426,7 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
     if (++ruby_length_ > MaxRubyLength) {
       ruby_ = Ruby::kNone;
     } else if (ruby_ == Ruby::kBase) {
-      ruby_sheet_.Put(key, char_class & NoStartFlag);  // the base is printed: ruby or not
+      ruby_sheet_.Put(key, char_class & NoStartFlag, char_class & KanjiFlag);  // the base is printed: ruby or not
     }
   }
   Put(key, char_class);
@@ -441,7 +441,7 @@ void ManuscriptReader<Sheet>::EndLine() {
   // Markup still open at the line end is no markup: the sheet as if plain.
   ruby_ = Ruby::kNone;
   in_note_ = false;
-  kanji_run_ = 0;
+  after_kanji_ = false;
   sheet_.EndLine(!line_has_text_);
   ++lines_;
   if (line_has_text_) ++paragraphs_;

@@ -124,13 +124,13 @@ struct SheetPlace {
 /// A `Sheet` is copied and assigned: while markup is pending, the reader
 /// keeps the sheet as it would be if it were markup beside the one as
 /// written, and keeps the one the markup's end decides. It has:
-/// - `void Put(std::uint32_t key, bool no_start)`: a printed character, by
-///   its key (its code point in UTF-8 and UTF-16);
+/// - `void Put(std::uint32_t key, bool no_start, bool kanji)`: a printed
+///   character, by its key (its code point in UTF-8 and UTF-16);
 /// - `void EndLine(bool empty_line)`;
 /// - `void AddRuby(const Sheet& as_written, int base, int reading)`: the
 ///   ruby just closed, on the sheet that took it as ruby: its base is the
-///   last `base` characters put here, its reading the last `reading` put
-///   on `as_written`.
+///   last `base` characters put here (0: the kanji put last, one after
+///   another), its reading the last `reading` put on `as_written`.
 template <class Sheet>
 class ManuscriptReader {
  public:
@@ -193,7 +193,7 @@ class ManuscriptReader {
   /// The ruby after ｜ or a kanji, not yet closed; and the sheet if it is ruby.
   Ruby ruby_ = Ruby::kNone;
   int ruby_length_ = 0;  // characters of its base after ｜, or of its reading
-  int base_length_ = 0;  // characters of the base of the reading being read
+  int base_length_ = 0;  // characters of the base after ｜ of the reading being read
   Sheet ruby_sheet_;
   /// An annotation opened, not yet closed; and the sheet if it closes, which
   /// stays as it was before its ［.
@@ -201,16 +201,15 @@ class ManuscriptReader {
   Sheet note_sheet_;
   /// A ［ seen, not yet counted: it opens an annotation if ＃ follows.
   bool bracket_held_ = false;
-  /// Kanji counted last on this line, one after another (up to
-  /// MaxRubyLength): while there are any, 《 may open a reading.
-  int kanji_run_ = 0;
+  /// The last character counted was a kanji, so 《 may open a reading.
+  bool after_kanji_ = false;
 };
 
 /// The sheet of the counts: how many characters, and the rows they fill.
 struct CountingSheet {
   std::uint64_t characters = 0;
   SheetPlace place;
-  void Put(std::uint32_t, bool no_start) {
+  void Put(std::uint32_t, bool no_start, bool) {
     ++characters;
     place.Put(no_start, SquaresPerRow);
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void LayoutSheet::Put(std::uint32_t key, bool no_start) {
+void LayoutSheet::Put(std::uint32_t key, bool no_start, bool kanji) {
   const SheetPlace::Step step = place_.Put(no_start, squares_);
   const std::uint64_t column = place_.rows;
   const char32_t code = static_cast<char32_t>(key);
@@ -15,11 +15,13 @@ void LayoutSheet::Put(std::uint32_t key, bool no_start) {
   recent_[recent_end_] = Placed{column, square, code};
   recent_end_ = (recent_end_ + 1) % Remembered;
   recent_count_ = std::min(recent_count_ + 1, Remembered);
+  kanji_run_ = kanji ? std::min(kanji_run_ + 1, Remembered) : 0;
 }
 
 void LayoutSheet::EndLine(bool empty_line) {
   place_.EndLine(empty_line);
   recent_count_ = 0;
+  kanji_run_ = 0;
 }
 
 void LayoutSheet::AddRuby(const LayoutSheet& as_written, int base, int reading) {
@@ -29,6 +31,8 @@ void LayoutSheet::AddRuby(const LayoutSheet& as_written, int base, int reading) 
   // The base's squares, column by column; hanging marks have none to mark.
   SheetRuby* last = nullptr;
   std::uint64_t last_column = 0;
+  if (base == 0) base = kanji_run_;
+  kanji_run_ = 0;
   for (int back = std::min(base, recent_count_); back >= 1; --back) {
     const Placed& placed = Recent(back);
     if (placed.square < 0 || placed.column >= columns_.size()) continue;

@@ -49,7 +49,7 @@ class LayoutSheet {
   LayoutSheet(int squares, std::size_t column_limit)
       : squares_(squares), column_limit_(column_limit) {}
 
-  void Put(std::uint32_t key, bool no_start);
+  void Put(std::uint32_t key, bool no_start, bool kanji);
   void EndLine(bool empty_line);
   void AddRuby(const LayoutSheet& as_written, int base, int reading);
 
@@ -79,6 +79,9 @@ class LayoutSheet {
   std::array<Placed, Remembered> recent_{};
   int recent_end_ = 0;
   int recent_count_ = 0;
+  /// Of those, the kanji put last, one after another: a reading after them
+  /// without ｜ has them for its base.
+  int kanji_run_ = 0;
 };
 
 /// The text `utf8` laid out on columns of `squares` squares, as the counts
