@@ -426,7 +426,8 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
     if (++ruby_length_ > MaxRubyLength) {
       ruby_ = Ruby::kNone;
     } else if (ruby_ == Ruby::kBase) {
-      ruby_sheet_.Put(key, char_class & NoStartFlag, char_class & KanjiFlag);  // the base is printed: ruby or not
+      // The base is printed: ruby or not.
+      ruby_sheet_.Put(key, char_class & NoStartFlag, char_class & KanjiFlag);
     }
   }
   Put(key, char_class);
