@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/manuscript_sheet.h"
 #include "textio/jis_symbols.h"
 #include "textio/utf8.h"
 
@@ -279,26 +280,17 @@ const CharacterClasses& ClassesOf(Encoding encoding) {
 
 }  // namespace
 
-inline void ManuscriptCounter::Sheet::Put(bool no_start) {
-  ++characters;
-  if (squares < SquaresPerRow) {
-    ++squares;
-  } else if (!no_start) {
-    ++rows;
-    squares = 1;
-  }
-  // else the row is full and the mark hangs in its last square.
-}
+template <class Sheet>
+ManuscriptReader<Sheet>::ManuscriptReader(Encoding encoding, Sheet sheet)
+    : encoding_(encoding),
+      classes_(&ClassesOf(encoding)),
+      bom_may_follow_(IsUnicode(encoding)),
+      sheet_(sheet),
+      ruby_sheet_(sheet),
+      note_sheet_(sheet) {}
 
-void ManuscriptCounter::Sheet::EndLine(bool empty_line) {
-  if (squares > 0 || empty_line) ++rows;
-  squares = 0;
-}
-
-ManuscriptCounter::ManuscriptCounter(Encoding encoding)
-    : encoding_(encoding), classes_(&ClassesOf(encoding)), bom_may_follow_(IsUnicode(encoding)) {}
-
-void ManuscriptCounter::OnCharacter(std::uint32_t key) {
+template <class Sheet>
+void ManuscriptReader<Sheet>::OnCharacter(std::uint32_t key) {
   if (bom_may_follow_) {
     bom_may_follow_ = false;
     if (key == 0xFEFF) return;
@@ -306,26 +298,35 @@ void ManuscriptCounter::OnCharacter(std::uint32_t key) {
   if (cr_held_) {
     cr_held_ = false;
     if (key == '\n') return EndLine();
-    OnPrinted(classes_->Of('\r'));
+    OnPrinted('\r', classes_->Of('\r'));
   }
   if (key == '\r') {
     cr_held_ = true;
     return;
   }
   if (key == '\n') return EndLine();
-  OnPrinted(classes_->Of(key));
+  OnPrinted(key, classes_->Of(key));
 }
 
-inline void ManuscriptCounter::Put(std::uint8_t char_class) {
-  sheet_.Put(char_class & NoStartFlag);
+template <class Sheet>
+std::uint32_t ManuscriptReader<Sheet>::BracketKey() const {
+  std::uint32_t key = 0;
+  KeyOf(U'［', encoding_, &key);
+  return key;
+}
+
+template <class Sheet>
+inline void ManuscriptReader<Sheet>::Put(std::uint32_t key, std::uint8_t char_class) {
+  sheet_.Put(key, char_class & NoStartFlag, char_class & KanjiFlag);
   after_kanji_ = char_class & KanjiFlag;
 }
 
-void ManuscriptCounter::OnPrinted(std::uint8_t char_class) {
+template <class Sheet>
+void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_class) {
   line_has_text_ = true;
   const int role = char_class >> RoleShift;
   if (role == kPlain && ruby_ == Ruby::kNone && !bracket_held_) {  // most characters
-    Put(char_class);
+    Put(key, char_class);
     return;
   }
   if (bracket_held_) {
@@ -335,11 +336,11 @@ void ManuscriptCounter::OnPrinted(std::uint8_t char_class) {
     if (role == kNoteHash && !in_note_) {
       note_sheet_ = sheet_;
       in_note_ = true;
-      Put(PlainClass);
-      Put(char_class);
+      Put(BracketKey(), PlainClass);
+      Put(key, char_class);
       return;
     }
-    Put(PlainClass);
+    Put(BracketKey(), PlainClass);
   }
   switch (role) {
     case kNoteOpen:
@@ -360,27 +361,30 @@ void ManuscriptCounter::OnPrinted(std::uint8_t char_class) {
       ruby_ = Ruby::kBase;
       ruby_length_ = 0;
       ruby_sheet_ = sheet_;
-      Put(char_class);
+      Put(key, char_class);
       return;
     case kRubyOpen:
       if (ruby_ == Ruby::kBase && ruby_length_ > 0) {
         ruby_ = Ruby::kReading;
+        base_length_ = ruby_length_;
         ruby_length_ = 0;
-        Put(char_class);
+        Put(key, char_class);
         return;
       }
       ruby_ = Ruby::kNone;
       if (after_kanji_) {
         ruby_ = Ruby::kReading;
+        base_length_ = 0;  // the kanji up to it
         ruby_length_ = 0;
         ruby_sheet_ = sheet_;
-        Put(char_class);
+        Put(key, char_class);
         return;
       }
       break;
     case kRubyClose:
       if (ruby_ == Ruby::kReading && ruby_length_ > 0) {
         ruby_ = Ruby::kNone;
+        ruby_sheet_.AddRuby(sheet_, base_length_, ruby_length_);
         sheet_ = ruby_sheet_;
         after_kanji_ = false;
         return;
@@ -392,16 +396,18 @@ void ManuscriptCounter::OnPrinted(std::uint8_t char_class) {
     if (++ruby_length_ > MaxRubyLength) {
       ruby_ = Ruby::kNone;
     } else if (ruby_ == Ruby::kBase) {
-      ruby_sheet_.Put(char_class & NoStartFlag);  // the base is printed: ruby or not
+      // The base is printed: ruby or not.
+      ruby_sheet_.Put(key, char_class & NoStartFlag, char_class & KanjiFlag);
     }
   }
-  Put(char_class);
+  Put(key, char_class);
 }
 
-void ManuscriptCounter::EndLine() {
+template <class Sheet>
+void ManuscriptReader<Sheet>::EndLine() {
   if (bracket_held_) {
     bracket_held_ = false;
-    Put(PlainClass);
+    Put(BracketKey(), PlainClass);
   }
   // Markup still open at the line end is no markup: the sheet as if plain.
   ruby_ = Ruby::kNone;
@@ -413,7 +419,8 @@ void ManuscriptCounter::EndLine() {
   line_has_text_ = false;
 }
 
-void ManuscriptCounter::Finish() {
+template <class Sheet>
+void ManuscriptReader<Sheet>::Finish() {
   std::size_t at = 0;
   while (at < cut_size_) {
     std::uint32_t key = 0;
@@ -423,13 +430,14 @@ void ManuscriptCounter::Finish() {
   cut_size_ = 0;
   if (cr_held_) {
     cr_held_ = false;
-    OnPrinted(classes_->Of('\r'));
+    OnPrinted('\r', classes_->Of('\r'));
   }
   if (line_has_text_) EndLine();
 }
 
+template <class Sheet>
 template <Encoding kEncoding>
-void ManuscriptCounter::FeedAs(const unsigned char* bytes, std::size_t size) {
+void ManuscriptReader<Sheet>::FeedAs(const unsigned char* bytes, std::size_t size) {
   // First the character that the last block cut off, joined with the start of
   // this one: no character is longer than cut_ holds, so a join of cut_ and
   // as many bytes again always ends one, unless this block is too short.
@@ -470,7 +478,7 @@ void ManuscriptCounter::FeedAs(const unsigned char* bytes, std::size_t size) {
       const std::uint8_t char_class = classes_->Of(key);
       if (char_class >> RoleShift == kPlain) {
         line_has_text_ = true;
-        Put(char_class);
+        Put(key, char_class);
         continue;
       }
     }
@@ -478,7 +486,8 @@ void ManuscriptCounter::FeedAs(const unsigned char* bytes, std::size_t size) {
   }
 }
 
-void ManuscriptCounter::Feed(const unsigned char* bytes, std::size_t size) {
+template <class Sheet>
+void ManuscriptReader<Sheet>::Feed(const unsigned char* bytes, std::size_t size) {
   switch (encoding_) {
     case Encoding::kShiftJis:
       return FeedAs<Encoding::kShiftJis>(bytes, size);
@@ -493,14 +502,17 @@ void ManuscriptCounter::Feed(const unsigned char* bytes, std::size_t size) {
   }
 }
 
+template class ManuscriptReader<CountingSheet>;
+template class ManuscriptReader<LayoutSheet>;
+
 ManuscriptCounts ManuscriptCounter::Counts() const {
-  ManuscriptCounter end = *this;
+  ManuscriptReader<CountingSheet> end = reader_;
   end.Finish();
   ManuscriptCounts counts;
-  counts.characters = end.sheet_.characters;
-  counts.lines = end.lines_;
-  counts.paragraphs = end.paragraphs_;
-  counts.rows = end.sheet_.rows;
+  counts.characters = end.sheet().characters;
+  counts.lines = end.lines();
+  counts.paragraphs = end.paragraphs();
+  counts.rows = end.sheet().place.rows;
   counts.pages = (counts.rows + RowsPerPage - 1) / RowsPerPage;
   return counts;
 }

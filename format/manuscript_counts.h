@@ -57,11 +57,42 @@ struct ManuscriptCounts {
 
 struct CharacterClasses;
 
-/// Counts a text as a writer would on manuscript sheets, as its bytes go by.
-/// It is fed the bytes of the formatted copy in blocks cut anywhere (inside a
-/// character, a CR LF pair or a markup sign), in the copy's encoding, and
-/// keeps the same small state whatever it is fed: nothing of the text is held,
-/// not even for markup that never closes.
+/// Where the characters of a line go on a sheet of `per_row` squares a row:
+/// the one rule of line starts and hanging marks, which the counts and the
+/// sheet's layout both follow.
+struct SheetPlace {
+  enum class Step : std::uint8_t {
+    kSquare,  // into the next square of the current row
+    kNewRow,  // into the first square of a new row
+    kHang,    // below the full row's last square, with it
+  };
+  std::uint64_t rows = 0;  // rows before the current one
+  int squares = 0;         // squares filled in the current row; 0 before a line's first
+
+  Step Put(bool no_start, int per_row) {
+    if (squares < per_row) {
+      ++squares;
+      return squares == 1 ? Step::kNewRow : Step::kSquare;
+    }
+    if (no_start) return Step::kHang;
+    ++rows;
+    squares = 1;
+    return Step::kNewRow;
+  }
+  /// An empty line is a blank row; a line that put nothing takes none.
+  void EndLine(bool empty_line) {
+    if (squares > 0 || empty_line) ++rows;
+    squares = 0;
+  }
+};
+
+/// Reads a text as a writer would lay it on manuscript sheets, as its bytes
+/// go by, and puts each printed character on a `Sheet`. It is fed the bytes
+/// in blocks cut anywhere (inside a character, a CR LF pair or a markup
+/// sign), in the text's encoding, and keeps the same small state whatever it
+/// is fed: nothing of the text is held, not even for markup that never
+/// closes. The counts put the characters on a sheet that only counts them;
+/// the page's view of the sheet on one that keeps the first columns.
 ///
 /// The text:
 /// - A line ends at LF or at CR LF; a CR alone is a character. A byte-order
@@ -72,49 +103,56 @@ struct CharacterClasses;
 ///   in ｜青空《あおぞら》, prints the base alone: the ｜, the 《》 and the
 ///   reading are not counted. Without ｜, a reading in 《》 right after a
 ///   kanji (or 々 〆 〇 ヶ 仝) is ruby too, as the web-novel sites and
-///   annotated e-texts take it: 漢字《かんじ》 counts 2. Anywhere else 《》 are
-///   brackets and count as written: 《魔法》, あ《い》. So that brackets are
-///   not taken for ruby, a reading is 1 to MaxRubyLength characters ending
-///   on its line, holding no ｜ 《 or ［; a base after ｜ is 1 to
-///   MaxRubyLength characters, holding no ｜ 》 or ［. Markup that breaks
-///   these rules counts as written.
+///   annotated e-texts take it: 漢字《かんじ》 counts 2, its base being the
+///   kanji that run up to 《. Anywhere else 《》 are brackets and count as
+///   written: 《魔法》, あ《い》. So that brackets are not taken for ruby, a
+///   reading is 1 to MaxRubyLength characters ending on its line, holding no
+///   ｜ 《 or ［; a base after ｜ is 1 to MaxRubyLength characters, holding no
+///   ｜ 》 or ［. Markup that breaks these rules counts as written.
 /// - An annotation, ［＃ up to the next ］ on its line, is not counted. One that
 ///   its line ends before closing counts as written, so a stray ［＃ never
 ///   hides text.
 ///
 /// The sheet: each line starts a new row, and each counted character fills
-/// one square, the indent and halfwidth ones included. A row's 21st
+/// one square, the indent and halfwidth ones included. A full row's next
 /// character starts the next row, unless it is a mark that may not begin a
-/// row (NoStartMarks, above: closing brackets, 、。, small
-/// kana, ー and the like): then it hangs in the row's last square, and so does
-/// any such mark that follows it. An empty line is a blank row; a line that
-/// holds nothing printed (an annotation alone) takes no row.
-class ManuscriptCounter {
+/// row (see NoStartMarks: closing brackets, 、。, small kana, ー and the
+/// like): then it hangs in the row's last square, and so does any such mark
+/// that follows it. An empty line is a blank row; a line that holds nothing
+/// printed (an annotation alone) takes no row.
+///
+/// A `Sheet` is copied and assigned: while markup is pending, the reader
+/// keeps the sheet as it would be if it were markup beside the one as
+/// written, and keeps the one the markup's end decides. It has:
+/// - `void Put(std::uint32_t key, bool no_start, bool kanji)`: a printed
+///   character, by its key (its code point in UTF-8 and UTF-16);
+/// - `void EndLine(bool empty_line)`;
+/// - `void AddRuby(const Sheet& as_written, int base, int reading)`: the
+///   ruby just closed, on the sheet that took it as ruby: its base is the
+///   last `base` characters put here (0: the kanji put last, one after
+///   another), its reading the last `reading` put on `as_written`.
+template <class Sheet>
+class ManuscriptReader {
  public:
   /// Longest base after ｜, and longest reading, taken for ruby markup. Real
   /// readings are far shorter; a longer 《…》 is text in brackets.
   static constexpr int MaxRubyLength = 20;
 
-  explicit ManuscriptCounter(Encoding encoding);
+  explicit ManuscriptReader(Encoding encoding, Sheet sheet = Sheet());
 
-  /// Counts the next `size` bytes of the copy.
+  /// Reads the next `size` bytes of the text.
   void Feed(const unsigned char* bytes, std::size_t size);
 
-  /// The figures of all the bytes fed so far, taken as the whole text: a
-  /// character cut off at the end counts, and so does a last line without a
-  /// line end. Feeding may go on after it.
-  ManuscriptCounts Counts() const;
+  /// Takes the bytes fed so far as the whole text: a character cut off at
+  /// the end counts, and so does a last line without a line end.
+  void Finish();
+
+  /// The sheet with the markup read so far.
+  const Sheet& sheet() const { return sheet_; }
+  std::uint64_t lines() const { return lines_; }
+  std::uint64_t paragraphs() const { return paragraphs_; }
 
  private:
-  /// The sheet under one reading of the markup met so far.
-  struct Sheet {
-    std::uint64_t characters = 0;
-    std::uint64_t rows = 0;  // rows before the current one
-    int squares = 0;         // squares filled in the current row; 0 before a line's first
-    void Put(bool no_start);
-    void EndLine(bool empty_line);
-  };
-
   enum class Ruby : std::uint8_t { kNone, kBase, kReading };
 
   template <Encoding kEncoding>
@@ -122,11 +160,12 @@ class ManuscriptCounter {
   /// The character whose bytes read as `key` (see NextCharacter in the .cc).
   void OnCharacter(std::uint32_t key);
   /// A character that is no part of a line end, with its class.
-  void OnPrinted(std::uint8_t char_class);
+  void OnPrinted(std::uint32_t key, std::uint8_t char_class);
   /// Fills a square of the sheet with a character of that class.
-  void Put(std::uint8_t char_class);
+  void Put(std::uint32_t key, std::uint8_t char_class);
   void EndLine();
-  void Finish();
+  /// The key of the ［ held, put once it is known to open no annotation.
+  std::uint32_t BracketKey() const;
 
   Encoding encoding_;
   /// The character classes of this encoding: shared, built once.
@@ -154,6 +193,7 @@ class ManuscriptCounter {
   /// The ruby after ｜ or a kanji, not yet closed; and the sheet if it is ruby.
   Ruby ruby_ = Ruby::kNone;
   int ruby_length_ = 0;  // characters of its base after ｜, or of its reading
+  int base_length_ = 0;  // characters of the base after ｜ of the reading being read
   Sheet ruby_sheet_;
   /// An annotation opened, not yet closed; and the sheet if it closes, which
   /// stays as it was before its ［.
@@ -163,6 +203,38 @@ class ManuscriptCounter {
   bool bracket_held_ = false;
   /// The last character counted was a kanji, so 《 may open a reading.
   bool after_kanji_ = false;
+};
+
+/// The sheet of the counts: how many characters, and the rows they fill.
+struct CountingSheet {
+  std::uint64_t characters = 0;
+  SheetPlace place;
+  void Put(std::uint32_t, bool no_start, bool) {
+    ++characters;
+    place.Put(no_start, SquaresPerRow);
+  }
+  void EndLine(bool empty_line) { place.EndLine(empty_line); }
+  void AddRuby(const CountingSheet&, int, int) {}
+};
+
+/// Counts a text as a writer would on manuscript sheets (see ManuscriptReader
+/// for the rules), as the bytes of the formatted copy go by.
+class ManuscriptCounter {
+ public:
+  static constexpr int MaxRubyLength = ManuscriptReader<CountingSheet>::MaxRubyLength;
+
+  explicit ManuscriptCounter(Encoding encoding) : reader_(encoding) {}
+
+  /// Counts the next `size` bytes of the copy.
+  void Feed(const unsigned char* bytes, std::size_t size) { reader_.Feed(bytes, size); }
+
+  /// The figures of all the bytes fed so far, taken as the whole text: a
+  /// character cut off at the end counts, and so does a last line without a
+  /// line end. Feeding may go on after it.
+  ManuscriptCounts Counts() const;
+
+ private:
+  ManuscriptReader<CountingSheet> reader_;
 };
 
 /// A sink that counts the copy as it goes by on its way to another: only

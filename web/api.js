@@ -166,6 +166,24 @@
     return text ? UTF8ToString(text) : null;
   }
 
+  // The columns of `text` (a string: a copy's beginning, decoded) on a sheet
+  // of `squares` squares a column, as the counts lay them: {count, columns},
+  // `count` the columns the whole text fills, `columns` the first `limit` of
+  // them, each {squares, hang, rubies}: the characters of its squares, the
+  // marks that hang below its last one, and each ruby's first square, the
+  // squares its base fills and its reading. Once ready.
+  function sheetLayout(text, squares, limit) {
+    var bytes = new TextEncoder().encode(String(text));
+    var size = ccall('StartSheetLayout', 'number', ['number', 'number'], [squares, limit]);
+    var block = ccall('SheetLayoutBlock', 'number', [], []);
+    for (var at = 0; at < bytes.length; at += size) {
+      var part = bytes.subarray(at, at + size);
+      HEAPU8.set(part, block);
+      ccall('FeedSheetLayout', null, ['number'], [part.length]);
+    }
+    return JSON.parse(UTF8ToString(ccall('SheetLayoutJson', 'number', [], [])));
+  }
+
   // The input stays where it is, in JavaScript; the formatter reads it and
   // hands back its output a block at a time, so a manuscript of any size
   // passes through the WebAssembly memory's few MiB.
@@ -586,9 +604,12 @@
       openerCharacters: openerCharacters,
       ready: ready,
       worker: function () { return new Background(); },
-      // The marks that may not begin a row of a manuscript sheet, as the
-      // counts take them; once the formatter is ready.
-      noStartMarks: function () { return UTF8ToString(ccall('NoStartMarksText', 'number', [], [])); }
+      sheetLayout: sheetLayout,
+      // The paragraph indent the formatter adds; once it is ready.
+      indent: function () { return UTF8ToString(ccall('IndentText', 'number', [], [])); },
+      // The encodings, [{name, label}]: the name as the encoding option and
+      // a result's encoding give it, the label as the program shows it. Once ready.
+      encodings: function () { return JSON.parse(UTF8ToString(ccall('EncodingsJson', 'number', [], []))); }
     });
   }
 })();

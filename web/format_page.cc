@@ -11,6 +11,8 @@
 
 #include "app/messages.h"
 #include "format/manuscript_counts.h"
+#include "format/manuscript_sheet.h"
+#include "format/paragraph_rules.h"
 #include "format/settings.h"
 #include "format/text_run.h"
 #include "textio/byte_stream.h"
@@ -155,20 +157,141 @@ int Fail(RunStatus status, const Error& error) {
 
 }  // namespace
 
-/// The marks that may not begin a row of a manuscript sheet, in UTF-8, for
-/// the page's own view of the sheet: the same list the counts follow.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* NoStartMarksText() {
+namespace {
+
+/// `code` in UTF-8, as a JSON string's character: quotes, backslashes and
+/// control characters (a CR alone is a character of the sheet) escaped.
+void AppendJsonCharacter(char32_t code, std::string* out) {
+  if (code == U'"' || code == U'\\') {
+    out->push_back('\\');
+    out->push_back(static_cast<char>(code));
+  } else if (code < 0x20) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    out->append("\\u00");
+    out->push_back(Hex[code >> 4]);
+    out->push_back(Hex[code & 0xF]);
+  } else if (code < 0x80) {
+    out->push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | code >> 6));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | code >> 12));
+    out->push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | code >> 18));
+    out->push_back(static_cast<char>(0x80 | (code >> 12 & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+void AppendJsonString(std::u32string_view text, std::string* out) {
+  out->push_back('"');
+  for (char32_t code : text) AppendJsonCharacter(code, out);
+  out->push_back('"');
+}
+
+/// The sheet being laid out for the page: its text comes a block at a time
+/// through SheetLayoutBlock, so that a long beginning needs no more memory.
+struct PageSheet {
+  static constexpr int BlockSize = 16 * 1024;
+  unsigned char block[BlockSize];
+  std::optional<ManuscriptReader<LayoutSheet>> reader;
+  std::string json;
+};
+
+PageSheet& CurrentSheet() {
+  static PageSheet sheet;
+  return sheet;
+}
+
+}  // namespace
+
+/// The paragraph indent, in UTF-8.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* IndentText() {
   static const std::string text = [] {
-    std::string marks;
-    for (char32_t code : NoStartMarks) {
-      SymbolBytes symbol;
-      if (EncodeSymbol(code, Encoding::kUtf8, &symbol)) {
-        marks.append(reinterpret_cast<const char*>(symbol.bytes), symbol.size);
-      }
-    }
-    return marks;
+    std::string indent;
+    AppendJsonCharacter(IndentMark, &indent);
+    return indent;
   }();
   return text.c_str();
+}
+
+/// The encodings, as JSON: [{"name": "shift_jis", "label": "Shift_JIS"}, ...],
+/// the name as --encoding takes it and a run reports it, the label as the
+/// program's messages show it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* EncodingsJson() {
+  static const std::string text = [] {
+    std::string json = "[";
+    for (Encoding encoding : {Encoding::kShiftJis, Encoding::kUtf8, Encoding::kUtf16Le,
+                              Encoding::kUtf16Be, Encoding::kEucJp}) {
+      const EncodingTable& table = TableOf(encoding);
+      if (json.size() > 1) json.push_back(',');
+      json.append("{\"name\":\"").append(table.name);
+      json.append("\",\"label\":\"").append(table.display_name).append("\"}");
+    }
+    json.push_back(']');
+    return json;
+  }();
+  return text.c_str();
+}
+
+/// Starts laying out a text in UTF-8 on columns of `squares` squares,
+/// keeping the first `column_limit`: as the counts take it, ruby beside its
+/// base and annotations nowhere. The text follows in blocks: written at
+/// SheetLayoutBlock, then passed to FeedSheetLayout. Gives the block's size.
+extern "C" EMSCRIPTEN_KEEPALIVE int StartSheetLayout(int squares, int column_limit) {
+  PageSheet& sheet = CurrentSheet();
+  sheet.reader.emplace(Encoding::kUtf8,
+                       LayoutSheet(squares > 0 ? squares : SquaresPerRow,
+                                   static_cast<std::size_t>(column_limit > 0 ? column_limit : 0)));
+  return PageSheet::BlockSize;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* SheetLayoutBlock() { return CurrentSheet().block; }
+
+/// Lays out the next `size` bytes written at SheetLayoutBlock.
+extern "C" EMSCRIPTEN_KEEPALIVE void FeedSheetLayout(int size) {
+  PageSheet& sheet = CurrentSheet();
+  if (!sheet.reader || size <= 0 || size > PageSheet::BlockSize) return;
+  sheet.reader->Feed(sheet.block, static_cast<std::size_t>(size));
+}
+
+/// The layout of the text fed, taken as the whole text, as JSON:
+/// {"count": columns it fills in all, "columns": [{"squares": "...", "hang":
+/// "...", "rubies": [{"square": 0, "length": 2, "reading": "..."}]}, ...]}.
+/// Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SheetLayoutJson() {
+  PageSheet& sheet = CurrentSheet();
+  if (!sheet.reader) return "{\"count\":0,\"columns\":[]}";
+  sheet.reader->Finish();
+  const SheetLayout layout = sheet.reader->sheet().Layout();
+  sheet.reader.reset();
+  std::string& json = sheet.json;
+  json = "{\"count\":" + std::to_string(layout.column_count) + ",\"columns\":[";
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    const SheetColumn& column = layout.columns[i];
+    if (i > 0) json.push_back(',');
+    json.append("{\"squares\":");
+    AppendJsonString(column.squares, &json);
+    json.append(",\"hang\":");
+    AppendJsonString(column.hang, &json);
+    json.append(",\"rubies\":[");
+    for (std::size_t r = 0; r < column.rubies.size(); ++r) {
+      const SheetRuby& ruby = column.rubies[r];
+      if (r > 0) json.push_back(',');
+      json.append("{\"square\":").append(std::to_string(ruby.square));
+      json.append(",\"length\":").append(std::to_string(ruby.length));
+      json.append(",\"reading\":");
+      AppendJsonString(ruby.reading, &json);
+      json.push_back('}');
+    }
+    json.append("]}");
+  }
+  json.append("]}");
+  return json.c_str();
 }
 
 /// Sets one setting of the next run, by the name a settings file gives it

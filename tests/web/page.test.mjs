@@ -884,6 +884,56 @@ test('the vertical views set the copy in columns, closing marks hanging from the
   await page.context().close();
 });
 
+test('the sheet sets ruby beside its base, in the columns the page count is made of', async () => {
+  const page = await openPage();
+  // Each line, with its indent, fills one column of 20 squares, its readings
+  // beside it; were they given squares, as written, each line would take two.
+  // Twenty lines: one sheet of 400 squares by the count; two the other way.
+  const line = `｜青空《あおぞら》${'あ'.repeat(15)}漢字《かんじ》［＃傍点］`;
+  const text = Array(20).fill(line).join('\n');
+  await page.fill('#paste', text);
+  await page.waitForSelector('#paste-result .changes');
+  const shownPages = await page.$$eval('#paste-result dt', (terms) => {
+    const term = terms.find((dt) => dt.textContent === 'Manuscript pages (400 squares)');
+    return term ? term.nextElementSibling.textContent : terms.map((dt) => dt.textContent).join('|');
+  });
+  const copy = await page.inputValue('#pasted');
+  const counts = await page.evaluate(async (bytes) => (await paraindent.format(new Uint8Array(bytes))).counts,
+                                     Array.from(Buffer.from(copy)));
+  assert.equal(shownPages, String(counts.pages));
+  assert.equal(counts.pages, 1);
+  await page.check('#paste-result input[value=sheet]');
+  const sheets = await page.$$eval('#paste-result .sheet', (all) => all.map((sheet) =>
+    Array.from({ length: 20 }, (_, c) => Array.from(sheet.children).slice(c * 20, c * 20 + 20).map((square) => ({
+      text: square.firstChild?.nodeType === Node.TEXT_NODE ? square.firstChild.textContent : '',
+      ruby: square.querySelector('.ruby')?.textContent ?? null,
+      rubyBox: square.querySelector('.ruby') && (() => {
+        const box = square.querySelector('.ruby').getBoundingClientRect();
+        const own = square.getBoundingClientRect();
+        return { beside: box.left >= own.right - 1, top: (box.top - own.top) / own.height, height: box.height / own.height };
+      })(),
+    })))));
+  // As many sheets as the count says, every column of it filled.
+  assert.equal(sheets.length, counts.pages);
+  for (const [c, column] of sheets[0].entries()) {
+    assert.equal(column.map((square) => square.text).join(''), `\u3000青空${'あ'.repeat(15)}漢字`, `column ${c + 1}`);
+    assert.deepEqual(column.map((square) => square.ruby),
+                     [null, 'あおぞら', null, ...Array(15).fill(null), 'かんじ', null], `column ${c + 1}`);
+  }
+  // Each reading runs beside its base, from its first square and as long as it.
+  const [first] = sheets[0];
+  for (const n of [1, 18]) {
+    assert.ok(first[n].rubyBox.beside, `the reading at square ${n + 1} is beside the column`);
+    assert.ok(Math.abs(first[n].rubyBox.top) < 0.1, `the reading at square ${n + 1} starts with its base`);
+    assert.ok(Math.abs(first[n].rubyBox.height - 2) < 0.1, `the reading at square ${n + 1} spans its two squares`);
+  }
+  // The core lays out the whole copy in as many columns as the count's pages hold.
+  const whole = await page.evaluate((copy) => paraindent.sheetLayout(copy, 20, 0).count, copy);
+  assert.equal(Math.ceil(whole / 20), counts.pages);
+  assert.equal(whole, 20);
+  await page.context().close();
+});
+
 test('the page speaks Japanese to a Japanese browser, and can be used by keyboard', async () => {
   const page = await openPage('ja-JP');
   assert.equal(await page.getAttribute('html', 'lang'), 'ja');
