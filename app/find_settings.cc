@@ -2,7 +2,7 @@
 
 
 #include "app/input_name.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "platform/file_system.h"
 #include "platform/names.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/input_name.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "format/format_text.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"

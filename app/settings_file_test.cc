@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/find_settings.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

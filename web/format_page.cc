@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "format/format_text.h"
 #include "format/manuscript_counts.h"
 #include "format/settings.h"
