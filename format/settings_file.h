@@ -19,10 +19,6 @@
 /// The name of a settings file, wherever it is looked for.
 inline constexpr char SettingsFileName[] = "paraindent.toml";
 
-/// The setting a settings file names besides the formatting ones: the
-/// encoding of every input it applies to, as -e takes it.
-inline constexpr char EncodingSettingName[] = "encoding";
-
 /// The largest settings file read: far more than any set of settings takes.
 constexpr std::size_t MaxSettingsFileSize = 64 * 1024;
 
