@@ -168,3 +168,13 @@ std::optional<std::size_t> SettingsFileThatApplies(std::span<const SettingsPlace
     return places[i];
   });
 }
+
+std::vector<std::string> SettingsPlacesInFolder(std::string_view name) {
+  std::vector<std::string> places;
+  for (std::size_t slash; (slash = name.rfind('/')) != std::string_view::npos;) {
+    name = name.substr(0, slash);
+    places.push_back(std::string(name) + "/" + SettingsFileName);
+  }
+  places.push_back(SettingsFileName);
+  return places;
+}

@@ -64,6 +64,12 @@ enum class SettingsPlace {
 std::optional<std::size_t> SettingsFileThatApplies(
     std::size_t places, const std::function<SettingsPlace(std::size_t)>& place);
 
+/// The places of the settings files that may apply to the file `name` of a
+/// chosen folder, named as that folder's files are, relative to it with '/'
+/// between their parts ("novel/part1/a.txt"): the one beside it, then one in
+/// each folder above it up to the chosen folder's own, nearest first.
+std::vector<std::string> SettingsPlacesInFolder(std::string_view name);
+
 /// The same over places already looked at, with the ones passed over on the
 /// way to it (nearest first) in `passed_over`, to tell of them.
 std::optional<std::size_t> SettingsFileThatApplies(std::span<const SettingsPlace> places,

@@ -109,6 +109,18 @@ TEST(SettingsFile, TheNearestUsableFileApplies) {
   }
 }
 
+TEST(SettingsFile, PlacesInAChosenFolderFromTheFileUp) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> places;
+  } cases[] = {
+      {"a.txt", {"paraindent.toml"}},
+      {"novel/part1/a.txt",
+       {"novel/part1/paraindent.toml", "novel/paraindent.toml", "paraindent.toml"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SettingsPlacesInFolder(c.name), c.places) << c.name;
+}
+
 TEST(SettingsFile, NoPlaceIsLookedAtPastTheFileThatApplies) {
   // The program looks at a place by opening what stands there: one above the
   // file that applies must not be opened, nor told of.
