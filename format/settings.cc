@@ -33,7 +33,13 @@ constexpr SettingInfo Infos[] = {
     {Setting::kLeadingSpaces, "leading-spaces", LeadingSpacesWords, Fault::kBadLeadingSpaces},
     {Setting::kLineEnds, "line-ends", LineEndsWords, Fault::kBadLineEnds},
 };
-static_assert(std::size(Infos) == std::size(AllSettings));
+// InfoOf finds a setting's row by its enum's value.
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(Infos); ++i) {
+    if (Infos[i].setting != AllSettings[i]) return false;
+  }
+  return std::size(Infos) == std::size(AllSettings);
+}());
 
 const SettingInfo& InfoOf(Setting setting) { return Infos[static_cast<int>(setting)]; }
 
