@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

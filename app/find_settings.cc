@@ -1,8 +1,7 @@
 #include "app/find_settings.h"
 
-
 #include "app/input_name.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "platform/file_system.h"
 #include "platform/names.h"
 
@@ -88,7 +87,7 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
                        : placement == Placement::kSecondName  ? LinkCauseName
                                                               : LinkCauseFolder});
     } else {
-      found.kind = Found::Kind::kUsable;
+      found.kind = SettingsPlace::kUsable;
       found.read = ReadOpenSettingsFile(handle, path, &found.file, &found.error);
       return found;
     }
@@ -105,7 +104,7 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
     // folder that cannot be looked into holds nothing for this run.
     if (!OwnerOf(path, &owner, &trusted)) return found;
     if (trusted) {
-      found.kind = Found::Kind::kUsable;
+      found.kind = SettingsPlace::kUsable;
       err.subject = path;
       found.error = err;
       return found;
@@ -124,12 +123,12 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
   } else {
     // A file that is there but cannot be read: the run ends, as it would
     // had the file been read and refused.
-    found.kind = Found::Kind::kUsable;
+    found.kind = SettingsPlace::kUsable;
     err.subject = path;
     found.error = err;
     return found;
   }
-  found.kind = Found::Kind::kPassedOver;
+  found.kind = SettingsPlace::kPassedOver;
   warning.subject = path;
   warnings->push_back(warning);
   return found;
@@ -142,13 +141,13 @@ std::optional<std::string> SettingsFinder::FileFor(const std::string& folder,
     if (CurrentFolder(&current)) current_folder_ = current;
     current_folder_known_ = true;
   }
-  for (const std::string& candidate : SettingsCandidates(folder, current_folder_)) {
-    if (Look(candidate, warnings).kind == Found::Kind::kUsable) return candidate;
-  }
-  for (const std::string& candidate : UserSettingsPaths(SettingsFileName)) {
-    if (Look(candidate, warnings).kind == Found::Kind::kUsable) return candidate;
-  }
-  return std::nullopt;
+  std::vector<std::string> places = SettingsCandidates(folder, current_folder_);
+  for (std::string& own : UserSettingsPaths(SettingsFileName)) places.push_back(std::move(own));
+  // Each place is looked at only when the rule comes to it.
+  const std::optional<std::size_t> applies = SettingsFileThatApplies(
+      places.size(), [&](std::size_t i) { return Look(places[i], warnings).kind; });
+  if (!applies) return std::nullopt;
+  return places[*applies];
 }
 
 bool SettingsFinder::Find(const std::string& name, bool is_folder, InputSettings* settings,

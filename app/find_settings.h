@@ -60,8 +60,7 @@ class SettingsFinder {
 
   /// What the search finds at a candidate's name.
   struct Found {
-    enum class Kind { kAbsent, kUsable, kPassedOver };
-    Kind kind = Kind::kAbsent;
+    SettingsPlace kind = SettingsPlace::kAbsent;
     /// For kUsable: the file read, or why it could not be (which ends the run).
     bool read = false;
     SettingsFile file;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/input_name.h"
-#include "app/messages.h"
 #include "format/text_run.h"
+#include "messages/messages.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/interrupt.h"

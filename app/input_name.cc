@@ -8,7 +8,7 @@ bool CheckInputName(const std::string& name, Error* err) {
     return false;
   }
   if (name.size() > MaxInputNameSize) {
-    *err = Error{Fault::kNameTooLong};
+    *err = Error(Fault::kNameTooLong, {std::to_string(MaxInputNameSize)});
     err->subject = name;
     return false;
   }

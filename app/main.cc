@@ -14,15 +14,14 @@
 #include "app/format_file.h"
 #include "app/input_files.h"
 #include "app/input_name.h"
-#include "app/messages.h"
+#include "app/show_settings.h"
+#include "messages/messages.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/interrupt.h"
 #include "platform/wildcards.h"
 
 namespace {
-
-constexpr char Program[] = "paraindent";
 
 void Report(const Error& error) { WriteError(MessageLine(error)); }
 
@@ -147,7 +146,7 @@ int Run(const std::vector<std::string>& arguments) {
     case CommandLine::Action::kHelp:
       return Help();
     case CommandLine::Action::kVersion:
-      return Print(std::string(Program) + " " PARAINDENT_VERSION "\n");
+      return Print(std::string(ProgramName) + " " PARAINDENT_VERSION "\n");
     case CommandLine::Action::kShowSettings:
       return ShowSettings(line);
     case CommandLine::Action::kFormat:

@@ -3,32 +3,54 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "textio/utf8.h"
 
 namespace {
 
+/// The words each setting of a few values takes, in the order of its enum;
+/// openers' words stand for sets, and scene-break's are the numbers it takes,
+/// as messages list them.
+constexpr const char* OpenersWords[] = {"document", "wide"};
+constexpr const char* BlankLinesWords[] = {"drop", "scenes", "keep"};
+constexpr const char* SceneBreakWords[] = {"1", "2", "3", "..."};
+constexpr const char* LeadingSpacesWords[] = {"keep", "normalise"};
+constexpr const char* LineEndsWords[] = {"crlf", "lf"};
+
+/// Every setting once: its name, the words it takes, and the fault of a value
+/// that is none of them. Messages are keyed by the same table.
 struct SettingInfo {
   Setting setting;
   const char* name;
-  const char* values;  // as messages list them
-  Fault refusal;       // the fault of a value that is none of them
+  std::span<const char* const> words;
+  Fault refusal;
 };
 
 constexpr SettingInfo Infos[] = {
-    {Setting::kOpeners, "openers", "document, wide", Fault::kBadOpeners},
-    {Setting::kBlankLines, "blank-lines", "drop, scenes, keep", Fault::kBadBlankLines},
-    {Setting::kSceneBreak, "scene-break", "1, 2, 3, ...", Fault::kBadSceneBreak},
-    {Setting::kLeadingSpaces, "leading-spaces", "keep, normalise", Fault::kBadLeadingSpaces},
-    {Setting::kLineEnds, "line-ends", "crlf, lf", Fault::kBadLineEnds},
+    {Setting::kOpeners, "openers", OpenersWords, Fault::kBadOpeners},
+    {Setting::kBlankLines, "blank-lines", BlankLinesWords, Fault::kBadBlankLines},
+    {Setting::kSceneBreak, "scene-break", SceneBreakWords, Fault::kBadSceneBreak},
+    {Setting::kLeadingSpaces, "leading-spaces", LeadingSpacesWords, Fault::kBadLeadingSpaces},
+    {Setting::kLineEnds, "line-ends", LineEndsWords, Fault::kBadLineEnds},
 };
+// InfoOf finds a setting's row by its enum's value.
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(Infos); ++i) {
+    if (Infos[i].setting != AllSettings[i]) return false;
+  }
+  return std::size(Infos) == std::size(AllSettings);
+}());
 
 const SettingInfo& InfoOf(Setting setting) { return Infos[static_cast<int>(setting)]; }
 
-/// The words each setting of a few values takes, in the order of its enum.
-constexpr const char* BlankLinesWords[] = {"drop", "scenes", "keep"};
-constexpr const char* LeadingSpacesWords[] = {"keep", "normalise"};
-constexpr const char* LineEndsWords[] = {"crlf", "lf"};
+/// The words joined as messages list them.
+std::string Listed(std::span<const char* const> words) {
+  std::string listed;
+  for (const char* word : words) listed += (listed.empty() ? "" : ", ") + std::string(word);
+  return listed;
+}
 
 /// The index of `value` among `words`, or -1.
 template <std::size_t N>
@@ -54,7 +76,24 @@ bool NextCharacter(std::string_view text, std::size_t* at, char32_t* code) {
 
 const char* SettingName(Setting setting) { return InfoOf(setting).name; }
 
-const char* SettingValues(Setting setting) { return InfoOf(setting).values; }
+std::string SettingValues(Setting setting) { return Listed(InfoOf(setting).words); }
+
+std::string SettingNames() {
+  std::vector<const char*> names;
+  for (const SettingInfo& info : Infos) names.push_back(info.name);
+  names.push_back(EncodingSettingName);
+  return Listed(names);
+}
+
+bool SettingRefused(Fault fault, Setting* setting) {
+  for (const SettingInfo& info : Infos) {
+    if (info.refusal == fault) {
+      *setting = info.setting;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool SettingFromName(std::string_view name, Setting* setting) {
   for (const SettingInfo& info : Infos) {
@@ -69,7 +108,7 @@ bool SettingFromName(std::string_view name, Setting* setting) {
 namespace {
 
 /// The words that stand for a set of openers.
-constexpr std::string_view DocumentWord = "document", WideWord = "wide";
+constexpr std::string_view DocumentWord = OpenersWords[0], WideWord = OpenersWords[1];
 
 /// The word, document or wide, that `openers` opens with, after any spaces,
 /// in another case or in fullwidth letters ("Wide", "ｗｉｄｅ"): a word meant,

@@ -52,12 +52,20 @@ inline constexpr Setting AllSettings[] = {Setting::kOpeners, Setting::kBlankLine
 const char* SettingName(Setting setting);
 bool SettingFromName(std::string_view name, Setting* setting);
 
-/// Every name a settings file takes, for messages: the settings and the encoding.
-inline constexpr char SettingNames[] =
-    "openers, blank-lines, scene-break, leading-spaces, line-ends, encoding";
+/// The setting a settings file names besides the formatting ones: the
+/// encoding of every input it applies to, as -e takes it.
+inline constexpr char EncodingSettingName[] = "encoding";
+
+/// Every name a settings file takes, as messages list them: the settings and
+/// the encoding.
+std::string SettingNames();
 
 /// The values a setting takes, as messages list them.
-const char* SettingValues(Setting setting);
+std::string SettingValues(Setting setting);
+
+/// The setting whose values a refusal of `fault` is about; false for a
+/// fault that refuses no setting's value.
+bool SettingRefused(Fault fault, Setting* setting);
 
 /// Sets `setting` from its text. False, with `err` saying which value of
 /// which setting was refused, for text that is no value of it; `settings`

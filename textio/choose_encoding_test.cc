@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "textio/byte_stream.h"
 
 namespace {
@@ -370,7 +370,7 @@ TEST(ChooseEncoding, WarningsInTheProgramsWords) {
   EXPECT_EQ(said, (std::vector<std::string>{
                       "read as UTF-8; if it is not, name its encoding with --encoding",
                       "line 12 holds bytes that are not valid UTF-8, the first of 3 such places "
-                      "seen; they were copied as they are",
+                      "seen in the first 64 KiB; they were copied as they are",
                       "the text ends at an end-of-file mark (0x1A) at byte 1234; the 5678 bytes "
                       "after it were left out"}));
   // The other warnings of the encoding, and one byte left out.

@@ -50,7 +50,7 @@ enum class Fault {
   kWriteFailed,
   // Names.
   kEmptyName,
-  kNameTooLong,
+  kNameTooLong,  // args: the most bytes a name may hold
   kParentPart,
   kDevicePath,
   kDriveOrStream,

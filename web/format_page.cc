@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "format/manuscript_counts.h"
 #include "format/manuscript_sheet.h"
 #include "format/paragraph_rules.h"

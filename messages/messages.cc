@@ -1,22 +1,18 @@
-#include "app/messages.h"
+#include "messages/messages.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "app/input_name.h"
 #include "format/settings.h"
 #include "textio/encoding.h"
 
 namespace {
 
-constexpr char Program[] = "paraindent";
-
 Language current = Language::kEnglish;
 
 /// One text in both languages. {0}, {1} and {2} stand for what the text
-/// names (an error's args); {list} for the encodings' names, {max} for the
-/// longest name taken.
+/// names (an error's args); {list} for the encodings' names.
 struct Wording {
   const char* english;
   const char* japanese;
@@ -109,7 +105,7 @@ Wording WordingFor(Fault fault) {
     case Fault::kEmptyName:
       return {"the file name is empty", "ファイル名が空です"};
     case Fault::kNameTooLong:
-      return {"name longer than {max} bytes", "名前が {max} バイトを超えています"};
+      return {"name longer than {0} bytes", "名前が {0} バイトを超えています"};
     case Fault::kParentPart:
       return {"a name with a '..' part would lead out of OutData; give its full path, or run "
               "paraindent from its folder",
@@ -147,25 +143,22 @@ Wording WordingFor(Fault fault) {
       return {"unknown setting '{0}' (known: {settings})",
               "{0} という設定はありません（使えるもの: {settings}）"};
     case Fault::kBadOpeners:
-      return {"openers must be document or wide, either followed by more characters, or up to "
+      return {"{setting} must be document or wide, either followed by more characters, or up to "
               "{maxopeners} characters of UTF-8 text, not '{0}'",
-              "openers には document か wide（どちらも後ろに文字を足せます）か、UTF-8 で "
+              "{setting} には document か wide（どちらも後ろに文字を足せます）か、UTF-8 で "
               "{maxopeners} 文字までの文字の並びを指定してください。「{0}」は使えません"};
     case Fault::kOpenersWordCase:
       return {"openers takes the word {1} in lower-case ASCII letters, not '{0}'",
               "openers の {1} は半角の小文字で書いてください。「{0}」は使えません"};
     case Fault::kBadBlankLines:
-      return {"unknown blank-lines value '{0}' (known: {values})",
-              "blank-lines に「{0}」は指定できません（使えるもの: {values}）"};
-    case Fault::kBadSceneBreak:
-      return {"scene-break must be a whole number from 1 up, not '{0}'",
-              "scene-break には 1 以上の整数を指定してください。「{0}」は使えません"};
     case Fault::kBadLeadingSpaces:
-      return {"unknown leading-spaces value '{0}' (known: {values})",
-              "leading-spaces に「{0}」は指定できません（使えるもの: {values}）"};
     case Fault::kBadLineEnds:
-      return {"unknown line-ends value '{0}' (known: {values})",
-              "line-ends に「{0}」は指定できません（使えるもの: {values}）"};
+      // {setting}: the setting the value was refused for.
+      return {"unknown {setting} value '{0}' (known: {values})",
+              "{setting} に「{0}」は指定できません（使えるもの: {values}）"};
+    case Fault::kBadSceneBreak:
+      return {"{setting} must be a whole number from 1 up, not '{0}'",
+              "{setting} には 1 以上の整数を指定してください。「{0}」は使えません"};
     case Fault::kSettingsSyntax:
       return {"cannot be read as settings: write each setting once, as name = \"value\"",
               "設定として読めません。設定はそれぞれ一度だけ、名前 = \"値\" の形で書いてください"};
@@ -275,31 +268,21 @@ Wording NeedsSettingsFile() {
           "{0} オプションには設定ファイルの名前が必要です"};
 }
 
-/// The setting a refusal is about, whose values {values} lists: false for
-/// the faults that are about no one setting.
+/// The setting a refusal is about, whose name {setting} and values
+/// {values} give: false for the faults that are about no one setting.
 bool SettingOf(const Error& error, Setting* setting) {
-  switch (error.fault) {
-    case Fault::kOptionNeedsValue:
-      return !error.args.empty() && error.args[0].rfind("--", 0) == 0 &&
-             SettingFromName(std::string_view(error.args[0]).substr(2), setting);
-    case Fault::kBadBlankLines:
-      *setting = Setting::kBlankLines;
-      return true;
-    case Fault::kBadLeadingSpaces:
-      *setting = Setting::kLeadingSpaces;
-      return true;
-    case Fault::kBadLineEnds:
-      *setting = Setting::kLineEnds;
-      return true;
-    default:
-      return false;
+  if (error.fault == Fault::kOptionNeedsValue) {
+    return !error.args.empty() && error.args[0].rfind("--", 0) == 0 &&
+           SettingFromName(std::string_view(error.args[0]).substr(2), setting);
   }
+  return SettingRefused(error.fault, setting);
 }
 
 /// What {more} stands for in kIllFormedBytes: how many places were seen,
 /// when there is more than one.
 Wording IllFormedMore() {
-  return {", the first of {2} such places seen", "（先頭の 64 KiB に {2} か所）"};
+  return {", the first of {2} such places seen in the first {window}",
+          "（先頭の {window} に {2} か所）"};
 }
 
 Wording WordingFor(Text text) {
@@ -455,6 +438,12 @@ const char* InLanguage(const Wording& wording, Language language) {
   return language == Language::kJapanese ? wording.japanese : wording.english;
 }
 
+/// A size as messages give it: in KiB when it is whole KiB.
+std::string SizeInWords(std::size_t bytes) {
+  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + (current == Language::kJapanese ? " バイト" : " bytes");
+}
+
 /// `text` with each placeholder replaced, in one pass, so that what is put
 /// in (a name that holds "{1}", say) is never read as a placeholder itself:
 /// {0} to {9} by `args`, {system} by the system's words, and the ones every
@@ -476,10 +465,10 @@ std::string Expand(const std::string& text, const std::vector<std::string>& args
       out += system;
     } else if (name == "list") {
       out += EncodingNames;
-    } else if (name == "max") {
-      out += std::to_string(MaxInputNameSize);
     } else if (name == "settings") {
-      out += SettingNames;
+      out += SettingNames();
+    } else if (name == "window") {
+      out += SizeInWords(DetectionWindow);
     } else if (name == "maxopeners") {
       out += std::to_string(MaxOpeners);
     } else if (name == "synopsis") {
@@ -562,6 +551,7 @@ std::string Describe(const Error& error) {
   }
   Setting setting;
   if (SettingOf(error, &setting)) {
+    Fill(&text, "setting", SettingName(setting));
     Fill(&text, "values", SettingValues(setting));
   } else if (error.fault == Fault::kOptionNeedsValue) {
     text = InLanguage(NeedsSettingsFile(), current);
@@ -569,79 +559,8 @@ std::string Describe(const Error& error) {
   return Expand(text, error.args, error.text);
 }
 
-namespace {
-
-/// `text` as a TOML string.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
-
-std::string OriginText(const SettingOrigin& origin) {
-  switch (origin.kind) {
-    case SettingOrigin::Kind::kDefault:
-      return Say(Text::kSettingDefault);
-    case SettingOrigin::Kind::kCommandLine:
-      return Say(Text::kSettingFromCommandLine);
-    case SettingOrigin::Kind::kFile:
-      return EscapeControlBytes(origin.place);
-  }
-  return {};
-}
-
-/// A line of the report: the setting, then where it came from, in a column
-/// of its own (counted in characters: a value may hold Japanese).
-std::string ReportLine(const std::string& setting, const SettingOrigin& origin) {
-  constexpr std::size_t Column = 32;
-  std::size_t characters = 0;
-  for (char c : setting) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  std::string line = setting + "  ";
-  if (characters + 2 < Column) line.append(Column - characters - 2, ' ');
-  return line + "# " + OriginText(origin) + "\n";
-}
-
-}  // namespace
-
-std::string SettingsReport(const std::string& input, const InputSettings& settings) {
-  // Names as messages show them, so that a name can neither break a line of
-  // the report nor drive the terminal.
-  const std::string file =
-      settings.file.empty() ? Say(Text::kNoSettingsFile) : EscapeControlBytes(settings.file);
-  std::string report = (input == StandardStreamName
-                            ? Say(Text::kSettingsForStandardInput, {file})
-                            : Say(Text::kSettingsFor, {EscapeControlBytes(input), file})) +
-                       "\n";
-  for (Setting setting : AllSettings) {
-    const std::string value = SettingText(settings.options.settings, setting);
-    report += ReportLine(std::string(SettingName(setting)) + " = " +
-                             (setting == Setting::kSceneBreak ? value : Quoted(value)),
-                         settings.origins[static_cast<int>(setting)]);
-  }
-  if (const std::optional<NamedEncoding>& named = settings.options.encoding) {
-    const std::string name = named->order_from_mark ? "utf-16" : TableOf(named->encoding).name;
-    report += ReportLine(std::string(EncodingSettingName) + " = " + Quoted(name),
-                         settings.encoding_origin);
-  } else {
-    report += Say(Text::kEncodingDetected) + "\n";
-  }
-  return report;
-}
-
 std::string MessageLine(const Error& error) {
-  std::string line = std::string(Program) + ": ";
+  std::string line = std::string(ProgramName) + ": ";
   if (!error.subject.empty()) line += error.subject + ": ";
   if (IsWarning(error.fault)) line += current == Language::kJapanese ? "警告: " : "warning: ";
   return EscapeControlBytes(line + Describe(error)) + "\n";

@@ -1,10 +1,11 @@
-#include "app/messages.h"
+#include "messages/messages.h"
 
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "format/settings.h"
 #include "textio/encoding.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST(Messages, WhatIsPutInIsNeverReadAsAPlaceholder) {
   EXPECT_EQ(Describe(error), "this file opens with a {1} byte-order mark; it cannot be read as EUC-JP");
   error = Error(Fault::kIllFormedBytes, {"12", "UTF-8", "3"});
   EXPECT_EQ(Describe(error), "line 12 holds bytes that are not valid UTF-8, the first of 3 such "
-                             "places seen; they were copied as they are");
+                             "places seen in the first 64 KiB; they were copied as they are");
   SetLanguage(Language::kJapanese);
   EXPECT_EQ(Describe(error), "12 行目に UTF-8 として正しくないバイトがあります（先頭の 64 KiB に 3 "
                              "か所）。そのまま書き出しました");
@@ -140,6 +141,32 @@ TEST(Messages, WarningsInBothLanguages) {
     EXPECT_EQ(Describe(c.error), c.japanese);
     SetLanguage(Language::kEnglish);
   }
+}
+
+TEST(Messages, ARefusedValueIsToldWithItsSettingsNameAndValues) {
+  struct Case {
+    Setting setting;
+    std::string english, japanese;
+  } cases[] = {
+      {Setting::kBlankLines, "unknown blank-lines value 'x' (known: drop, scenes, keep)",
+       "blank-lines に「x」は指定できません（使えるもの: drop, scenes, keep）"},
+      {Setting::kLeadingSpaces, "unknown leading-spaces value 'x' (known: keep, normalise)",
+       "leading-spaces に「x」は指定できません（使えるもの: keep, normalise）"},
+      {Setting::kLineEnds, "unknown line-ends value 'x' (known: crlf, lf)",
+       "line-ends に「x」は指定できません（使えるもの: crlf, lf）"},
+      {Setting::kSceneBreak, "scene-break must be a whole number from 1 up, not 'x'",
+       "scene-break には 1 以上の整数を指定してください。「x」は使えません"},
+  };
+  for (const auto& c : cases) {
+    const Error refusal = SettingRefusal(c.setting, "x");
+    EXPECT_EQ(Describe(refusal), c.english);
+    SetLanguage(Language::kJapanese);
+    EXPECT_EQ(Describe(refusal), c.japanese);
+    SetLanguage(Language::kEnglish);
+  }
+  // An option given no value lists the values of its own setting.
+  EXPECT_EQ(Describe(Error(Fault::kOptionNeedsValue, {"--line-ends"})),
+            "option '--line-ends' needs a value (known: crlf, lf)");
 }
 
 TEST(Messages, TheLanguageOfALocale) {

@@ -1,15 +1,17 @@
-#ifndef PARAINDENT_APP_MESSAGES_H_
-#define PARAINDENT_APP_MESSAGES_H_
+#ifndef PARAINDENT_MESSAGES_MESSAGES_H_
+#define PARAINDENT_MESSAGES_MESSAGES_H_
 
 #include <string>
 #include <vector>
 
-#include "app/find_settings.h"
 #include "textio/error.h"
 
 // Everything the program says, in one place, in English and in Japanese side
 // by side: an Error becomes words here and nowhere else, and so do the help,
 // the usage line and what a console window shows.
+
+/// The program's name, as its messages open with it and --version gives it.
+inline constexpr char ProgramName[] = "paraindent";
 
 enum class Language { kEnglish, kJapanese };
 
@@ -53,10 +55,6 @@ enum class Text {
 };
 std::string Say(Text text, const std::vector<std::string>& args = {});
 
-/// What --show-settings prints for the input `input`: the settings as a
-/// settings file would give them, each with where its value came from.
-std::string SettingsReport(const std::string& input, const InputSettings& settings);
-
 /// `text` as it may go to a terminal: control bytes (below 0x20, and 0x7F)
 /// written as \n, \t, \r or \xHH, and the C1 controls as \xHH, both in
 /// UTF-8 (C2 80 to C2 9F, both bytes) and as raw bytes 80 to 9F outside a
@@ -71,4 +69,4 @@ std::string EscapeControlBytes(const std::string& text);
 int FaultCount();
 std::string WordingOf(Fault fault, Language language);
 
-#endif  // PARAINDENT_APP_MESSAGES_H_
+#endif  // PARAINDENT_MESSAGES_MESSAGES_H_

@@ -1,11 +1,12 @@
-#include "app/settings_file.h"
+#include "format/settings_file.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/find_settings.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 
 namespace {
 
@@ -83,41 +84,55 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
   for (const auto& c : cases) EXPECT_EQ(Parse(c.text), c.message) << c.text;
 }
 
-TEST(SettingsFile, CandidatesFromTheInputsFolderUpToTheRoot) {
+TEST(SettingsFile, TheNearestUsableFileApplies) {
+  constexpr SettingsPlace N = SettingsPlace::kAbsent, U = SettingsPlace::kUsable,
+                          X = SettingsPlace::kPassedOver;
   struct Case {
-    std::string folder;
-    std::vector<std::string> candidates;
+    std::vector<SettingsPlace> places;  // the input's folder first, the user's own last
+    std::optional<std::size_t> applies;
+    std::vector<std::size_t> passed_over;
+  } cases[] = {
+      {{}, std::nullopt, {}},
+      {{N, N, N}, std::nullopt, {}},
+      {{U, U}, 0, {}},
+      // A folder above, whatever lies above it in turn.
+      {{N, N, U, X, U}, 2, {}},
+      // Files that may not be obeyed are passed over, each told of, and the
+      // search goes on; past the end of the folders to the user's own.
+      {{X, N, X, U}, 3, {0, 2}},
+      {{X, X}, std::nullopt, {0, 1}},
   };
-#ifdef _WIN32
-  const std::string current = "C:\\work";
-  const Case cases[] = {
-      {"", {"paraindent.toml", "C:\\paraindent.toml"}},
-      {"novel\\part1", {"novel\\part1\\paraindent.toml", "novel\\paraindent.toml",
-                        "paraindent.toml", "C:\\paraindent.toml"}},
-      {"C:\\novel\\part1", {"C:\\novel\\part1\\paraindent.toml", "C:\\novel\\paraindent.toml",
-                             "C:\\paraindent.toml"}},
-      {"\\\\server\\share\\novel", {"\\\\server\\share\\novel\\paraindent.toml",
-                                     "\\\\server\\share\\paraindent.toml"}},
+  for (const auto& c : cases) {
+    std::vector<std::size_t> passed_over = {99};
+    EXPECT_EQ(SettingsFileThatApplies(c.places, &passed_over), c.applies) << c.places.size();
+    EXPECT_EQ(passed_over, c.passed_over) << c.places.size();
+  }
+}
+
+TEST(SettingsFile, PlacesInAChosenFolderFromTheFileUp) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> places;
+  } cases[] = {
+      {"a.txt", {"paraindent.toml"}},
+      {"novel/part1/a.txt",
+       {"novel/part1/paraindent.toml", "novel/paraindent.toml", "paraindent.toml"}},
   };
-#else
-  const std::string current = "/home/me/work";
-  const Case cases[] = {
-      {"", {"paraindent.toml", "/home/me/paraindent.toml", "/home/paraindent.toml",
-            "/paraindent.toml"}},
-      {"novel/part1",
-       {"novel/part1/paraindent.toml", "novel/paraindent.toml", "paraindent.toml",
-        "/home/me/paraindent.toml", "/home/paraindent.toml", "/paraindent.toml"}},
-      {"./novel/", {"./novel/paraindent.toml", "paraindent.toml", "/home/me/paraindent.toml",
-                    "/home/paraindent.toml", "/paraindent.toml"}},
-      // Absolute: above itself only. A '..' part takes the part before it away.
-      {"/data/novel", {"/data/novel/paraindent.toml", "/data/paraindent.toml", "/paraindent.toml"}},
-      {"/data/x/../novel",
-       {"/data/novel/paraindent.toml", "/data/paraindent.toml", "/paraindent.toml"}},
-      {"../novel", {"/home/me/novel/paraindent.toml", "/home/me/paraindent.toml",
-                    "/home/paraindent.toml", "/paraindent.toml"}},
-  };
-#endif
-  for (const auto& c : cases) EXPECT_EQ(SettingsCandidates(c.folder, current), c.candidates) << c.folder;
+  for (const auto& c : cases) EXPECT_EQ(SettingsPlacesInFolder(c.name), c.places) << c.name;
+}
+
+TEST(SettingsFile, NoPlaceIsLookedAtPastTheFileThatApplies) {
+  // The program looks at a place by opening what stands there: one above the
+  // file that applies must not be opened, nor told of.
+  const SettingsPlace places[] = {SettingsPlace::kPassedOver, SettingsPlace::kAbsent,
+                                  SettingsPlace::kUsable, SettingsPlace::kPassedOver};
+  std::vector<std::size_t> asked;
+  const auto applies = SettingsFileThatApplies(std::size(places), [&](std::size_t i) {
+    asked.push_back(i);
+    return places[i];
+  });
+  EXPECT_EQ(applies, 2u);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
 }
 
 }  // namespace
