@@ -18,6 +18,11 @@
 // Names are UTF-8 inside the program and go to the wide calls as UTF-16, so
 // that every name Windows can hold is reached, whatever the ANSI code page.
 
+bool MarkRemovedWhenClosed(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
 namespace {
 
 Error LastError() { return SystemError(static_cast<int>(GetLastError())); }
@@ -111,20 +116,11 @@ bool FinalPathOf(const Folder& folder, std::wstring* path) {
   return true;
 }
 
-/// Marks the open file to be removed when its last handle closes: by the
-/// handle, so it is this file that goes, wherever it is now.
-void RemoveWhenClosed(HANDLE file) {
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
-}
-
-/// Clears that mark, and says whether the file now stays when closed: it
-/// does too when the mark could not be cleared since it was never made.
+/// Clears the mark that removes the file when it is closed, and says whether
+/// the file now stays when closed: it does too when the mark could not be
+/// cleared since it was never made.
 bool KeepWhenClosed(HANDLE file) {
-  FILE_DISPOSITION_INFO disposition{FALSE};
-  if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
-    return true;
-  }
+  if (MarkRemovedWhenClosed(file, false)) return true;
   const DWORD code = GetLastError();
   FILE_STANDARD_INFO standard;
   if (GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
@@ -1123,7 +1119,7 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
   }
   if (!IsInFolder(folder, handle)) {
     // Made somewhere else, through a link swapped meanwhile: it goes at once.
-    RemoveWhenClosed(handle);
+    MarkRemovedWhenClosed(handle, true);
     CloseHandle(handle);
     *name_taken = false;
     *err = Error{Fault::kFolderChanged};
@@ -1142,7 +1138,7 @@ bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_na
   // to close (the system's own end, a power cut) can leave it, under its
   // name, which RemoveLeftoverTemps knows. Where the file system takes no
   // mark, the file stays named as before.
-  RemoveWhenClosed(AsHandle(*file));
+  MarkRemovedWhenClosed(AsHandle(*file), true);
   return true;
 }
 
@@ -1224,7 +1220,7 @@ void RemoveLeftoverTemps(const Folder& folder) {
     if (ReparseOf(file, &kind, &file_attributes) && kind == Reparse::kNone &&
         !(file_attributes & FILE_ATTRIBUTE_DIRECTORY) && IsInFolder(folder, file) &&
         ReadOwner(file, &trusted, &users_own, nullptr) && users_own && RunHasEnded(maker)) {
-      RemoveWhenClosed(file);
+      MarkRemovedWhenClosed(file, true);
     }
     CloseHandle(file);
   });
@@ -1354,7 +1350,7 @@ bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&
 }
 
 void RemoveTemp(const Folder&, FileHandle temp_file, const std::string&) {
-  RemoveWhenClosed(AsHandle(temp_file));
+  MarkRemovedWhenClosed(AsHandle(temp_file), true);
 }
 
 bool OpenFileIdentity(FileHandle file, FileIdentity* identity) {

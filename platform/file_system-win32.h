@@ -10,7 +10,9 @@
 // The decisions of file_system-win32.cc that need no file: what a link's
 // reparse data names, how a full path is cut into parts, and whose files
 // and links are trusted. Links, and owners other than the user, can be made
-// only on Windows itself, so these are tested on their own.
+// only on Windows itself, so these are tested on their own. And the one
+// step the interrupt handler shares with the file services: the mark that
+// removes a file when it is closed.
 
 /// What a link's reparse data (FSCTL_GET_REPARSE_POINT) says it leads to:
 /// a full path in Win32 form (C:\..., \\server\share\..., \\?\Volume{...}\...),
@@ -28,5 +30,11 @@ bool SplitFullPath(const std::wstring& path, std::wstring* root, std::vector<std
 /// running it could have made it, being that user, or one of the
 /// Administrators or SYSTEM, who could change anything anyway.
 bool IsTrustedOwnerSid(PSID owner);
+
+/// Marks the open file to be removed when its last handle closes, or, when
+/// `remove` is false, clears that mark: by the handle, so that it is this
+/// file that goes or stays, wherever a swapped link may have put its name.
+/// False, with the system's error, when the file system takes no mark.
+bool MarkRemovedWhenClosed(HANDLE file, bool remove);
 
 #endif  // PARAINDENT_PLATFORM_FILE_SYSTEM_WIN32_H_
