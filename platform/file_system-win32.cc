@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,11 @@
 
 // Names are UTF-8 inside the program and go to the wide calls as UTF-16, so
 // that every name Windows can hold is reached, whatever the ANSI code page.
+
+bool MarkRemovedWhenClosed(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
 
 namespace {
 
@@ -111,20 +117,11 @@ bool FinalPathOf(const Folder& folder, std::wstring* path) {
   return true;
 }
 
-/// Marks the open file to be removed when its last handle closes: by the
-/// handle, so it is this file that goes, wherever it is now.
-void RemoveWhenClosed(HANDLE file) {
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
-}
-
-/// Clears that mark, and says whether the file now stays when closed: it
-/// does too when the mark could not be cleared since it was never made.
+/// Clears the mark that removes the file when it is closed, and says whether
+/// the file now stays when closed: it does too when the mark could not be
+/// cleared since it was never made.
 bool KeepWhenClosed(HANDLE file) {
-  FILE_DISPOSITION_INFO disposition{FALSE};
-  if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
-    return true;
-  }
+  if (MarkRemovedWhenClosed(file, false)) return true;
   const DWORD code = GetLastError();
   FILE_STANDARD_INFO standard;
   if (GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
@@ -133,11 +130,6 @@ bool KeepWhenClosed(HANDLE file) {
   }
   SetLastError(code);
   return false;
-}
-
-bool IsDirectory(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Windows reports a file that a virus scanner or an indexer holds open for a
@@ -341,6 +333,12 @@ bool FullPathOf(const std::wstring& name, std::wstring* full) {
   return true;
 }
 
+/// Whether the system's error says that nothing stands at a name: a file, a
+/// folder on the way, a drive or a share missing.
+bool IsNotFound(DWORD code) {
+  return SystemError(static_cast<int>(code)).fault == Fault::kNoSuchFile;
+}
+
 /// A step still to walk: a part of a name, and how messages name the entry
 /// it reaches.
 struct Step {
@@ -356,21 +354,34 @@ constexpr int MostLinks = 63;
 /// (the next one last; "." and ".." are taken as Windows takes them in a
 /// name, by the name alone), each entry held in `held`. Returns the last
 /// entry, no link, open as `wanted`, and where it stands in `path`; or
-/// INVALID_HANDLE_VALUE with `err` set.
+/// INVALID_HANDLE_VALUE with `err` set. `root_from_link`: a link named the root.
 HANDLE Walk(std::wstring root, std::vector<std::wstring> done, std::vector<Step> parts,
-            const Wanted& wanted, Held* held, std::wstring* path, Error* err) {
+            bool root_from_link, const Wanted& wanted, Held* held, std::wstring* path,
+            Error* err) {
   int links = 0;
+  // Whether a link's text gave the step just taken, and the root: what is
+  // missing then is what a link leads to, be it the entry the link names or
+  // its drive or share (the error for a part right below a root that is
+  // there says that file is not found).
+  bool from_link = false;
+  const auto missing = [&](DWORD code) {
+    const bool led_by_link =
+        from_link || (root_from_link && done.empty() && code != ERROR_FILE_NOT_FOUND);
+    return led_by_link && IsNotFound(code) ? Error{Fault::kLinkLeadsNowhere}
+                                           : SystemError(static_cast<int>(code));
+  };
   for (;;) {
     if (parts.empty()) {
       // The walk ends at a root, or at a folder already walked: a link led
-      // there, or the name ends in "..".
+      // there (to a drive since removed, say), or the name ends in "..".
       *path = LongPath(root, done, done.size());
       HANDLE handle = OpenItself(*path, wanted);
-      if (handle == INVALID_HANDLE_VALUE) *err = LastError();
+      if (handle == INVALID_HANDLE_VALUE) *err = missing(GetLastError());
       return handle;
     }
     const Step part = std::move(parts.back());
     parts.pop_back();
+    from_link = part.from_link;
     if (part.name.empty() || part.name == L".") continue;
     if (part.name == L"..") {
       if (!done.empty()) done.pop_back();
@@ -382,10 +393,7 @@ HANDLE Walk(std::wstring root, std::vector<std::wstring> done, std::vector<Step>
     done.pop_back();
     HANDLE entry = OpenItself(next, last ? wanted : StepWanted);
     if (entry == INVALID_HANDLE_VALUE) {
-      const DWORD code = GetLastError();
-      *err = (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) && part.from_link
-                 ? Error{Fault::kLinkLeadsNowhere}
-                 : SystemError(static_cast<int>(code));
+      *err = missing(GetLastError());
       return INVALID_HANDLE_VALUE;
     }
     Reparse kind;
@@ -443,8 +451,10 @@ HANDLE Walk(std::wstring root, std::vector<std::wstring> done, std::vector<Step>
         return INVALID_HANDLE_VALUE;
       }
       root = target_root;
+      root_from_link = true;
       done.clear();
     }
+    from_link = true;
     // What the link leads to is named, in messages, as the link reads.
     std::string shown = relative ? ShownPath(root, done, done.size()) : Narrow(root.c_str());
     std::vector<Step> pushed;
@@ -516,7 +526,7 @@ HANDLE OpenTrusted(const std::string& path, const std::string& shown, const Want
     }
     stack.push_back(Step{parts[i], part_shown, false});
   }
-  return Walk(root, {}, std::move(stack), wanted, held, opened, err);
+  return Walk(root, {}, std::move(stack), false, wanted, held, opened, err);
 }
 
 }  // namespace
@@ -608,6 +618,25 @@ bool SplitFullPath(const std::wstring& path, std::wstring* root, std::vector<std
   return true;
 }
 
+EntryKind KindOf(DWORD attributes, DWORD tag) {
+  // The Linux subsystem's FIFOs, sockets and devices, which its own
+  // headers name; older SDK headers lack some of them.
+  constexpr DWORD SpecialFileTags[] = {0x80000023,   // IO_REPARSE_TAG_AF_UNIX
+                                       0x80000024,   // IO_REPARSE_TAG_LX_FIFO
+                                       0x80000025,   // IO_REPARSE_TAG_LX_CHR
+                                       0x80000026};  // IO_REPARSE_TAG_LX_BLK
+  const bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (reparse && IsLinkTag(tag)) return EntryKind::kLink;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
+  if (reparse && (IsReparseTagNameSurrogate(tag) ||
+                  std::find(std::begin(SpecialFileTags), std::end(SpecialFileTags), tag) !=
+                      std::end(SpecialFileTags))) {
+    return EntryKind::kOther;
+  }
+  return EntryKind::kFile;
+}
+
 bool IsTrustedOwnerSid(PSID owner) {
   if (!owner || !IsValidSid(owner)) return false;
   const PSID user = Running().user_sid;
@@ -645,19 +674,20 @@ HANDLE ThroughFilter(HANDLE entry, const std::wstring& path, const Wanted& wante
 bool FinishInput(HANDLE entry, const std::wstring& path, FileHandle* file, FileIdentity* identity,
                  Error* err) {
   if (entry == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(entry, &info)) {
+  // Told by what a pipe or a device answers too (Wine shows a Unix FIFO
+  // under a name, and tells nothing more of it): its type first.
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (GetFileType(entry) == FILE_TYPE_DISK &&
+      !GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag)) {
     *err = LastError();
     CloseHandle(entry);
     return false;
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    *err = Error{Fault::kIsDirectory};
-    CloseHandle(entry);
-    return false;
-  }
-  if (GetFileType(entry) != FILE_TYPE_DISK) {
-    *err = Error{Fault::kNotRegularFile};
+  const EntryKind kind = GetFileType(entry) != FILE_TYPE_DISK
+                             ? EntryKind::kOther
+                             : KindOf(tag.FileAttributes, tag.ReparseTag);
+  if (kind != EntryKind::kFile) {
+    *err = kind == EntryKind::kFolder ? Error{Fault::kIsDirectory} : Error{Fault::kNotRegularFile};
     CloseHandle(entry);
     return false;
   }
@@ -812,26 +842,6 @@ bool CloseFile(FileHandle file, Error* err) {
   return true;
 }
 
-namespace {
-
-/// Creates one folder level by its path, and says whether it did. An
-/// existing folder, or a link to one, is no error; a file of another kind is.
-bool MakeDirectory(const std::string& path, bool* created, Error* err) {
-  *created = CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
-  if (*created) return true;
-  DWORD code = GetLastError();
-  if (code == ERROR_ALREADY_EXISTS) {
-    // A folder, a link to one (whether it leads anywhere OpenFolder tells), or a file.
-    if (IsDirectory(path)) return true;
-    *err = Error{Fault::kNotDirectory};
-    return false;
-  }
-  *err = SystemError(static_cast<int>(code));
-  return false;
-}
-
-}  // namespace
-
 bool OpenFolder(const std::string& path, Folder* folder, Error* err) {
   // Held without delete sharing (FolderWanted): while the run holds the
   // folder, nobody can rename or remove it, so the path it was opened by
@@ -849,10 +859,32 @@ void CloseFolder(Folder* folder) {
 }
 
 bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
-  // Win32 makes folders only by path: what the path reaches is checked, as
+  const std::wstring wide_path = InFolder(parent, name);
+  *created = CreateDirectoryW(wide_path.c_str(), nullptr) != 0;
+  if (!*created) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_ALREADY_EXISTS) {
+      *err = SystemError(static_cast<int>(code));
+      return false;
+    }
+    // Whatever stands there, a file, a folder or a link, opening it next
+    // tells whether it is a folder. Save a name that is taken and yet cannot
+    // be opened even itself: a link to nothing that the system follows
+    // unseen, as Wine follows a Unix one.
+    HANDLE entry =
+        OpenItself(wide_path, Wanted{0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
+    if (entry == INVALID_HANDLE_VALUE) {
+      const DWORD open_code = GetLastError();
+      *err = IsNotFound(open_code) ? Error{Fault::kLinkLeadsNowhere}
+                                   : SystemError(static_cast<int>(open_code));
+      return false;
+    }
+    CloseHandle(entry);
+    return true;
+  }
+  // Win32 makes folders only by path: what the path reached is checked, as
   // every path in the held folder is, to be the held folder's entry.
   const std::string path = parent.path + "\\" + name;
-  if (!MakeDirectory(path, created, err)) return false;
   Folder made;
   if (!OpenFolderIn(parent, name, path, &made, err)) return false;
   CloseFolder(&made);
@@ -943,7 +975,7 @@ HANDLE OpenIn(const Folder& parent, const std::string& name, const std::string& 
     parts.push_back(Step{name_part, shown, true});
   }
   std::reverse(parts.begin(), parts.end());
-  return Walk(root, {}, std::move(parts), wanted, held, opened, err);
+  return Walk(root, {}, std::move(parts), true, wanted, held, opened, err);
 }
 
 /// Calls `each` with the name, the attributes and, for a reparse point, the
@@ -979,6 +1011,23 @@ bool ForEachEntry(HANDLE folder, Each each) {
   }
 }
 
+/// Whether the entry `name` of the folder, listed as a file, is one on a
+/// disk: a system may list a pipe or a device under a name as a file, as
+/// Wine lists a Unix FIFO, or a Unix link to a device, which it follows
+/// unseen. Opened for its attributes alone, never to be read. One that
+/// cannot be looked at counts as a file: opening it to read tells what is
+/// wrong.
+bool IsOnDisk(const Folder& folder, const std::string& name) {
+  HANDLE entry = CreateFileW(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                             nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return true;
+  const bool on_disk = GetFileType(entry) == FILE_TYPE_DISK;
+  CloseHandle(entry);
+  return on_disk;
+}
+
 /// A link a listing met, whose name would make it an input: one another
 /// user owns is marked so; one that may be followed counts as a file when
 /// what it leads to is one (OpenInputFileIn follows it again, part by part).
@@ -996,9 +1045,10 @@ void LookAtLink(const Folder& folder, FolderEntry* entry) {
       HANDLE target = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-      BY_HANDLE_FILE_INFORMATION info;
-      entry->is_file = target != INVALID_HANDLE_VALUE && GetFileInformationByHandle(target, &info) &&
-                       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      FILE_ATTRIBUTE_TAG_INFO tag;
+      entry->is_file = target != INVALID_HANDLE_VALUE &&
+                       GetFileInformationByHandleEx(target, FileAttributeTagInfo, &tag, sizeof tag) &&
+                       KindOf(tag.FileAttributes, tag.ReparseTag) == EntryKind::kFile &&
                        GetFileType(target) == FILE_TYPE_DISK;
       if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
     }
@@ -1027,13 +1077,16 @@ bool ListFolder(const Folder& folder, bool (*wanted)(const std::string&),
                                                             DWORD attributes, DWORD tag) {
     FolderEntry entry;
     entry.name = Narrow(name.c_str());
-    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag);
     entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) || name[0] == L'.';
     // A link (a symbolic link or a junction) is neither a folder nor a file
     // of its own; one to a file counts as the file when it may be followed.
-    entry.is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !link;
-    entry.is_file = !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !link;
-    if (link && !entry.hidden && wanted(entry.name)) LookAtLink(folder, &entry);
+    const EntryKind kind = KindOf(attributes, tag);
+    entry.is_folder = kind == EntryKind::kFolder;
+    entry.is_file = kind == EntryKind::kFile;
+    if (!entry.hidden && wanted(entry.name)) {
+      if (kind == EntryKind::kLink) LookAtLink(folder, &entry);
+      if (entry.is_file) entry.is_file = IsOnDisk(folder, entry.name);
+    }
     listed.emplace_back(name, std::move(entry));
   });
   if (!ok) {
@@ -1046,7 +1099,25 @@ bool ListFolder(const Folder& folder, bool (*wanted)(const std::string&),
   return true;
 }
 
-bool IsFolder(const std::string& path) { return IsDirectory(path); }
+bool IsFolder(const std::string& path) {
+  const std::wstring name = SystemPath(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  // The attributes are the link's own: what a link leads to is opened to be
+  // told, the link followed.
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+  HANDLE target = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool folder = GetFileInformationByHandle(target, &info) &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  CloseHandle(target);
+  return folder;
+}
 
 bool CurrentFolder(std::string* path) {
   const DWORD size = GetCurrentDirectoryW(0, nullptr);
@@ -1092,7 +1163,12 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Er
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  bool ok = GetFileInformationByHandle(handle, &info) && IdentityOf(handle, &entry->identity);
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  bool ok = GetFileInformationByHandle(handle, &info) && IdentityOf(handle, &entry->identity) &&
+            GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag);
+  // A pipe or a device a system shows under a name (Wine, a Unix FIFO) is
+  // no file of its own either.
+  const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK;
   if (!ok) {
     *err = LastError();
   } else if (!IsInFolder(folder, handle)) {
@@ -1103,7 +1179,7 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Er
   if (!ok) return false;
   entry->exists = true;
   entry->is_directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  entry->is_file = !entry->is_directory && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  entry->is_file = on_disk && KindOf(tag.FileAttributes, tag.ReparseTag) == EntryKind::kFile;
   entry->read_only = !entry->is_directory && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
   entry->attributes = info.dwFileAttributes;
   return true;
@@ -1123,7 +1199,7 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
   }
   if (!IsInFolder(folder, handle)) {
     // Made somewhere else, through a link swapped meanwhile: it goes at once.
-    RemoveWhenClosed(handle);
+    MarkRemovedWhenClosed(handle, true);
     CloseHandle(handle);
     *name_taken = false;
     *err = Error{Fault::kFolderChanged};
@@ -1142,7 +1218,7 @@ bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_na
   // to close (the system's own end, a power cut) can leave it, under its
   // name, which RemoveLeftoverTemps knows. Where the file system takes no
   // mark, the file stays named as before.
-  RemoveWhenClosed(AsHandle(*file));
+  MarkRemovedWhenClosed(AsHandle(*file), true);
   return true;
 }
 
@@ -1224,7 +1300,7 @@ void RemoveLeftoverTemps(const Folder& folder) {
     if (ReparseOf(file, &kind, &file_attributes) && kind == Reparse::kNone &&
         !(file_attributes & FILE_ATTRIBUTE_DIRECTORY) && IsInFolder(folder, file) &&
         ReadOwner(file, &trusted, &users_own, nullptr) && users_own && RunHasEnded(maker)) {
-      RemoveWhenClosed(file);
+      MarkRemovedWhenClosed(file, true);
     }
     CloseHandle(file);
   });
@@ -1354,7 +1430,7 @@ bool MoveTempOver(const Folder& folder, FileHandle temp_file, const std::string&
 }
 
 void RemoveTemp(const Folder&, FileHandle temp_file, const std::string&) {
-  RemoveWhenClosed(AsHandle(temp_file));
+  MarkRemovedWhenClosed(AsHandle(temp_file), true);
 }
 
 bool OpenFileIdentity(FileHandle file, FileIdentity* identity) {

@@ -1,12 +1,16 @@
 #include "platform/file_system-win32.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sddl.h>
 
 #include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -85,6 +89,70 @@ TEST(ReadLinkData, WhatIsNoLinkOrIsCutShortIsRefused) {
     std::wstring target;
     bool relative;
     EXPECT_FALSE(ReadLinkData(c.data.data(), c.data.size(), &target, &relative)) << c.what;
+  }
+}
+
+TEST(KindOf, RegularFilesAloneAreFiles) {
+  // As POSIX lists only regular files: a reparse point is a file when its
+  // file system serves the file itself, never when it is a special file or
+  // a name of another entry.
+  constexpr DWORD Reparse = FILE_ATTRIBUTE_REPARSE_POINT;
+  constexpr DWORD Folder = FILE_ATTRIBUTE_DIRECTORY;
+  struct Case {
+    const char* what;
+    DWORD attributes, tag;
+    EntryKind kind;
+  } cases[] = {
+      {"a file", FILE_ATTRIBUTE_ARCHIVE, 0, EntryKind::kFile},
+      {"a read-only hidden file", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, 0, EntryKind::kFile},
+      {"a folder", Folder, 0, EntryKind::kFolder},
+      {"a symbolic link to a file", Reparse, IO_REPARSE_TAG_SYMLINK, EntryKind::kLink},
+      {"a symbolic link to a folder", Reparse | Folder, IO_REPARSE_TAG_SYMLINK, EntryKind::kLink},
+      {"a junction", Reparse | Folder, IO_REPARSE_TAG_MOUNT_POINT, EntryKind::kLink},
+      {"a cloud file not yet downloaded", Reparse | FILE_ATTRIBUTE_OFFLINE, 0x9000001A, EntryKind::kFile},
+      {"a cloud folder", Reparse | Folder, 0x9000101A, EntryKind::kFolder},
+      {"a deduplicated file", Reparse, 0x80000013, EntryKind::kFile},
+      {"a compressed file (WOF)", Reparse, 0x80000017, EntryKind::kFile},
+      {"a Linux subsystem FIFO", Reparse, 0x80000024, EntryKind::kOther},
+      {"a Linux subsystem character device", Reparse, 0x80000025, EntryKind::kOther},
+      {"a Linux subsystem block device", Reparse, 0x80000026, EntryKind::kOther},
+      {"a socket", Reparse, 0x80000023, EntryKind::kOther},
+      {"a Linux subsystem link", Reparse, 0xA000001D, EntryKind::kOther},
+      {"a device", FILE_ATTRIBUTE_DEVICE, 0, EntryKind::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindOf(c.attributes, c.tag), c.kind) << c.what;
+}
+
+TEST(IsFolder, FollowsLinks) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "folder");
+  WriteBytesToFile(dir / "file.txt", "x");
+  EXPECT_TRUE(IsFolder(dir / "folder"));
+  EXPECT_FALSE(IsFolder(dir / "file.txt"));
+  EXPECT_FALSE(IsFolder(dir / "missing"));
+  // What a link says of itself is not what it leads to: a link made as a
+  // file's may lead to a folder, one made as a folder's to nothing.
+  struct Case {
+    const char* link;
+    const char* target;
+    DWORD flags;
+    bool folder;
+  } cases[] = {
+      {"file-link-to-folder", "folder", 0, true},
+      {"folder-link-to-nothing", "missing", SYMBOLIC_LINK_FLAG_DIRECTORY, false},
+      {"folder-link-to-file", "file.txt", SYMBOLIC_LINK_FLAG_DIRECTORY, false},
+  };
+  for (const Case& c : cases) {
+    const std::wstring link = (dir.path() / c.link).wstring();
+    // Unprivileged, as Windows' developer mode allows.
+    CreateSymbolicLinkW(link.c_str(), std::filesystem::path(c.target).wstring().c_str(),
+                        c.flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      GTEST_SKIP() << "no symbolic link can be made here (Wine reports one made and makes "
+                      "nothing; Windows needs developer mode or the right to make links)";
+    }
+    EXPECT_EQ(IsFolder(dir / c.link), c.folder) << c.link;
   }
 }
 

@@ -157,7 +157,8 @@ struct FolderEntry {
 /// the folder held, sorted as this platform's file manager sorts names: by
 /// their bytes on POSIX, as Explorer does on Windows. `wanted` tells, of an
 /// entry's name, whether a link standing there is worth looking at (its
-/// owner and what it leads to).
+/// owner and what it leads to), and on Windows a file (whether it is a pipe
+/// or a device that the listing shows as a file).
 bool ListFolder(const Folder& folder, bool (*wanted)(const std::string& name),
                 std::vector<FolderEntry>* entries, Error* err);
 

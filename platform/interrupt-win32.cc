@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/file_system-win32.h"
+
 namespace {
 
 // The console runs the handler on a thread of its own; the lock keeps it from
@@ -21,10 +23,8 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
   // Ctrl-C, Ctrl-Break, the console closed, logoff, shutdown: the run ends.
   EnterCriticalSection(&Lock());
   if (temp_file != INVALID_HANDLE_VALUE) {
-    // By its handle: the file goes when the process ends and closes it,
-    // wherever a swapped link may have put the name.
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(temp_file, FileDispositionInfo, &disposition, sizeof disposition);
+    // The file goes when the process ends and closes it.
+    MarkRemovedWhenClosed(temp_file, true);
   }
   temp_file = INVALID_HANDLE_VALUE;
   LeaveCriticalSection(&Lock());

@@ -1,6 +1,7 @@
-// Names as a Windows user gives them: backslashes, drives, devices; and
-// what others leave under names in a folder they share with the user: a
-// settings file, a temporary file of a run that has ended.
+// Names as a Windows user gives them: backslashes, drives, devices; what
+// others leave under names in a folder they share with the user: a
+// settings file, a temporary file of a run that has ended; and what stands
+// under a name without being a file: a link to nothing, a pipe, a device.
 
 #include <string>
 #include <vector>
@@ -315,6 +316,119 @@ TEST_F(Paraindent, AnotherUsersSettingsAndLeftoversAreLeftAlone) {
   }
   EXPECT_TRUE(Exists("OutData/" + theirs));
   EXPECT_FALSE(Exists("OutData/" + mine));
+}
+
+/// Runs the shell command `command` in `folder` with the Unix sh, which
+/// Wine starts as it starts any program, and waits for it; false where that
+/// cannot be done (not Wine). Wine makes no Windows link, and shows a Unix
+/// link, which it follows unseen, or a Unix FIFO under a name as Windows
+/// shows what stands there: this is how a test puts one there.
+bool RunUnixShell(const fs::path& folder, const std::wstring& command) {
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return false;
+  // Wine does not wait for a Unix program to end: the file it makes last
+  // says it has, looked for for ten seconds at most.
+  const fs::path done = folder / "shell-done";
+  std::wstring line = L"sh -c \"" + command + L" && : > shell-done\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.wstring().c_str(), &startup, &process)) {
+    return false;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  for (int look = 0; look < 1000; ++look) {
+    if (fs::exists(done)) return fs::remove(done);
+    Sleep(10);
+  }
+  return false;
+}
+
+/// A link to nothing, `link` in `folder`: a Windows link made as a file's,
+/// where the system lets one be made, or else, under Wine, a Unix one
+/// (`unix_link`, `unix_target`); `made` is false where neither can be made.
+/// Removed when it goes out of scope: Wine cannot see a Unix link that leads
+/// nowhere, so cannot remove it either.
+class LinkToNothing {
+ public:
+  LinkToNothing(const fs::path& folder, const std::wstring& link, const std::wstring& target,
+                const std::wstring& unix_link, const std::wstring& unix_target)
+      : folder_(folder), path_((folder / link).wstring()), unix_link_(unix_link) {
+    if (CreateSymbolicLinkW(path_.c_str(), target.c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+      HANDLE link_itself = CreateFileW(
+          path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      windows_ = link_itself != INVALID_HANDLE_VALUE;
+      if (windows_) CloseHandle(link_itself);
+    }
+    unix_ = !windows_ && RunUnixShell(folder, L"ln -s " + unix_target + L" " + unix_link);
+  }
+  ~LinkToNothing() {
+    if (windows_) DeleteFileW(path_.c_str());
+    if (unix_) RunUnixShell(folder_, L"rm " + unix_link_);
+  }
+  bool made() const { return windows_ || unix_; }
+
+ private:
+  fs::path folder_;
+  std::wstring path_, unix_link_;
+  bool windows_ = false, unix_ = false;
+};
+
+TEST_F(Paraindent, ALinkToNothingWhereAFolderIsMadeSaysSo) {
+  // A link made as a file's, standing where OutData or a folder below it
+  // goes, is followed as any link is, and said to lead nowhere.
+  Put("a.txt", "\x82\xA0x\n");
+  fs::create_directory(dir_.path() / "texts");
+  Put("texts/a.txt", "\x82\xA0x\n");
+  struct Case {
+    std::wstring link, target, unix_link, unix_target;
+    std::string input, message;
+  } cases[] = {
+      {L"OutData", L"missing", L"OutData", L"missing", "a.txt",
+       "paraindent: OutData: a link to something that does not exist\n"},
+      {L"OutData\\texts", L"..\\missing", L"OutData/texts", L"../missing", "texts\\a.txt",
+       "paraindent: OutData/texts: a link to something that does not exist\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.link != L"OutData") fs::create_directory(dir_.path() / "OutData");
+    const LinkToNothing link(dir_.path(), c.link, c.target, c.unix_link, c.unix_target);
+    if (!link.made()) {
+      GTEST_SKIP() << "no link can be made here: Windows needs developer mode or the right to "
+                      "make links, and Wine makes none but a Unix one";
+    }
+    const std::string before = Tree();
+    ExpectFailure(Run({c.input}), 1, c.message);
+    EXPECT_EQ(Tree(), before) << c.input;
+  }
+}
+
+TEST_F(Paraindent, APipeOrADeviceInAFolderIsPassedOver) {
+  // As on POSIX, a folder stands for its regular files alone: a FIFO or a
+  // device under a .txt name is no text, and not worth a message. Named,
+  // it is refused.
+  fs::create_directory(dir_.path() / "texts");
+  Put("texts/a.txt", "\x82\xA0x\n");
+  if (!RunUnixShell(dir_.path() / "texts", L"mkfifo fifo.txt && ln -s /dev/null null.txt")) {
+    GTEST_SKIP() << "only Wine shows a pipe or a device in a folder, a Unix one";
+  }
+  // Wine cannot remove them: the shell does, at the end.
+  const struct Remove {
+    fs::path folder;
+    ~Remove() { RunUnixShell(folder, L"rm fifo.txt null.txt"); }
+  } remove{dir_.path() / "texts"};
+  RunResult run = Run({"texts"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Get("OutData/texts/a.txt"), IndentBytes + "\x82\xA0x\r\n");
+  EXPECT_FALSE(Exists("OutData/texts/fifo.txt"));
+  EXPECT_FALSE(Exists("OutData/texts/null.txt"));
+  for (const std::string name : {"texts\\fifo.txt", "texts\\null.txt"}) {
+    ExpectFailure(Run({name}), 1, "paraindent: " + name + ": not a regular file\n");
+  }
 }
 
 }  // namespace
