@@ -41,12 +41,12 @@ struct Input {
 bool OpenOutputFolder(const OutputPlace& place, Folder* folder, Error* err) {
   // OutData is made in the folder that holds it, opened first: the current
   // folder, or the folder of an absolute input.
-  std::size_t separator = place.directory.size();
-  while (separator > 0 && !IsNameSeparator(place.directory[separator - 1])) --separator;
+  std::size_t separator = place.out_data.size();
+  while (separator > 0 && !IsNameSeparator(place.out_data[separator - 1])) --separator;
   const std::string parent_path =
       separator == 0 ? std::string(".")
-                     : place.directory.substr(0, std::max(separator - 1, RootSize(place.directory)));
-  const std::string directory_name = place.directory.substr(separator);
+                     : place.out_data.substr(0, std::max(separator - 1, RootSize(place.out_data)));
+  const std::string out_data_name = place.out_data.substr(separator);
   Folder parent;
   bool created = false;
   if (!OpenFolder(parent_path, &parent, err)) {
@@ -57,13 +57,13 @@ bool OpenOutputFolder(const OutputPlace& place, Folder* folder, Error* err) {
   // those of the folder that holds it, each folder below it those of the
   // input's folder of the same name, so that a private folder's copies are
   // not put where others may read them.
-  bool ok = MakeDirectoryIn(parent, directory_name, &created, err) &&
-            OpenFolderIn(parent, directory_name, place.directory, folder, err) &&
+  bool ok = MakeFolderIn(parent, out_data_name, &created, err) &&
+            OpenFolderIn(parent, out_data_name, place.out_data, folder, err) &&
             (!created || MirrorFolderPermissions(*folder, parent, ".", err));
-  if (!ok) err->subject = place.directory;
+  if (!ok) err->subject = place.out_data;
   if (ok) RemoveLeftoverTemps(*folder);
-  const std::string below = place.folder.size() > place.directory.size()
-                                ? place.folder.substr(place.directory.size() + 1)
+  const std::string below = place.folder.size() > place.out_data.size()
+                                ? place.folder.substr(place.out_data.size() + 1)
                                 : std::string();
   for (std::string_view part : NameParts(below)) {
     if (!ok) break;
@@ -71,9 +71,9 @@ bool OpenOutputFolder(const OutputPlace& place, Folder* folder, Error* err) {
     const std::string name(part);
     const std::size_t end = static_cast<std::size_t>(part.data() + part.size() - below.data());
     // The folder's name as given, up to this part, for messages.
-    const std::string path = place.folder.substr(0, place.directory.size() + 1 + end);
+    const std::string path = place.folder.substr(0, place.out_data.size() + 1 + end);
     Folder next;
-    ok = MakeDirectoryIn(*folder, name, &created, err) &&
+    ok = MakeFolderIn(*folder, name, &created, err) &&
          OpenFolderIn(*folder, name, path, &next, err) &&
          (!created || MirrorFolderPermissions(next, parent, below.substr(0, end), err));
     if (!ok) {
@@ -126,7 +126,7 @@ bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& inp
   } else if (earlier->identity == input.identity ||
              (input.has_entry && earlier->identity == input.entry)) {
     refusal = Fault::kIsInputItself;
-  } else if (earlier->is_directory) {
+  } else if (earlier->is_folder) {
     refusal = Fault::kIsDirectory;
   } else if (earlier->read_only) {
     refusal = Fault::kReadOnlyOutput;

@@ -30,7 +30,7 @@ TEST(WindowsInputName, NamesThatCannotGoUnderOutData) {
 
 TEST(WindowsInputName, AbsoluteNamesGoBesideTheInput) {
   struct Case {
-    std::string name, directory, path;
+    std::string name, out_data, path;
   } cases[] = {
       {"texts\\a.txt", "OutData", "OutData/texts\\a.txt"},
       {"C:\\x\\a.txt", "C:\\x\\OutData", "C:\\x\\OutData\\a.txt"},
@@ -43,7 +43,7 @@ TEST(WindowsInputName, AbsoluteNamesGoBesideTheInput) {
   };
   for (const auto& c : cases) {
     OutputPlace place = PlaceOutput(c.name);
-    EXPECT_EQ(place.directory, c.directory) << c.name;
+    EXPECT_EQ(place.out_data, c.out_data) << c.name;
     EXPECT_EQ(place.path, c.path) << c.name;
   }
 }

@@ -48,17 +48,17 @@ OutputPlace WithFolderAndName(OutputPlace place) {
 
 OutputPlace PlaceOutput(const std::string& name) {
   // OutputDirectory without its slash.
-  const std::string directory_name(OutputDirectory, sizeof OutputDirectory - 2);
+  const std::string out_data_name(OutputDirectory, sizeof OutputDirectory - 2);
   OutputPlace place;
   if (!IsAbsoluteName(name)) {
-    place.directory = directory_name;
+    place.out_data = out_data_name;
     place.path = OutputDirectory + WithoutDotParts(name);
   } else {
     // An absolute name always holds a separator; the one before the leaf is
     // used again, so that a Windows name keeps its backslashes.
     const std::size_t leaf = DirectoryPartSize(name) + 1;
-    place.directory = name.substr(0, leaf) + directory_name;
-    place.path = place.directory + name[leaf - 1] + name.substr(leaf);
+    place.out_data = name.substr(0, leaf) + out_data_name;
+    place.path = place.out_data + name[leaf - 1] + name.substr(leaf);
   }
   return WithFolderAndName(place);
 }
@@ -66,8 +66,8 @@ OutputPlace PlaceOutput(const std::string& name) {
 OutputPlace PlaceOutputInFolder(const std::string& folder, const std::string& relative) {
   if (!IsAbsoluteName(folder)) return PlaceOutput(JoinName(folder, relative));
   OutputPlace place;
-  place.directory = JoinName(folder, std::string(OutputDirectory, sizeof OutputDirectory - 2));
-  place.path = JoinName(place.directory, relative);
+  place.out_data = JoinName(folder, std::string(OutputDirectory, sizeof OutputDirectory - 2));
+  place.path = JoinName(place.out_data, relative);
   return WithFolderAndName(place);
 }
 

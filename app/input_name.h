@@ -44,11 +44,11 @@ bool IsHelpName(const std::string& argument);
 /// Where the formatted copy of one input goes.
 struct OutputPlace {
   /// The OutData folder, created when missing.
-  std::string directory;
+  std::string out_data;
   /// The copy itself, as messages name it.
   std::string path;
-  /// The folder the copy goes into: `directory` or a folder below it, made
-  /// when missing as mkdir -p would, never above `directory`.
+  /// The folder the copy goes into: `out_data` or a folder below it, made
+  /// when missing as mkdir -p would, never above `out_data`.
   std::string folder;
   /// The copy's name in `folder`.
   std::string name;

@@ -52,7 +52,7 @@ TEST(InputName, DirectoryPart) {
 
 TEST(InputName, WhereTheOutputGoes) {
   struct Case {
-    std::string name, directory, path;
+    std::string name, out_data, path;
   } cases[] = {
       {"a.txt", "OutData", "OutData/a.txt"},
       {"texts/a.txt", "OutData", "OutData/texts/a.txt"},
@@ -68,7 +68,7 @@ TEST(InputName, WhereTheOutputGoes) {
   };
   for (const auto& c : cases) {
     OutputPlace place = PlaceOutput(c.name);
-    EXPECT_EQ(place.directory, c.directory) << c.name;
+    EXPECT_EQ(place.out_data, c.out_data) << c.name;
     EXPECT_EQ(place.path, c.path) << c.name;
     // The folder and the name in it make up the path.
     EXPECT_EQ(place.folder + "/" + place.name, place.path) << c.name;

@@ -12,7 +12,7 @@ namespace {
 /// byte of a run passes through, made once for each kind of unit (and with
 /// and without the tally), so that it decides nothing on the way. This one
 /// is for the defaults alone, the openers of "document" included (as
-/// LineRules::plain says), which leave the loop as it always was; its cost
+/// LineRules::defaults says), which leave the loop as it always was; its cost
 /// per byte is measured in bench/README.md.
 template <class Units, bool CrEnds, bool Tally>
 [[gnu::noinline]] ReadStatus FormatPieces(TextLineReader* reader, const LineRules& rules,
@@ -92,7 +92,7 @@ bool FinishHead(const LineRules& rules, TextLineWriter* writer, LineTally* tally
 }
 
 /// What the loop leaves to functions of their own, out of its way: a head
-/// that is not plain (leading spaces, an empty line, a head cut by the
+/// that is not whole at a look (leading spaces, an empty line, a head cut by the
 /// piece's end), and a piece that carries on a held head. Their arguments
 /// come one by one, so that the loop keeps its piece in registers.
 template <class Units, bool Tally, bool CrLf>
@@ -153,7 +153,7 @@ template <class Units, bool CrEnds, bool Tally, bool CrLf>
     // decision goes through memory.
     HeadKind kind;
     std::size_t skip;
-    if (IsPlainHead(hot, piece, false, &kind, &skip)) [[likely]] {
+    if (IsWholeHead(hot, piece, false, &kind, &skip)) [[likely]] {
       LineDecision decision = DecidePlainHead(hot, &head->state, kind);
       decision.skip = skip;
       if constexpr (Tally) CountLine(decision, tally);
@@ -177,11 +177,11 @@ template <class Units, bool CrEnds, bool Tally, bool CrLf>
 
 /// The loop made for what is known only now: the settings, whether lines
 /// may end in a CR alone, and whether they are counted. Chosen once, so that
-/// the plain loop stays as it was.
+/// the defaults' loop stays as it was.
 template <class Units, bool CrEnds>
 ReadStatus FormatWithEnds(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
                           LineTally* tally, HeldHead* head, Error* err) {
-  if (rules.plain()) {
+  if (rules.defaults()) {
     if (tally) return FormatPieces<Units, CrEnds, true>(reader, rules, writer, tally, err);
     return FormatPieces<Units, CrEnds, false>(reader, rules, writer, nullptr, err);
   }
@@ -237,7 +237,7 @@ ReadStatus TextFormatter::Continue(Error* err) {
   }
   // The loop stopped on a failed write, which the writer's Flush reports:
   // the run is over all the same.
-  return status == ReadStatus::kPiece ? ReadStatus::kEnd : status;
+  return status == ReadStatus::kStopped ? ReadStatus::kEnd : status;
 }
 
 bool FormatText(TextLineReader* reader, const Detection& detection, const Settings& settings,

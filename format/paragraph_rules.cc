@@ -83,7 +83,7 @@ LineDecision DecideRareHead(const HeadRules& rules, LineState* state, const Line
   HeadKind kind;
   std::size_t skip;
   LineDecision decision{LineAction::kDrop};
-  if (IsPlainHead(rules, piece, at_end, &kind, &skip)) {
+  if (IsWholeHead(rules, piece, at_end, &kind, &skip)) {
     decision = DecidePlainHead(rules, state, kind);
   } else if (skip < piece.size || (!piece.ends_line && !at_end)) {
     // The head may go on in the next piece: spaces alone so far, or fewer

@@ -31,7 +31,7 @@ struct LineRules {
   std::size_t indent_size;
 
   // The openers of "document", all of the indent's size (two bytes, or three
-  // in UTF-8), for the plain loop that the defaults take: each line is judged
+  // in UTF-8), for the loop that the defaults take: each line is judged
   // with one look at a table and at most one load and four compares, as it
   // always was (bench/README.md).
 
@@ -67,7 +67,7 @@ struct LineRules {
 
   /// True when no setting changes the loop: the openers of "document",
   /// empty lines dropped, leading spaces kept, CR LF.
-  bool plain() const {
+  bool defaults() const {
     return document_openers && blank_lines == BlankLines::kDrop && !normalise && !lf;
   }
 };
@@ -118,7 +118,7 @@ inline bool HasOpeningMark(const LineRules& rules, const LinePiece& piece) {
          key == rules.mark_keys[3];
 }
 
-/// The rules when no setting changes the loop (LineRules::plain). Only the
+/// The rules when no setting changes the loop (LineRules::defaults). Only the
 /// head of a line decides: a piece that carries on a line begun earlier is
 /// written as it is, so no mark lands inside a line, and a line end arriving
 /// as a piece of its own is not taken for an empty line.
@@ -180,7 +180,7 @@ struct LineDecision {
 /// is cut (so with normalise; without it no head is ever cut, the reader's
 /// pieces being long or ending their lines). `kind` tells the head, after
 /// the `skip` bytes of leading spaces that go with normalise.
-[[gnu::always_inline]] inline bool IsPlainHead(const HeadRules& rules, const LinePiece& piece,
+[[gnu::always_inline]] inline bool IsWholeHead(const HeadRules& rules, const LinePiece& piece,
                                                bool at_end, HeadKind* kind, std::size_t* skip) {
   const std::uint32_t* const heads = rules.heads;
   std::size_t length = 0;
@@ -198,7 +198,7 @@ struct LineDecision {
   return piece.size - *skip >= least;
 }
 
-/// DecideHead for a plain head (IsPlainHead): the line is written, flush or
+/// DecideHead for a head whole in its piece (IsWholeHead): the line is written, flush or
 /// indented, after a scene break if the empty lines before it make one.
 [[gnu::always_inline]] inline LineDecision DecidePlainHead(const HeadRules& rules,
                                                            LineState* state, HeadKind kind) {
@@ -233,7 +233,7 @@ inline LineDecision DecideHead(const HeadRules& rules, LineState* state, const L
                                bool at_end = false) {
   HeadKind kind;
   std::size_t skip;
-  if (IsPlainHead(rules, piece, at_end, &kind, &skip)) {
+  if (IsWholeHead(rules, piece, at_end, &kind, &skip)) {
     LineDecision decision = DecidePlainHead(rules, state, kind);
     decision.skip = skip;
     return decision;

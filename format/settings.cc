@@ -113,7 +113,7 @@ constexpr std::string_view DocumentWord = OpenersWords[0], WideWord = OpenersWor
 /// The word, document or wide, that `openers` opens with, after any spaces,
 /// in another case or in fullwidth letters ("Wide", "ｗｉｄｅ"): a word meant,
 /// whose letters as openers would leave every bracketed line indented.
-std::optional<std::string_view> MisspelledOpenersWord(std::string_view openers) {
+std::optional<std::string_view> OpenersWordInOtherCaseOrWidth(std::string_view openers) {
   while (!openers.empty() && openers.front() == ' ') openers.remove_prefix(1);
   for (std::string_view word : {DocumentWord, WideWord}) {
     std::size_t at = 0;
@@ -144,8 +144,8 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
   switch (setting) {
     case Setting::kOpeners: {
       std::u32string characters;
-      if (const std::optional<std::string_view> word = MisspelledOpenersWord(value)) {
-        // The value as a refusal shows it, and the word it misspells.
+      if (const std::optional<std::string_view> word = OpenersWordInOtherCaseOrWidth(value)) {
+        // The value as a refusal shows it, and the word it stands for.
         const Error refusal = SettingRefusal(setting, value);
         *err = Error(Fault::kOpenersWordCase, {refusal.args.at(0), std::string(*word)});
         return false;
@@ -223,7 +223,7 @@ std::string SettingText(const Settings& settings, Setting setting) {
 
 bool OpenerCharacters(std::string_view openers, std::u32string* characters) {
   characters->assign(1, U'\u3000');
-  if (MisspelledOpenersWord(openers)) return false;
+  if (OpenersWordInOtherCaseOrWidth(openers)) return false;
   // A word first stands for its set, spaces before it standing for nothing;
   // what follows it adds to the set.
   std::string_view rest = openers;

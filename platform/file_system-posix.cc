@@ -438,7 +438,7 @@ bool FolderIdentity(const Folder& folder, FileIdentity* identity) {
   return true;
 }
 
-bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
+bool MakeFolderIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
   // The owner's alone until MirrorFolderPermissions gives it its bits, so
   // that nobody opens it in between and lists what goes in later.
   *created = mkdirat(static_cast<int>(parent.handle), name.c_str(), 0700) == 0;
@@ -556,7 +556,7 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Er
     return false;
   }
   entry->exists = true;
-  entry->is_directory = S_ISDIR(st.st_mode);
+  entry->is_folder = S_ISDIR(st.st_mode);
   entry->is_file = S_ISREG(st.st_mode);
   // By the bits alone, whoever runs the program: even root should not
   // overwrite what its owner has marked as not to be written. A link has

@@ -858,7 +858,7 @@ void CloseFolder(Folder* folder) {
   folder->handle = NoFile;
 }
 
-bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
+bool MakeFolderIn(const Folder& parent, const std::string& name, bool* created, Error* err) {
   const std::wstring wide_path = InFolder(parent, name);
   *created = CreateDirectoryW(wide_path.c_str(), nullptr) != 0;
   if (!*created) {
@@ -1178,9 +1178,9 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Er
   CloseHandle(handle);
   if (!ok) return false;
   entry->exists = true;
-  entry->is_directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry->is_folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   entry->is_file = on_disk && KindOf(tag.FileAttributes, tag.ReparseTag) == EntryKind::kFile;
-  entry->read_only = !entry->is_directory && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  entry->read_only = !entry->is_folder && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
   entry->attributes = info.dwFileAttributes;
   return true;
 }

@@ -124,7 +124,7 @@ bool FolderIdentity(const Folder& folder, FileIdentity* identity);
 /// Creates the folder `name` in `parent`, relative to it, and says whether it
 /// did. Anything already standing there is no error here: opening it next
 /// tells whether it is a folder.
-bool MakeDirectoryIn(const Folder& parent, const std::string& name, bool* created, Error* err);
+bool MakeFolderIn(const Folder& parent, const std::string& name, bool* created, Error* err);
 
 /// How OpenFolderIn meets a symbolic link standing at the name.
 enum class FollowLinks {
@@ -177,7 +177,7 @@ std::vector<std::string> UserSettingsPaths(const std::string& file_name);
 /// What stands at a name in the folder, the entry itself (a link is not followed).
 struct Entry {
   bool exists = false;
-  bool is_directory = false;
+  bool is_folder = false;
   /// A file of its own, whose permissions or attributes the new output takes;
   /// not a link, a FIFO or a device, which the new output simply replaces.
   bool is_file = false;

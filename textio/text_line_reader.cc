@@ -182,6 +182,10 @@ ReadStatus TextLineReader::Refill(Error* err) {
 }
 
 ReadStatus TextLineReader::ReadPiece(LinePiece* piece, Error* err) {
+  // The one piece taken stops the loop: that is a piece read.
+  const auto one = [](ReadStatus status) {
+    return status == ReadStatus::kStopped ? ReadStatus::kPiece : status;
+  };
   const auto take_one = [piece](const LinePiece& cut) {
     *piece = cut;
     return false;  // one piece, and stop there
@@ -189,19 +193,19 @@ ReadStatus TextLineReader::ReadPiece(LinePiece* piece, Error* err) {
   if (cr_line_ends_) {
     switch (encoding_) {
       case Encoding::kUtf16Le:
-        return ForEachPiece<Utf16LeUnits, true>(take_one, err);
+        return one(ForEachPiece<Utf16LeUnits, true>(take_one, err));
       case Encoding::kUtf16Be:
-        return ForEachPiece<Utf16BeUnits, true>(take_one, err);
+        return one(ForEachPiece<Utf16BeUnits, true>(take_one, err));
       default:
-        return ForEachPiece<ByteUnits, true>(take_one, err);
+        return one(ForEachPiece<ByteUnits, true>(take_one, err));
     }
   }
   switch (encoding_) {
     case Encoding::kUtf16Le:
-      return ForEachPiece<Utf16LeUnits>(take_one, err);
+      return one(ForEachPiece<Utf16LeUnits>(take_one, err));
     case Encoding::kUtf16Be:
-      return ForEachPiece<Utf16BeUnits>(take_one, err);
+      return one(ForEachPiece<Utf16BeUnits>(take_one, err));
     default:
-      return ForEachPiece<ByteUnits>(take_one, err);
+      return one(ForEachPiece<ByteUnits>(take_one, err));
   }
 }

@@ -13,10 +13,12 @@
 #include "textio/line_piece.h"
 #include "textio/units.h"
 
-/// What ReadPiece has to say. kLater: the source has no byte at hand yet
+/// What the reader has to say. kPiece: a piece is at hand (ReadPiece's
+/// answer). kStopped: the visitor of ForEachPiece stopped it. kEnd: the text
+/// is all read. kLater: the source has no byte at hand yet
 /// (ByteSource::ReadLater); asked again, the reader goes on from where it
 /// stopped.
-enum class ReadStatus { kPiece, kEnd, kError, kLater };
+enum class ReadStatus { kPiece, kStopped, kEnd, kError, kLater };
 
 /// How the text ended, as TextLineReader::FinishInput tells it.
 struct TextEnd {
@@ -105,7 +107,7 @@ class TextLineReader {
   /// textio/units.h that StartText was told (ByteUnits, Utf16LeUnits or
   /// Utf16BeUnits), with CR alone a line end when `CrEnds` (as StartText was
   /// told), until `visit` says false. kEnd once every piece was handed out,
-  /// kPiece when `visit` stopped it, kError with `err` set, kLater when the
+  /// kStopped when `visit` stopped it, kError with `err` set, kLater when the
   /// source has no byte at hand yet (called again, it goes on).
   ///
   /// This is the loop every byte of a run passes through. The reader's place
@@ -134,7 +136,7 @@ class TextLineReader {
         Cut<Units, CrEnds>(bytes, end, &place, &piece);
         if (!visit(piece)) {
           Restore(place);
-          return ReadStatus::kPiece;
+          return ReadStatus::kStopped;
         }
       }
       if (input_ended_) {
