@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/input_name.h"
+#include "app/options.h"
 #include "format/settings.h"
 #include "textio/encoding.h"
 
@@ -16,7 +17,7 @@ Language current = Language::kEnglish;
 
 /// One text in both languages. {0}, {1} and {2} stand for what the text
 /// names (an error's args); {list} for the encodings' names, {max} for the
-/// longest name taken.
+/// longest name taken, {options} for the help's list of the options.
 struct Wording {
   const char* english;
   const char* japanese;
@@ -322,33 +323,7 @@ Wording WordingFor(Text text) {
               "out after an end-of-file mark (0x1A).\n"
               "\n"
               "options:\n"
-              "  -e, --encoding=NAME  the encoding of every input, instead of judging it:\n"
-              "                       {list}\n"
-              "                       (or the names browsers and iconv take: sjis, cp932,\n"
-              "                       eucjp, utf8...; utf-16 follows the mark)\n"
-              "  -q, --quiet          no warnings (errors are always shown)\n"
-              "      --count          print each copy's characters, lines, paragraphs and\n"
-              "                       pages of a 400-character manuscript sheet\n"
-              "      --openers=SET    the lines left unindented: document (those opening\n"
-              "                       with \u3000 \u300C \u300E \uFF08), wide (brackets, notes and\n"
-              "                       scene marks too), either followed by more characters,\n"
-              "                       or the characters themselves\n"
-              "      --blank-lines=drop|scenes|keep\n"
-              "                       empty lines removed; a run of scene-break or more made\n"
-              "                       one empty line; or every one kept\n"
-              "      --scene-break=N  the empty lines in a row that mark a change of scene (2)\n"
-              "      --leading-spaces=keep|normalise\n"
-              "                       with normalise, the spaces, tabs and ideographic spaces\n"
-              "                       that open a line go before it is judged\n"
-              "      --line-ends=crlf|lf\n"
-              "                       the copy's line ends (crlf)\n"
-              "      --settings=FILE  the settings file of every input\n"
-              "      --no-settings    no settings file at all\n"
-              "      --show-settings  show the settings of each file named (or of standard\n"
-              "                       input) and where each came from, and end\n"
-              "  -h, --help           show this help and end\n"
-              "      --version        show the version and end\n"
-              "  --                   every argument after this is a file name\n"
+              "{options}"
               "\n"
               "Each file takes the settings of the first paraindent.toml in its folder or a\n"
               "folder above it, else of the user's own; options given here win over them.\n"
@@ -374,34 +349,7 @@ Wording WordingFor(Text text) {
               "除いたときは警告を表示します。\n"
               "\n"
               "オプション:\n"
-              "  -e, --encoding=名前  すべてのファイルを、判断せずにこの文字コードで読む:\n"
-              "                       {list}\n"
-              "                       （sjis、cp932、eucjp、utf8 など、ブラウザーや iconv の\n"
-              "                       名前も使えます。utf-16 は BOM に従います）\n"
-              "  -q, --quiet          警告を表示しない（エラーは必ず表示します）\n"
-              "      --count          コピーごとに文字数、行数、段落数と、400字詰め原稿用紙\n"
-              "                       での枚数を表示する\n"
-              "      --openers=文字   字下げしない行の頭の文字。document は \u300C \u300E \uFF08 と\n"
-              "                       全角の空白、wide はそれにほかのかっこ、注記や場面転換の\n"
-              "                       記号を加えたもの。どちらかの後ろに文字を足すことも、\n"
-              "                       文字だけを並べることもできる\n"
-              "      --blank-lines=drop|scenes|keep\n"
-              "                       drop は空行をすべて取り除き、scenes は scene-break\n"
-              "                       行以上続く空行を 1 行にまとめ、keep はすべて残す\n"
-              "      --scene-break=数 場面転換とみなす、続いた空行の数（既定は 2）\n"
-              "      --leading-spaces=keep|normalise\n"
-              "                       normalise にすると、行頭の空白、タブ、全角の空白を\n"
-              "                       取り除いてから行を判断する\n"
-              "      --line-ends=crlf|lf\n"
-              "                       改行コード（既定は crlf）\n"
-              "      --settings=ファイル\n"
-              "                       すべてのファイルにこの設定ファイルを使う\n"
-              "      --no-settings    設定ファイルを使わない\n"
-              "      --show-settings  指定した各ファイル（なければ標準入力）の設定と、\n"
-              "                       それぞれがどこから来たかを表示して終わる\n"
-              "  -h, --help           このヘルプを表示して終わる\n"
-              "      --version        バージョンを表示して終わる\n"
-              "  --                   これより後ろはすべてファイル名として扱う\n"
+              "{options}"
               "\n"
               "各ファイルには、そのファイルのフォルダーか、その上のフォルダーで最初に\n"
               "見つかった paraindent.toml の設定を使い、なければユーザーごとの設定ファイルを\n"
@@ -480,6 +428,8 @@ std::string Expand(const std::string& text, const std::vector<std::string>& args
       out += SettingNames;
     } else if (name == "maxopeners") {
       out += std::to_string(MaxOpeners);
+    } else if (name == "options") {
+      out += OptionsHelp(current == Language::kJapanese);
     } else if (name == "synopsis") {
       out += current == Language::kJapanese
                  ? "paraindent [-q] [-e 文字コード] [--設定=値 ...] [--] ファイル ..."
