@@ -210,7 +210,8 @@ std::string OptionsHelp(bool japanese) {
     if (option.kind == OptionKind::kSetting) {
       meaning = Replace(meaning, "{default}", SettingText(Settings{}, option.setting));
     }
-    const std::vector<std::string> lines = WrapText(meaning, HelpWidth - MeaningColumn);
+    std::vector<std::string> lines = WrapText(meaning, HelpWidth - MeaningColumn);
+    if (lines.empty()) lines.emplace_back();  // the names stand alone
     for (std::size_t i = 0; i < lines.size(); ++i) help += (i == 0 ? line : indent) + lines[i] + "\n";
   }
   return help;
