@@ -11,9 +11,9 @@ namespace {
 /// the value joined to it ("--encoding=utf-8", "-eutf-8") if any. Null for
 /// an argument that names no option, or a value joined to one that takes
 /// none ("--quiet=yes", "-qq").
-const OptionSpec* LookUp(const std::string& argument, std::string* name,
+const Option* LookUp(const std::string& argument, std::string* name,
                          std::optional<std::string>* joined) {
-  const OptionSpec* option;
+  const Option* option;
   if (argument.rfind("--", 0) == 0) {
     const std::size_t equals = argument.find('=');
     *name = argument.substr(0, equals);
@@ -31,7 +31,7 @@ const OptionSpec* LookUp(const std::string& argument, std::string* name,
 /// Acts on an option that takes a value, given as `value` (null when there
 /// is none) under the name `name`. False, with `err` set, when it cannot be
 /// used.
-bool ReadValue(const OptionSpec& option, const std::string& name, const std::string* value,
+bool ReadValue(const Option& option, const std::string& name, const std::string* value,
                CommandLine* line, Error* err) {
   switch (option.kind) {
     case OptionKind::kEncoding: {
@@ -95,7 +95,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     }
     std::string name;
     std::optional<std::string> joined;
-    const OptionSpec* option = LookUp(argument, &name, &joined);
+    const Option* option = LookUp(argument, &name, &joined);
     if (!option) {
       *err = Error(Fault::kUnknownOption, {argument});
       return false;

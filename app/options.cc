@@ -79,7 +79,7 @@ std::string Join(const std::vector<std::string>& words, std::string_view between
 
 /// The names an option's entry in the help opens with: "-e, --encoding=NAME",
 /// "--blank-lines=drop|scenes|keep".
-std::string HelpNames(const OptionSpec& option, bool japanese) {
+std::string HelpNames(const Option& option, bool japanese) {
   if (option.kind == OptionKind::kEndOfOptions) return "--";
   std::string names;
   if (option.short_name) {
@@ -101,23 +101,23 @@ std::string HelpNames(const OptionSpec& option, bool japanese) {
 
 }  // namespace
 
-const OptionSpec* FindLongOption(std::string_view name) {
+const Option* FindLongOption(std::string_view name) {
   if (name.empty()) return nullptr;
-  for (const OptionSpec& option : Options) {
+  for (const Option& option : Options) {
     if (name == option.long_name) return &option;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShortOption(char letter) {
+const Option* FindShortOption(char letter) {
   if (!letter) return nullptr;
-  for (const OptionSpec& option : Options) {
+  for (const Option& option : Options) {
     if (letter == option.short_name) return &option;
   }
   return nullptr;
 }
 
-std::vector<std::string> OptionWords(const OptionSpec& option) {
+std::vector<std::string> OptionWords(const Option& option) {
   switch (option.kind) {
     case OptionKind::kEncoding:
       return ListWords(EncodingNames);
@@ -196,7 +196,7 @@ std::vector<std::string> WrapText(std::string_view text, std::size_t width) {
 std::string OptionsHelp(bool japanese) {
   const std::string indent(MeaningColumn, ' ');
   std::string help;
-  for (const OptionSpec& option : Options) {
+  for (const Option& option : Options) {
     std::string line = "  " + HelpNames(option, japanese);
     const std::size_t names_width = DisplayWidth(line);
     if (names_width < MeaningColumn) {
@@ -219,7 +219,7 @@ std::string OptionsHelp(bool japanese) {
 
 std::string CompletionOptions() {
   std::string lines;
-  for (const OptionSpec& option : Options) {
+  for (const Option& option : Options) {
     std::string names;
     if (option.short_name) {
       names += '-';

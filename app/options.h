@@ -26,7 +26,7 @@ enum class OptionKind {
   kEndOfOptions,  // "--": every argument after it is a file
 };
 
-struct OptionSpec {
+struct Option {
   /// The one letter of its short form ("-e"), or '\0' when it has none.
   char short_name;
   /// Its long form without the leading "--"; empty for "--" itself.
@@ -45,7 +45,7 @@ struct OptionSpec {
   const char* meaning_japanese;
 };
 
-inline constexpr OptionSpec Options[] = {
+inline constexpr Option Options[] = {
     {'e', "encoding", OptionKind::kEncoding, {}, "NAME", "名前",
      "the encoding of every input, instead of judging it: {values} (or the names browsers and "
      "iconv take: sjis, cp932, eucjp, utf8...; utf-16 follows the mark)",
@@ -96,22 +96,22 @@ inline constexpr OptionSpec Options[] = {
 
 /// Whether the option takes a value: "--name=value", "--name value", and
 /// for a short one "-xvalue" and "-x value".
-constexpr bool TakesValue(const OptionSpec& option) {
+constexpr bool TakesValue(const Option& option) {
   return option.kind == OptionKind::kEncoding || option.kind == OptionKind::kSetting ||
          option.kind == OptionKind::kSettingsFile;
 }
 
 /// The option whose long form is "--" followed by `name`, or null. "--"
 /// itself is never found: it is no option's name.
-const OptionSpec* FindLongOption(std::string_view name);
+const Option* FindLongOption(std::string_view name);
 /// The option whose short form is "-" followed by `letter`, or null.
-const OptionSpec* FindShortOption(char letter);
+const Option* FindShortOption(char letter);
 
 /// The words the option's value may be, as the encodings and the settings
 /// list them themselves: every encoding's name, or each word a setting takes
 /// (for a number, its first few). Empty for an option that takes none, or
 /// takes a name of the user's own.
-std::vector<std::string> OptionWords(const OptionSpec& option);
+std::vector<std::string> OptionWords(const Option& option);
 
 /// The options' part of the help: one entry each, its names and then its
 /// meaning, wrapped to the help's width.

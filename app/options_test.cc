@@ -81,7 +81,7 @@ TEST(Options, HelpListsEveryOptionWithinTheWidthInBothLanguages) {
 TEST(Options, EveryOptionAndEveryWordItListsIsTakenByTheParser) {
   std::set<std::string> names;
   std::set<Setting> settings;
-  for (const OptionSpec& option : Options) {
+  for (const Option& option : Options) {
     if (option.kind == OptionKind::kEndOfOptions) continue;
     const std::string long_form = std::string("--") + option.long_name;
     EXPECT_TRUE(names.insert(long_form).second) << long_form;
@@ -111,7 +111,7 @@ TEST(Options, EveryOptionAndEveryWordItListsIsTakenByTheParser) {
   // Every setting is an option.
   for (Setting setting : AllSettings) {
     EXPECT_TRUE(settings.count(setting)) << SettingName(setting);
-    const OptionSpec* option = FindLongOption(SettingName(setting));
+    const Option* option = FindLongOption(SettingName(setting));
     ASSERT_NE(option, nullptr) << SettingName(setting);
     EXPECT_EQ(option->setting, setting);
   }

@@ -55,7 +55,7 @@ Names ShortOptions(const std::string& text) {
 
 Names TableLongOptions() {
   Names names;
-  for (const OptionSpec& option : Options) {
+  for (const Option& option : Options) {
     if (option.kind != OptionKind::kEndOfOptions) names.insert(std::string("--") + option.long_name);
   }
   return names;
@@ -81,7 +81,7 @@ TEST(DocumentedOptions, ManualPagesAndGuideNameEveryOptionAndNoOther) {
       if (!table.count(name)) unknown.insert(name);
     }
     const Names short_named = ShortOptions(text);
-    for (const OptionSpec& option : Options) {
+    for (const Option& option : Options) {
       const std::string name = {'-', option.short_name};
       if (option.short_name && !short_named.count(name)) missing.insert(name);
     }
