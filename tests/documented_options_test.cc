@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,21 +34,37 @@ std::string Plain(std::string text) {
   return text;
 }
 
+/// Whether `c` may be part of a word an option stands apart from.
+bool IsWordCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         c == '_' || c == '-';
+}
+
 /// The long options ("--name") in `text`.
 Names LongOptions(const std::string& text) {
-  static const std::regex option("(^|[^A-Za-z0-9_-])(--[a-z][a-z0-9]*(-[a-z0-9]+)*)");
   Names names;
-  for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
-    names.insert((*it)[2]);
+  for (std::size_t at = 0; (at = text.find("--", at)) != std::string::npos; at += 2) {
+    if (at > 0 && IsWordCharacter(text[at - 1])) continue;
+    std::size_t end = at + 2;
+    if (end >= text.size() || text[end] < 'a' || text[end] > 'z') continue;
+    while (end < text.size() && IsWordCharacter(text[end]) && text[end] != '_' &&
+           !(text[end] >= 'A' && text[end] <= 'Z') && text.compare(end, 2, "--") != 0)
+      ++end;
+    while (text[end - 1] == '-') --end;
+    names.insert(text.substr(at, end - at));
+  }
   return names;
 }
 
 /// The short options ("-e") in `text`, standing alone.
 Names ShortOptions(const std::string& text) {
-  static const std::regex option("(^|[^A-Za-z0-9_-])(-[a-z])(?![A-Za-z0-9_-])");
   Names names;
-  for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
-    names.insert((*it)[2]);
+  for (std::size_t at = 0; (at = text.find('-', at)) != std::string::npos; ++at) {
+    if (at > 0 && IsWordCharacter(text[at - 1])) continue;
+    if (at + 1 >= text.size() || text[at + 1] < 'a' || text[at + 1] > 'z') continue;
+    if (at + 2 < text.size() && IsWordCharacter(text[at + 2])) continue;
+    names.insert(text.substr(at, 2));
+  }
   return names;
 }
 
@@ -111,16 +126,26 @@ std::vector<std::string> Commands(const std::string& markdown) {
       paragraphs.back() += line + "\n";
     }
   }
-  static const std::regex inline_code("`([^`]+)`");
   for (const std::string& prose : paragraphs) {
-    for (std::sregex_iterator it(prose.begin(), prose.end(), inline_code), end; it != end; ++it)
-      code.push_back((*it)[1]);
+    for (std::size_t open = 0; (open = prose.find('`', open)) != std::string::npos;) {
+      const std::size_t close = prose.find('`', open + 1);
+      if (close == std::string::npos) break;
+      code.push_back(prose.substr(open + 1, close - open - 1));
+      open = close + 1;
+    }
   }
+  // "&&" and "||" cut as "&" and "|" do: one empty piece more, no harm.
   std::vector<std::string> commands;
-  static const std::regex cut("&&|\\|\\||[|;()\\n]");
   for (const std::string& piece : code) {
-    for (std::sregex_token_iterator it(piece.begin(), piece.end(), cut, -1), end; it != end; ++it)
-      commands.push_back(*it);
+    std::string command;
+    for (char c : piece + "\n") {
+      if (c == '&' || c == '|' || c == ';' || c == '(' || c == ')' || c == '\n') {
+        commands.push_back(command);
+        command.clear();
+      } else {
+        command += c;
+      }
+    }
   }
   return commands;
 }
@@ -134,11 +159,19 @@ TEST(DocumentedOptions, ReadmesShowOnlyOptionsThatExist) {
     Names others;
     for (const std::string& command : Commands(text)) {
       // The program: the first word after sudo and the environment's settings.
-      static const std::regex assignment("[A-Za-z_][A-Za-z0-9_]*=.*");
+      const auto assignment = [](const std::string& word) {
+        const std::size_t equals = word.find('=');
+        if (equals == 0 || equals == std::string::npos || (word[0] >= '0' && word[0] <= '9'))
+          return false;
+        for (std::size_t i = 0; i < equals; ++i) {
+          if (!IsWordCharacter(word[i]) || word[i] == '-') return false;
+        }
+        return true;
+      };
       std::istringstream words(command);
       std::string word, program;
       while (words >> word) {
-        if (word == "sudo" || std::regex_match(word, assignment)) continue;
+        if (word == "sudo" || assignment(word)) continue;
         program = word;
         break;
       }
@@ -149,7 +182,9 @@ TEST(DocumentedOptions, ReadmesShowOnlyOptionsThatExist) {
           EXPECT_TRUE(table.count(option) || option == SettingStandIn)
               << document << ": " << command << ": " << option << " is no option";
         }
-      } else if (std::regex_match(program, std::regex("[a-z][a-z0-9_.+-]*"))) {
+      } else if (!program.empty() && program[0] >= 'a' && program[0] <= 'z' &&
+                 program.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.+-") ==
+                     std::string::npos) {
         others.insert(given.begin(), given.end());
       }
     }
