@@ -1,83 +1,75 @@
 #include "app/command_line.h"
 
+#include <string_view>
+
 #include "app/input_name.h"
+#include "app/options.h"
 
 namespace {
 
-constexpr char EncodingShort[] = "-e";
-constexpr char EncodingLong[] = "--encoding";
-constexpr char SettingsFileOption[] = "--settings";
-
-/// Takes the encoding name that follows an option ("-e", "--encoding") in the
-/// next argument. False, with `err` set, when there is none (an empty one,
-/// "--encoding=", is none) or it is unknown.
-bool ReadEncoding(const std::string& option, const std::string* name, CommandLine* line,
-                  Error* err) {
-  if (!name || name->empty()) {
-    *err = Error(Fault::kOptionNeedsEncoding, {option});
-    return false;
+/// The option `argument` names, as it was given ("-e", "--encoding"), with
+/// the value joined to it ("--encoding=utf-8", "-eutf-8") if any. Null for
+/// an argument that names no option, or a value joined to one that takes
+/// none ("--quiet=yes", "-qq").
+const Option* LookUp(const std::string& argument, std::string* name,
+                         std::optional<std::string>* joined) {
+  const Option* option;
+  if (argument.rfind("--", 0) == 0) {
+    const std::size_t equals = argument.find('=');
+    *name = argument.substr(0, equals);
+    if (equals != std::string::npos) *joined = argument.substr(equals + 1);
+    option = FindLongOption(std::string_view(*name).substr(2));
+  } else {
+    *name = argument.substr(0, 2);
+    if (argument.size() > 2) *joined = argument.substr(2);
+    option = FindShortOption(argument[1]);
   }
-  NamedEncoding encoding;
-  if (!EncodingFromLabel(*name, &encoding)) {
-    *err = Error(Fault::kUnknownEncoding, {*name});
-    return false;
-  }
-  line->encoding = encoding;
-  return true;
+  if (option && *joined && !TakesValue(*option)) return nullptr;
+  return option;
 }
 
-/// Whether `argument` is the long option `name`, given as "--name=value" or
-/// as "--name" with the value in the next argument, `next`; `*took_next`
-/// then says which. `value` is null when there is none.
-bool IsValueOption(const std::string& argument, const std::string& name, const std::string* next,
-                   const std::string** value, std::string* joined, bool* took_next) {
-  *took_next = false;
-  if (argument == name) {
-    *value = next;
-    *took_next = next != nullptr;
-    return true;
-  }
-  if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
-      argument[name.size()] == '=') {
-    *joined = argument.substr(name.size() + 1);
-    *value = joined;
-    return true;
-  }
-  return false;
-}
-
-/// Reads the options of the settings and of the settings file. False when
-/// `argument` is none of them; else `*done` says whether it was read, and
-/// `err` why not.
-bool ReadSettingOption(const std::string& argument, const std::string* next, CommandLine* line,
-                       bool* took_next, bool* done, Error* err) {
-  const std::string* value;
-  std::string joined;
-  if (IsValueOption(argument, SettingsFileOption, next, &value, &joined, took_next)) {
-    // An empty name names no file: as if none were given.
-    *done = value != nullptr && !value->empty();
-    if (!*done) {
-      *err = Error(Fault::kOptionNeedsValue, {SettingsFileOption});
-    } else {
+/// Acts on an option that takes a value, given as `value` (null when there
+/// is none) under the name `name`. False, with `err` set, when it cannot be
+/// used.
+bool ReadValue(const Option& option, const std::string& name, const std::string* value,
+               CommandLine* line, Error* err) {
+  switch (option.kind) {
+    case OptionKind::kEncoding: {
+      // An empty name, "--encoding=", is none.
+      if (!value || value->empty()) {
+        *err = Error(Fault::kOptionNeedsEncoding, {name});
+        return false;
+      }
+      NamedEncoding encoding;
+      if (!EncodingFromLabel(*value, &encoding)) {
+        *err = Error(Fault::kUnknownEncoding, {*value});
+        return false;
+      }
+      line->encoding = encoding;
+      return true;
+    }
+    case OptionKind::kSettingsFile:
+      // An empty name names no file: as if none were given.
+      if (!value || value->empty()) {
+        *err = Error(Fault::kOptionNeedsValue, {name});
+        return false;
+      }
       line->settings_file = *value;
       line->no_settings = false;
+      return true;
+    case OptionKind::kSetting: {
+      if (!value) {
+        *err = Error(Fault::kOptionNeedsValue, {name});
+        return false;
+      }
+      Settings checked;
+      if (!SetSetting(option.setting, *value, &checked, err)) return false;
+      line->settings.emplace_back(option.setting, *value);
+      return true;
     }
-    return true;
+    default:
+      return false;
   }
-  for (Setting setting : AllSettings) {
-    const std::string option = std::string("--") + SettingName(setting);
-    if (!IsValueOption(argument, option, next, &value, &joined, took_next)) continue;
-    *done = false;
-    Settings checked;
-    if (!value) {
-      *err = Error(Fault::kOptionNeedsValue, {option});
-    } else if (SetSetting(setting, *value, &checked, err)) {
-      line->settings.emplace_back(setting, *value);
-      *done = true;
-    }
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -88,7 +80,6 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
   bool options_end = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
-    const std::string* next = at + 1 < arguments.size() ? &arguments[at + 1] : nullptr;
     // A lone "-" is standard input, and "" a (refused) name: neither is an option.
     if (options_end || argument.size() < 2 || argument[0] != '-') {
       if (!options_end && IsHelpName(argument)) {
@@ -96,38 +87,49 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
         return true;
       }
       line->files.push_back(argument);
-    } else if (argument == "--") {
+      continue;
+    }
+    if (argument == "--") {
       options_end = true;
-    } else if (argument == "-h" || argument == "--help") {
-      line->action = CommandLine::Action::kHelp;
-      return true;
-    } else if (argument == "--version") {
-      line->action = CommandLine::Action::kVersion;
-      return true;
-    } else if (argument == "-q" || argument == "--quiet") {
-      line->quiet = true;
-    } else if (argument == "--count") {
-      line->count = true;
-    } else if (argument == "--show-settings") {
-      line->action = CommandLine::Action::kShowSettings;
-    } else if (argument == "--no-settings") {
-      line->no_settings = true;
-      line->settings_file.reset();
-    } else if (argument == EncodingShort || argument == EncodingLong) {
-      if (!ReadEncoding(argument, next, line, err)) return false;
-      ++at;
-    } else if (argument.rfind(std::string(EncodingLong) + "=", 0) == 0) {
-      const std::string name = argument.substr(sizeof EncodingLong);
-      if (!ReadEncoding(EncodingLong, &name, line, err)) return false;
-    } else if (argument.rfind(EncodingShort, 0) == 0) {
-      const std::string name = argument.substr(sizeof EncodingShort - 1);
-      if (!ReadEncoding(EncodingShort, &name, line, err)) return false;
-    } else if (bool took_next, done; ReadSettingOption(argument, next, line, &took_next, &done, err)) {
-      if (!done) return false;
-      if (took_next) ++at;
-    } else {
+      continue;
+    }
+    std::string name;
+    std::optional<std::string> joined;
+    const Option* option = LookUp(argument, &name, &joined);
+    if (!option) {
       *err = Error(Fault::kUnknownOption, {argument});
       return false;
+    }
+    if (TakesValue(*option)) {
+      // The value joined to the option, or else the next argument.
+      const bool from_next = !joined && at + 1 < arguments.size();
+      const std::string* value = joined ? &*joined : from_next ? &arguments[at + 1] : nullptr;
+      if (!ReadValue(*option, name, value, line, err)) return false;
+      if (from_next) ++at;
+      continue;
+    }
+    switch (option->kind) {
+      case OptionKind::kHelp:
+        line->action = CommandLine::Action::kHelp;
+        return true;
+      case OptionKind::kVersion:
+        line->action = CommandLine::Action::kVersion;
+        return true;
+      case OptionKind::kQuiet:
+        line->quiet = true;
+        break;
+      case OptionKind::kCount:
+        line->count = true;
+        break;
+      case OptionKind::kShowSettings:
+        line->action = CommandLine::Action::kShowSettings;
+        break;
+      case OptionKind::kNoSettings:
+        line->no_settings = true;
+        line->settings_file.reset();
+        break;
+      default:
+        break;
     }
   }
   return !line->files.empty() || line->action == CommandLine::Action::kShowSettings;

@@ -70,6 +70,12 @@ TEST(CommandLine, LinesThatCannotBeUsed) {
       {{"a.txt", "--helpme"}, "unknown option '--helpme'"},
       {{"-hx", "a.txt"}, "unknown option '-hx'"},
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      // A value joined to an option that takes none, and a name cut short.
+      {{"--quiet=yes", "a"}, "unknown option '--quiet=yes'"},
+      {{"-qq", "a"}, "unknown option '-qq'"},
+      {{"--count=", "a"}, "unknown option '--count='"},
+      {{"--=utf-8", "a"}, "unknown option '--=utf-8'"},
+      {{"--encod=utf-8", "a"}, "unknown option '--encod=utf-8'"},
       {{"-e", "latin-1", "a"}, "unknown encoding 'latin-1'" + known},
       {{"--encoding=", "a"},
        std::string("option '--encoding' needs an encoding name (") + EncodingNames + ")"},

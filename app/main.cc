@@ -14,6 +14,7 @@
 #include "app/format_file.h"
 #include "app/input_files.h"
 #include "app/input_name.h"
+#include "app/options.h"
 #include "app/show_settings.h"
 #include "messages/messages.h"
 #include "platform/console.h"
@@ -43,7 +44,7 @@ int Print(const std::string& text) {
 }
 
 int Help() {
-  std::string help = Say(Text::kHelp);
+  std::string help = Say(Text::kHelp, {OptionsHelp(CurrentLanguage() == Language::kJapanese)});
   if (TakesDroppedFiles()) {
     help += '\n';
     help += Say(Text::kHelpForDrops);

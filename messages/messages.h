@@ -37,7 +37,7 @@ std::string MessageLine(const Error& error);
 /// The program's other texts.
 enum class Text {
   kUsage,          // the one line shown when the command line cannot be used
-  kHelp,           // --help
+  kHelp,           // --help; {0}: the options, as the option table lists them
   kHelpForDrops,   // what the help adds where files are dropped on the program
   kPressEnter,     // before a console window of the program's own closes
   kWrote,          // {0}: the copy written, in the list a dropped run shows

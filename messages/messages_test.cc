@@ -1,5 +1,7 @@
 #include "messages/messages.h"
 
+#include "app/options.h"
+
 #include <set>
 #include <string>
 
@@ -201,7 +203,7 @@ TEST(Messages, TheLanguageOfALocale) {
 
 TEST(Messages, UsageAndHelpTellTheSameSynopsis) {
   const std::string synopsis = "paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...";
-  const std::string usage = Say(Text::kUsage), help = Say(Text::kHelp);
+  const std::string usage = Say(Text::kUsage), help = Say(Text::kHelp, {OptionsHelp(false)});
   EXPECT_EQ(usage.rfind("usage: " + synopsis, 0), 0u);
   EXPECT_EQ(usage.find('\n'), std::string::npos);
   EXPECT_EQ(help.rfind("usage: " + synopsis + "\n", 0), 0u);
