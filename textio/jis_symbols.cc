@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "textio/utf8.h"
+
 namespace {
 
 struct JisSymbol {
@@ -57,28 +59,7 @@ void PutUtf16(char32_t code, bool big_endian, SymbolBytes* out) {
   }
 }
 
-void PutUtf8(char32_t code, SymbolBytes* out) {
-  unsigned char* b = out->bytes;
-  if (code < 0x80) {
-    b[0] = static_cast<unsigned char>(code);
-    out->size = 1;
-  } else if (code < 0x800) {
-    b[0] = static_cast<unsigned char>(0xC0 | code >> 6);
-    b[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    out->size = 2;
-  } else if (code < 0x10000) {
-    b[0] = static_cast<unsigned char>(0xE0 | code >> 12);
-    b[1] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-    b[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    out->size = 3;
-  } else {
-    b[0] = static_cast<unsigned char>(0xF0 | code >> 18);
-    b[1] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
-    b[2] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-    b[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    out->size = 4;
-  }
-}
+void PutUtf8(char32_t code, SymbolBytes* out) { out->size = EncodeUtf8(code, out->bytes); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 // UTF-8, decoded in this one place, as the Unicode standard's table of
 // well-formed byte sequences has it. Two forms:
@@ -103,6 +104,37 @@ constexpr Utf8Sequence DecodeUtf8Lenient(const unsigned char* bytes, std::size_t
     sequence.code = 0xFFFD;
   }
   return sequence;
+}
+
+/// Writes `code` (at most U+10FFFF; a surrogate is written as it is) as
+/// UTF-8 at `out`, which has room for 4 bytes: the count written.
+constexpr std::size_t EncodeUtf8(char32_t code, unsigned char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<unsigned char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<unsigned char>(0xC0 | code >> 6);
+    out[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<unsigned char>(0xE0 | code >> 12);
+    out[1] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<unsigned char>(0xF0 | code >> 18);
+  out[1] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+  out[2] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+  out[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+/// `code` as UTF-8, after what `out` holds.
+inline void AppendUtf8(char32_t code, std::string* out) {
+  unsigned char bytes[4];
+  out->append(reinterpret_cast<const char*>(bytes), EncodeUtf8(code, bytes));
 }
 
 #endif  // PARAINDENT_TEXTIO_UTF8_H_

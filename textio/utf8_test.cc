@@ -91,4 +91,25 @@ TEST(Utf8, StrictAndLenientOnTheClassicCases) {
   }
 }
 
+// The encoder at each length's edges, against bytes written out by hand.
+TEST(Utf8, EncodesEachLengthAtItsEdges) {
+  const struct {
+    char32_t code;
+    std::string bytes;
+  } cases[] = {
+      {U'\0', std::string(1, '\0')}, {0x7F, "\x7F"},          {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},         {0x800, "\xE0\xA0\x80"}, {0x3000, "\xE3\x80\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},     {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendUtf8(c.code, &out);
+    EXPECT_EQ(out, "x" + c.bytes) << std::hex << static_cast<std::uint32_t>(c.code);
+    const Utf8Sequence back = DecodeUtf8Strict(
+        reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(back.code, c.code);
+    EXPECT_EQ(back.size, c.bytes.size());
+  }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "textio/byte_stream.h"
 #include "textio/encoding.h"
 #include "textio/jis_symbols.h"
+#include "textio/utf8.h"
 
 namespace {
 
@@ -170,20 +171,8 @@ void AppendJsonCharacter(char32_t code, std::string* out) {
     out->append("\\u00");
     out->push_back(Hex[code >> 4]);
     out->push_back(Hex[code & 0xF]);
-  } else if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | code >> 6));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | code >> 12));
-    out->push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
   } else {
-    out->push_back(static_cast<char>(0xF0 | code >> 18));
-    out->push_back(static_cast<char>(0x80 | (code >> 12 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    AppendUtf8(code, out);
   }
 }
 
