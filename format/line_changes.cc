@@ -1,6 +1,8 @@
 #include "format/line_changes.h"
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "format/format_text.h"
 #include "textio/byte_stream.h"
