@@ -199,6 +199,9 @@
     }
     var name = encodingName(options);
     var run = {message: ''};
+    var at = ccall('LineChangesHead', 'number', ['number'], [head.length]);
+    if (!at) throw new RangeError('paraindent.changes takes a beginning of at most a MiB');
+    HEAPU8.set(head, at);
     var status = withRun(run, function () {
       var status = kFormatted;
       settingsOf(options).every(function (setting) {
@@ -206,9 +209,6 @@
         return status === kFormatted;
       });
       if (status !== kFormatted) return status;
-      var at = ccall('LineChangesHead', 'number', ['number'], [head.length]);
-      if (!at) throw new RangeError('paraindent.changes takes a beginning of at most a MiB');
-      HEAPU8.set(head, at);
       return ccall('PageLineChanges', 'number', ['string', 'number', 'number'],
                    [name, whole ? 1 : 0, limit]);
     });
