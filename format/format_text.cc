@@ -14,23 +14,30 @@ namespace {
 /// is for the defaults alone, the openers of "document" included (as
 /// LineRules::defaults says), which leave the loop as it always was; its cost
 /// per byte is measured in bench/README.md.
+/// One piece through the plain loop, below.
+template <class Units, bool Tally>
+[[gnu::always_inline]] inline bool FormatPieceWithDefaults(const LineRules& rules, TextLineWriter* writer,
+                                                    LineTally* tally, const LinePiece& piece) {
+  const LineAction action = DecidePiece(rules, piece);
+  if constexpr (Tally) {
+    if (!piece.continues_line) {
+      ++tally->lines_in;
+      if (action == LineAction::kDrop) ++tally->dropped;
+      if (action == LineAction::kKeep) ++tally->kept;
+      if (action == LineAction::kIndent) ++tally->indented;
+    }
+  }
+  if (action == LineAction::kDrop) return true;
+  // A failed write makes the rest pointless; Flush says why.
+  return writer->WritePiece<Units>(piece, rules.indent,
+                                   action == LineAction::kIndent ? rules.indent_size : 0);
+}
+
 template <class Units, bool CrEnds, bool Tally>
 [[gnu::noinline]] ReadStatus FormatPieces(TextLineReader* reader, const LineRules& rules,
                                           TextLineWriter* writer, LineTally* tally, Error* err) {
   const auto format_piece = [&](const LinePiece& piece) {
-    const LineAction action = DecidePiece(rules, piece);
-    if constexpr (Tally) {
-      if (!piece.continues_line) {
-        ++tally->lines_in;
-        if (action == LineAction::kDrop) ++tally->dropped;
-        if (action == LineAction::kKeep) ++tally->kept;
-        if (action == LineAction::kIndent) ++tally->indented;
-      }
-    }
-    if (action == LineAction::kDrop) return true;
-    // A failed write makes the rest pointless; Flush says why.
-    return writer->WritePiece<Units>(piece, rules.indent,
-                                     action == LineAction::kIndent ? rules.indent_size : 0);
+    return FormatPieceWithDefaults<Units, Tally>(rules, writer, tally, piece);
   };
   // It stops only at the end, on an error, or for bytes not yet at hand.
   return reader->ForEachPiece<Units, CrEnds>(format_piece, err);
@@ -127,6 +134,41 @@ template <class Units, bool Tally, bool CrLf>
                                            DecideLine(rules, &head->state, piece));
 }
 
+/// One piece through the loop with settings, below: a line whose head its
+/// own piece settles, the common case, is judged and written on the spot.
+template <class Units, bool Tally, bool CrLf>
+[[gnu::always_inline]] inline bool FormatPieceWithSettings(const LineRules& rules,
+                                                           const HeadRules& hot,
+                                                           TextLineWriter* writer, LineTally* tally,
+                                                           HeldHead* head, const LinePiece& piece) {
+  if constexpr (Tally) {
+    if (!piece.continues_line) ++tally->lines_in;
+  }
+  if (head->state.in_head | piece.continues_line) [[unlikely]] {
+    if (!head->state.in_head) return writer->WritePiece<Units, CrLf>(piece);
+    return FormatHeldPiece<Units, Tally, CrLf>(rules, writer, tally, head, piece.bytes,
+                                               piece.size, piece.ends_line);
+  }
+  // DecideHead, with its common case written out here, so that no
+  // decision goes through memory.
+  HeadKind kind;
+  std::size_t skip;
+  if (IsWholeHead(hot, piece, false, &kind, &skip)) [[likely]] {
+    LineDecision decision = DecideWholeHead(hot, &head->state, kind);
+    decision.skip = skip;
+    if constexpr (Tally) CountLine(decision, tally);
+    return WriteText<Units, CrLf>(rules, writer, piece, decision);
+  }
+  if (IsBlankLine(piece)) {
+    const LineDecision decision = DecideEmptyLine(hot, &head->state);
+    if constexpr (Tally) CountLine(decision, tally);
+    if (decision.action == LineAction::kDrop) return true;
+    return writer->WritePiece<Units, CrLf>(piece);
+  }
+  return FormatRareHead<Units, Tally, CrLf>(rules, writer, tally, head, piece.bytes, piece.size,
+                                            piece.ends_line);
+}
+
 /// The same loop for the settings that change it: empty lines kept or made
 /// scene breaks, leading spaces removed, LF line ends, other openers. A line
 /// whose head its own piece settles, the common case, is judged and written
@@ -141,32 +183,7 @@ template <class Units, bool CrEnds, bool Tally, bool CrLf>
   const HeadRules hot(rules);
   const auto format_piece = [&rules, hot, writer, tally, head](const LinePiece& piece)
                                 __attribute__((always_inline)) {
-    if constexpr (Tally) {
-      if (!piece.continues_line) ++tally->lines_in;
-    }
-    if (head->state.in_head | piece.continues_line) [[unlikely]] {
-      if (!head->state.in_head) return writer->WritePiece<Units, CrLf>(piece);
-      return FormatHeldPiece<Units, Tally, CrLf>(rules, writer, tally, head, piece.bytes,
-                                                 piece.size, piece.ends_line);
-    }
-    // DecideHead, with its common case written out here, so that no
-    // decision goes through memory.
-    HeadKind kind;
-    std::size_t skip;
-    if (IsWholeHead(hot, piece, false, &kind, &skip)) [[likely]] {
-      LineDecision decision = DecidePlainHead(hot, &head->state, kind);
-      decision.skip = skip;
-      if constexpr (Tally) CountLine(decision, tally);
-      return WriteText<Units, CrLf>(rules, writer, piece, decision);
-    }
-    if (IsBlankLine(piece)) {
-      const LineDecision decision = DecideEmptyLine(hot, &head->state);
-      if constexpr (Tally) CountLine(decision, tally);
-      if (decision.action == LineAction::kDrop) return true;
-      return writer->WritePiece<Units, CrLf>(piece);
-    }
-    return FormatRareHead<Units, Tally, CrLf>(rules, writer, tally, head, piece.bytes, piece.size,
-                                              piece.ends_line);
+    return FormatPieceWithSettings<Units, Tally, CrLf>(rules, hot, writer, tally, head, piece);
   };
   const ReadStatus status = reader->ForEachPiece<Units, CrEnds>(format_piece, err);
   if (status == ReadStatus::kEnd && head->state.in_head) {
@@ -198,6 +215,42 @@ ReadStatus FormatUnits(TextLineReader* reader, const LineRules& rules, TextLineW
                        bool cr_line_ends, LineTally* tally, HeldHead* head, Error* err) {
   if (cr_line_ends) return FormatWithEnds<Units, true>(reader, rules, writer, tally, head, err);
   return FormatWithEnds<Units, false>(reader, rules, writer, tally, head, err);
+}
+
+/// One piece through whichever loop the run takes, and no more: the
+/// piece, as formatted, is handed back in `out`. The tally is always kept.
+template <class Units, bool CrEnds>
+ReadStatus StepUnits(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                     LineTally* tally, HeldHead* head, LinePiece* out, Error* err) {
+  const HeadRules hot(rules);
+  const auto step = [&](const LinePiece& piece) {
+    *out = piece;
+    if (rules.defaults()) {
+      FormatPieceWithDefaults<Units, true>(rules, writer, tally, piece);
+    } else if (rules.lf) {
+      FormatPieceWithSettings<Units, true, false>(rules, hot, writer, tally, head, piece);
+    } else {
+      FormatPieceWithSettings<Units, true, true>(rules, hot, writer, tally, head, piece);
+    }
+    return false;  // one piece only
+  };
+  const ReadStatus status = reader->ForEachPiece<Units, CrEnds>(step, err);
+  if (status == ReadStatus::kEnd && head->state.in_head) {
+    if (rules.lf) {
+      FinishHead<Units, true, false>(rules, writer, tally, head);
+    } else {
+      FinishHead<Units, true, true>(rules, writer, tally, head);
+    }
+  }
+  return status;
+}
+
+template <class Units>
+ReadStatus StepWithEnds(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                        bool cr_line_ends, LineTally* tally, HeldHead* head, LinePiece* out,
+                        Error* err) {
+  if (cr_line_ends) return StepUnits<Units, true>(reader, rules, writer, tally, head, out, err);
+  return StepUnits<Units, false>(reader, rules, writer, tally, head, out, err);
 }
 
 }  // namespace
@@ -238,6 +291,20 @@ ReadStatus TextFormatter::Continue(Error* err) {
   // The loop stopped on a failed write, which the writer's Flush reports:
   // the run is over all the same.
   return status == ReadStatus::kStopped ? ReadStatus::kEnd : status;
+}
+
+ReadStatus TextFormatter::Step(LinePiece* piece, Error* err) {
+  switch (encoding_) {
+    case Encoding::kUtf16Le:
+      return StepWithEnds<Utf16LeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,
+                                        piece, err);
+    case Encoding::kUtf16Be:
+      return StepWithEnds<Utf16BeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,
+                                        piece, err);
+    default:
+      return StepWithEnds<ByteUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,
+                                     piece, err);
+  }
 }
 
 bool FormatText(TextLineReader* reader, const Detection& detection, const Settings& settings,

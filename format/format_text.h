@@ -49,6 +49,15 @@ class TextFormatter {
   /// kError with `err` set when the input could not be read.
   ReadStatus Continue(Error* err);
 
+  /// The run one piece at a time, for those who show what became of each of
+  /// a few lines (format/line_changes.h): the next piece is formatted as
+  /// Continue would, through the same loop, and handed back in `piece`
+  /// (its bytes valid until the next call). kPiece after each; kEnd once
+  /// the text is all written, a head still held written too; kLater or
+  /// kError as Continue says. Start must have been given a tally. Slow: for
+  /// a few hundred lines, never a whole run.
+  ReadStatus Step(LinePiece* piece, Error* err);
+
  private:
   TextLineReader* reader_ = nullptr;
   TextLineWriter* writer_ = nullptr;

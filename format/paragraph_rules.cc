@@ -84,7 +84,7 @@ LineDecision DecideRareHead(const HeadRules& rules, LineState* state, const Line
   std::size_t skip;
   LineDecision decision{LineAction::kDrop};
   if (IsWholeHead(rules, piece, at_end, &kind, &skip)) {
-    decision = DecidePlainHead(rules, state, kind);
+    decision = DecideWholeHead(rules, state, kind);
   } else if (skip < piece.size || (!piece.ends_line && !at_end)) {
     // The head may go on in the next piece: spaces alone so far, or fewer
     // bytes than a character may take, cut by the piece's end.

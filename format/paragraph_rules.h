@@ -200,7 +200,7 @@ struct LineDecision {
 
 /// DecideHead for a head whole in its piece (IsWholeHead): the line is written, flush or
 /// indented, after a scene break if the empty lines before it make one.
-[[gnu::always_inline]] inline LineDecision DecidePlainHead(const HeadRules& rules,
+[[gnu::always_inline]] inline LineDecision DecideWholeHead(const HeadRules& rules,
                                                            LineState* state, HeadKind kind) {
   LineDecision decision{kind == HeadKind::kOpener ? LineAction::kKeep : LineAction::kIndent};
   // Only with scenes does the run ever reach break_run; it starts again.
@@ -234,7 +234,7 @@ inline LineDecision DecideHead(const HeadRules& rules, LineState* state, const L
   HeadKind kind;
   std::size_t skip;
   if (IsWholeHead(rules, piece, at_end, &kind, &skip)) {
-    LineDecision decision = DecidePlainHead(rules, state, kind);
+    LineDecision decision = DecideWholeHead(rules, state, kind);
     decision.skip = skip;
     return decision;
   }

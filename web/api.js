@@ -184,6 +184,48 @@
     return JSON.parse(UTF8ToString(ccall('SheetLayoutJson', 'number', [], [])));
   }
 
+  // What the formatter does to the first `limit` lines of an input whose
+  // beginning is `head` (a Uint8Array; the whole input when `whole`), in
+  // the encoding named (a run's result names the one it read the input in)
+  // and with the settings of `options`, as paraindent.format takes them:
+  // [{kind, before, after}], each line of the input beside the copy's line
+  // made of it, both decoded and without their line ends; `kind` is 'same',
+  // 'indent', 'changed' (its leading spaces gone) or 'removed' (no `after`).
+  // The core decides it all, as it decides the copy. Once ready; fails as
+  // paraindent.format would.
+  function changes(head, options, whole, limit) {
+    if (!(head instanceof Uint8Array)) {
+      throw new TypeError('paraindent.changes takes the beginning of a file as a Uint8Array');
+    }
+    var name = encodingName(options);
+    var run = {message: ''};
+    var at = ccall('LineChangesHead', 'number', ['number'], [head.length]);
+    if (!at) throw new RangeError('paraindent.changes takes a beginning of at most a MiB');
+    HEAPU8.set(head, at);
+    var status = withRun(run, function () {
+      var status = kFormatted;
+      settingsOf(options).every(function (setting) {
+        status = ccall('SetPageSetting', 'number', ['string', 'string'], setting);
+        return status === kFormatted;
+      });
+      if (status !== kFormatted) return status;
+      return ccall('PageLineChanges', 'number', ['string', 'number', 'number'],
+                   [name, whole ? 1 : 0, limit]);
+    });
+    if (status !== kFormatted) runResult(run, status);
+    var found = JSON.parse(UTF8ToString(ccall('LineChangesJson', 'number', [], [])));
+    var bytes = ccall('LineChangesBytes', 'number', [], []);
+    var decoder = new TextDecoder(found.encoding);
+    function text(place) {
+      return decoder.decode(HEAPU8.subarray(bytes + place[0], bytes + place[0] + place[1]));
+    }
+    return found.lines.map(function (line) {
+      var row = {kind: line.kind, before: text(line.before)};
+      if (line.after) row.after = text(line.after);
+      return row;
+    });
+  }
+
   // The input stays where it is, in JavaScript; the formatter reads it and
   // hands back its output a block at a time, so a manuscript of any size
   // passes through the WebAssembly memory's few MiB.
@@ -605,6 +647,7 @@
       ready: ready,
       worker: function () { return new Background(); },
       sheetLayout: sheetLayout,
+      changes: changes,
       // The paragraph indent the formatter adds; once it is ready.
       indent: function () { return UTF8ToString(ccall('IndentText', 'number', [], [])); },
       // The encodings, [{name, label}]: the name as the encoding option and

@@ -409,3 +409,108 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ContinuePageInput() {
   }
   return kFormatted;
 }
+
+// ---- What the run does to the first lines of a text, for the page's
+// "what changed" view: the core's own decisions, line by line.
+
+#include "format/line_changes.h"
+
+namespace {
+
+/// The head being looked at, and what ChangesOfLines made of it: the lines'
+/// bytes one after another, and JSON that says where each one lies.
+struct PageChanges {
+  std::string head;
+  std::string bytes;
+  std::string json;
+};
+
+PageChanges& CurrentChanges() {
+  static PageChanges changes;
+  return changes;
+}
+
+const char* KindName(LineKind kind) {
+  switch (kind) {
+    case LineKind::kSame:
+      return "same";
+    case LineKind::kIndented:
+      return "indent";
+    case LineKind::kChanged:
+      return "changed";
+    case LineKind::kRemoved:
+      break;
+  }
+  return "removed";
+}
+
+}  // namespace
+
+/// Room for the `size` bytes of an input's head, to be written there before
+/// PageLineChanges; null when there is not room enough for them.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* LineChangesHead(int size) {
+  std::string& head = CurrentChanges().head;
+  if (size < 0 || static_cast<std::size_t>(size) > TextLineReader::HeadLimit) return nullptr;
+  head.assign(static_cast<std::size_t>(size), '\0');
+  return reinterpret_cast<unsigned char*>(head.data());
+}
+
+/// What a run would do to the first `limit` lines of the head written at
+/// LineChangesHead (the whole input when `whole` is not 0), in the encoding
+/// named (as --encoding takes it; the head's own when empty), with the
+/// settings SetPageSetting gave, which it uses up as a run does. Anything but
+/// kFormatted is refused, with the program's message. Then
+/// LineChangesJson and LineChangesBytes say what it found.
+extern "C" EMSCRIPTEN_KEEPALIVE int PageLineChanges(const char* encoding_name, int whole,
+                                                   int limit) {
+  const Settings settings = next_settings;
+  next_settings = Settings{};
+  std::optional<NamedEncoding> named;
+  if (*encoding_name != '\0') {
+    NamedEncoding encoding;
+    if (!EncodingFromLabel(encoding_name, &encoding)) {
+      return Fail(kUnknownEncoding, Error(Fault::kUnknownEncoding, {encoding_name}));
+    }
+    named = encoding;
+  }
+  PageChanges& page = CurrentChanges();
+  LineChanges changes;
+  Error err;
+  const bool found = ChangesOfLines(page.head, whole != 0, named, settings,
+                                    static_cast<std::size_t>(limit > 0 ? limit : 0), &changes, &err);
+  page.head = std::string();
+  if (!found) return Fail(kRefused, err);
+  page.bytes.clear();
+  page.json = "{\"encoding\":\"";
+  page.json.append(TableOf(changes.encoding).name).append("\",\"lines\":[");
+  const auto place = [&page](const std::string& text) {
+    page.json.append("[").append(std::to_string(page.bytes.size())).append(",");
+    page.json.append(std::to_string(text.size())).append("]");
+    page.bytes.append(text);
+  };
+  for (std::size_t i = 0; i < changes.lines.size(); ++i) {
+    const LineChange& line = changes.lines[i];
+    if (i > 0) page.json.push_back(',');
+    page.json.append("{\"kind\":\"").append(KindName(line.kind)).append("\",\"before\":");
+    place(line.before);
+    if (line.kind != LineKind::kRemoved) {
+      page.json.append(",\"after\":");
+      place(line.after);
+    }
+    page.json.push_back('}');
+  }
+  page.json.append("]}");
+  return kFormatted;
+}
+
+/// After PageLineChanges: {"encoding": "...", "lines": [{"kind": "same",
+/// "indent", "changed" or "removed", "before": [at, size], "after": [at,
+/// size]}, ...]}, each line's bytes where they lie in LineChangesBytes, in
+/// the encoding named; a removed line has no "after".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* LineChangesJson() {
+  return CurrentChanges().json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const unsigned char* LineChangesBytes() {
+  return reinterpret_cast<const unsigned char*>(CurrentChanges().bytes.data());
+}

@@ -647,6 +647,41 @@ test('pasted text comes out as the native program formats it, in the box, the cl
   await page.context().close();
 });
 
+test('the changes view shows each line as the formatter reads it, not as the text looks', async () => {
+  // Lines that end in a CR alone for more than the 64 KiB that tell the
+  // line ends, then a LF: a CR still ends each line, as the formatter reads
+  // it, though the text holds a LF. Every other line opens with a bracket.
+  const lines = [];
+  for (let n = 0; Buffer.byteLength(lines.join('\r')) < 70 * 1024; n++) {
+    lines.push(n % 2 ? `「${n}番目の行」` : `${n}番目の行、漢字とかな。`);
+  }
+  const text = `${lines.join('\r')}\rLF で終わる行\n最後の行\r`;
+  fs.writeFileSync(path.join(inputs, 'cr-then-lf.txt'), text);
+  const expected = native('cr-then-lf.txt');
+  assert.equal(expected.status, 0, expected.stderr);
+  const copyLines = expected.bytes.toString().split('\r\n');
+  assert.ok(copyLines.length > lines.length, 'the program reads a CR as a line end');
+
+  const page = await openPage();
+  await page.setInputFiles('#files', [path.join(inputs, 'cr-then-lf.txt')]);
+  const [entry] = await entries(page, 1);
+  assert.equal(entry.rows.length, 300, 'as many rows as the view shows');
+  entry.rows.forEach((row, i) => {
+    assert.deepEqual({ ...row, after: row.after.replace(/^indent added: /, '') },
+                     { kind: i % 2 ? 'same' : 'indent', before: lines[i], after: copyLines[i] }, `row ${i + 1}`);
+  });
+  // The API behind it refuses a setting as paraindent.format does.
+  assert.equal(await page.evaluate(() => {
+    try {
+      paraindent.changes(new Uint8Array(0), { 'blank-lines': 'sometimes' }, true, 1);
+      return 'taken';
+    } catch (error) {
+      return error.code;
+    }
+  }), 'bad-setting');
+  await page.context().close();
+});
+
 test('every copy in one zip under OutData/, as the native program writes them', async () => {
   const names = ['sample.txt', '原稿.txt', 'utf16le.txt', 'empty.txt', 'utf32.txt'];
   fs.writeFileSync(path.join(inputs, 'sample.txt'), fs.readFileSync(path.join(root, 'examples/sample.txt')));
