@@ -14,7 +14,7 @@ namespace {
 /// is for the defaults alone, the openers of "document" included (as
 /// LineRules::defaults says), which leave the loop as it always was; its cost
 /// per byte is measured in bench/README.md.
-/// One piece through the plain loop, below.
+/// One piece through the defaults' loop, below.
 template <class Units, bool Tally>
 [[gnu::always_inline]] inline bool FormatPieceWithDefaults(const LineRules& rules, TextLineWriter* writer,
                                                     LineTally* tally, const LinePiece& piece) {
@@ -235,6 +235,7 @@ ReadStatus StepUnits(TextLineReader* reader, const LineRules& rules, TextLineWri
     return false;  // one piece only
   };
   const ReadStatus status = reader->ForEachPiece<Units, CrEnds>(step, err);
+  if (status == ReadStatus::kStopped) return ReadStatus::kPiece;  // the one piece
   if (status == ReadStatus::kEnd && head->state.in_head) {
     if (rules.lf) {
       FinishHead<Units, true, false>(rules, writer, tally, head);
