@@ -12,7 +12,7 @@ namespace {
 /// an argument that names no option, or a value joined to one that takes
 /// none ("--quiet=yes", "-qq").
 const Option* LookUp(const std::string& argument, std::string* name,
-                         std::optional<std::string>* joined) {
+                     std::optional<std::string>* joined) {
   const Option* option;
   if (argument.rfind("--", 0) == 0) {
     const std::size_t equals = argument.find('=');

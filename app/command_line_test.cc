@@ -25,19 +25,34 @@ TEST(CommandLine, UsableLines) {
       {{"a.txt", "b.txt", "c/d.txt"}, Action::kFormat, std::nullopt, {"a.txt", "b.txt", "c/d.txt"}},
       {{"-"}, Action::kFormat, std::nullopt, {"-"}},
       {{""}, Action::kFormat, std::nullopt, {""}},
-      {{"a.txt", "-e", "euc-jp", "b.txt"}, Action::kFormat, NamedEncoding{Encoding::kEucJp}, {"a.txt", "b.txt"}},
+      {{"a.txt", "-e", "euc-jp", "b.txt"},
+       Action::kFormat,
+       NamedEncoding{Encoding::kEucJp},
+       {"a.txt", "b.txt"}},
       {{"-eutf-8", "a"}, Action::kFormat, NamedEncoding{Encoding::kUtf8}, {"a"}},
       {{"--encoding=UTF-16LE", "a"}, Action::kFormat, NamedEncoding{Encoding::kUtf16Le}, {"a"}},
       {{"--encoding", "utf-16be", "a"}, Action::kFormat, NamedEncoding{Encoding::kUtf16Be}, {"a"}},
-      {{"-e", "sjis", "-e", "cp932", "a"}, Action::kFormat, NamedEncoding{Encoding::kShiftJis}, {"a"}},
+      {{"-e", "sjis", "-e", "cp932", "a"},
+       Action::kFormat,
+       NamedEncoding{Encoding::kShiftJis},
+       {"a"}},
       // A label with no byte order: UTF-16 as its mark says.
-      {{"-e", " UTF-16 ", "-q", "a"}, Action::kFormat, NamedEncoding{Encoding::kUtf16Le, true},
-       {"a"}, true},
-      {{"--quiet", "-e", "windows-31j", "a"}, Action::kFormat,
-       NamedEncoding{Encoding::kShiftJis}, {"a"}, true},
+      {{"-e", " UTF-16 ", "-q", "a"},
+       Action::kFormat,
+       NamedEncoding{Encoding::kUtf16Le, true},
+       {"a"},
+       true},
+      {{"--quiet", "-e", "windows-31j", "a"},
+       Action::kFormat,
+       NamedEncoding{Encoding::kShiftJis},
+       {"a"},
+       true},
       // After "--" everything is a file, "--" and "-h" included.
       {{"--", "-h", "--", "-e"}, Action::kFormat, std::nullopt, {"-h", "--", "-e"}},
-      {{"-e", "euc-jp", "--", "-x.txt"}, Action::kFormat, NamedEncoding{Encoding::kEucJp}, {"-x.txt"}},
+      {{"-e", "euc-jp", "--", "-x.txt"},
+       Action::kFormat,
+       NamedEncoding{Encoding::kEucJp},
+       {"-x.txt"}},
       {{"./-x.txt"}, Action::kFormat, std::nullopt, {"./-x.txt"}},
       // Help and version win where they stand, even with nothing else usable after.
       {{"-h"}, Action::kHelp, std::nullopt, {}},
@@ -47,8 +62,8 @@ TEST(CommandLine, UsableLines) {
   for (const auto& c : cases) {
     CommandLine line;
     Error err;
-    ASSERT_TRUE(ParseCommandLine(c.arguments, &line, &err)) << c.arguments.size() << ": "
-                                                            << Describe(err);
+    ASSERT_TRUE(ParseCommandLine(c.arguments, &line, &err))
+        << c.arguments.size() << ": " << Describe(err);
     EXPECT_EQ(line.action, c.action) << c.arguments[0];
     EXPECT_EQ(line.encoding, c.encoding) << c.arguments[0];
     EXPECT_EQ(line.files, c.files) << c.arguments[0];
@@ -110,8 +125,8 @@ TEST(CommandLine, SettingsAsOptions) {
   for (const auto& c : cases) {
     CommandLine line;
     Error err;
-    ASSERT_TRUE(ParseCommandLine(c.arguments, &line, &err)) << c.arguments[0] << ": "
-                                                            << Describe(err);
+    ASSERT_TRUE(ParseCommandLine(c.arguments, &line, &err))
+        << c.arguments[0] << ": " << Describe(err);
     std::string settings;
     for (const auto& [setting, value] : line.settings)
       settings += std::string(SettingName(setting)) + "=" + value + " ";
@@ -148,9 +163,11 @@ TEST(CommandLine, SettingsThatCannotBeUsed) {
        "characters of UTF-8 text, not '\\xe3\\x80'"},
       {{"--openers=" + std::string(65, 'x'), "a"},
        "openers must be document or wide, either followed by more characters, or up to 64 "
-       "characters of UTF-8 text, not '" + std::string(65, 'x') + "'"},
+       "characters of UTF-8 text, not '" +
+           std::string(65, 'x') + "'"},
       // A word meant, in another case or in fullwidth letters.
-      {{"--openers=Wide", "a"}, "openers takes the word wide in lower-case ASCII letters, not 'Wide'"},
+      {{"--openers=Wide", "a"},
+       "openers takes the word wide in lower-case ASCII letters, not 'Wide'"},
       {{"--openers=DOCUMENT\xE2\x80\x95", "a"},
        "openers takes the word document in lower-case ASCII letters, not 'DOCUMENT\xE2\x80\x95'"},
       {{"--openers= \xEF\xBD\x97\xEF\xBD\x89\xEF\xBD\x84\xEF\xBD\x85", "a"},

@@ -80,7 +80,8 @@ const SettingsFinder::Found& SettingsFinder::Look(const std::string& path,
     const std::string folder = FolderOf(path);
     if (!TrustedOwner(handle, &owner)) {
       warning = Error(Fault::kSettingsOwnedByOther, {owner});
-    } else if (const Placement placement = WhoCouldHavePlaced(handle, folder.empty() ? "." : folder);
+    } else if (const Placement placement =
+                   WhoCouldHavePlaced(handle, folder.empty() ? "." : folder);
                placement != Placement::kOwn) {
       warning = Error(Fault::kSettingsOpenToOthers,
                       {placement == Placement::kWritableByAll ? SettingsCauseAll

@@ -116,8 +116,8 @@ bool OpenFound(const FoundAt& found, const std::string& input_name, Input* input
 /// Whatever stands at the output's name now may be replaced: nothing, an
 /// earlier output, or a link. Never the input, a folder, or an earlier output
 /// its owner made read-only. `earlier` tells what is there.
-bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& input,
-                Entry* earlier, Error* err) {
+bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& input, Entry* earlier,
+                Error* err) {
   Fault refusal = Fault::kNone;
   if (!LookAtEntry(folder, place.name, earlier, err)) {
     refusal = err->fault;
@@ -141,8 +141,8 @@ bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& inp
 /// Formats the input into a temporary file beside the output and moves it
 /// over the output once it is complete and on the disk, so that the output
 /// is always the earlier one or the whole new one, even across a crash.
-bool ReplaceOutput(TextRun* run, const Folder& folder, const OutputPlace& place,
-                   const Input& input, const std::string& input_name, Error* err) {
+bool ReplaceOutput(TextRun* run, const Folder& folder, const OutputPlace& place, const Input& input,
+                   const std::string& input_name, Error* err) {
   Entry earlier;
   if (!MayReplace(folder, place, input, &earlier, err)) return false;
 

@@ -52,7 +52,9 @@ void Walk(const std::string& top, const Folder& folder, const std::string& path,
       refused.subject = name;
       files->push_back(InputFile{name, {}, refused, {}});
     } else if (entry.is_file && IsTextFileName(entry.name)) {
-      files->push_back(InputFile{name, PlaceOutputInFolder(top, below_name), {},
+      files->push_back(InputFile{name,
+                                 PlaceOutputInFolder(top, below_name),
+                                 {},
                                  FoundAt{top, *below, entry.name, identity}});
     }
   }

@@ -7,20 +7,40 @@
 namespace {
 
 TEST(WindowsInputName, NamesThatCannotGoUnderOutData) {
-  for (std::string name :
-       {"C:a.txt", "C:x\\a.txt", "1:\\a.txt", "C:\\a.txt:stream", "\\\\?\\C:\\a.txt", "C:\\CON",
-        "\\\\.\\pipe\\x", "//./PhysicalDrive0", "\\\\?\\UNC\\srv\\a",
-        "\\\\.\\COM1", "..\\a.txt", "sub\\..\\..\\a.txt", "sub/..\\a.txt", "a.txt:stream", "CON",
-        "con.txt", "sub\\NUL.txt", "LPT1", "COM9.log", "aux ", "Prn.x.y", "sub\\com1\\a.txt",
-        "a.txt.", "a.txt ", "sub\\a.", "C:\\x\\a.txt..", "a. "}) {
+  for (std::string name : {"C:a.txt",
+                           "C:x\\a.txt",
+                           "1:\\a.txt",
+                           "C:\\a.txt:stream",
+                           "\\\\?\\C:\\a.txt",
+                           "C:\\CON",
+                           "\\\\.\\pipe\\x",
+                           "//./PhysicalDrive0",
+                           "\\\\?\\UNC\\srv\\a",
+                           "\\\\.\\COM1",
+                           "..\\a.txt",
+                           "sub\\..\\..\\a.txt",
+                           "sub/..\\a.txt",
+                           "a.txt:stream",
+                           "CON",
+                           "con.txt",
+                           "sub\\NUL.txt",
+                           "LPT1",
+                           "COM9.log",
+                           "aux ",
+                           "Prn.x.y",
+                           "sub\\com1\\a.txt",
+                           "a.txt.",
+                           "a.txt ",
+                           "sub\\a.",
+                           "C:\\x\\a.txt..",
+                           "a. "}) {
     Error err;
     EXPECT_FALSE(CheckInputName(name, &err)) << name;
     EXPECT_EQ(err.subject, name);
   }
-  for (std::string name :
-       {"texts\\a.txt", "texts/a.txt", "CONSOLE.txt", "COM10", "LPT0.txt", "a..b.txt", "...a",
-        "C:\\a.txt", "c:/a.txt", "\\a.txt", "/a.txt", "\\\\server\\share\\a.txt",
-        "C:\\x\\..\\a.txt"}) {
+  for (std::string name : {"texts\\a.txt", "texts/a.txt", "CONSOLE.txt", "COM10", "LPT0.txt",
+                           "a..b.txt", "...a", "C:\\a.txt", "c:/a.txt", "\\a.txt", "/a.txt",
+                           "\\\\server\\share\\a.txt", "C:\\x\\..\\a.txt"}) {
     Error err;
     EXPECT_TRUE(CheckInputName(name, &err)) << name;
   }

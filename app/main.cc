@@ -60,8 +60,8 @@ int Help() {
 bool PrintCounts(const ManuscriptCounts& counts, const std::string& name, bool to_error,
                  int* status) {
   const std::string line =
-      EscapeControlBytes(Say(Text::kCounts,
-                             {name.empty() ? Say(Text::kStandardInput) : name,
+      EscapeControlBytes(
+          Say(Text::kCounts, {name.empty() ? Say(Text::kStandardInput) : name,
                               std::to_string(counts.characters), std::to_string(counts.lines),
                               std::to_string(counts.paragraphs), std::to_string(counts.pages)})) +
       "\n";
@@ -269,7 +269,8 @@ int Run(const std::vector<std::string>& arguments) {
       ++written;
     }
   }
-  if (own_window && written > 0) WriteError(Say(Text::kWroteTotal, {std::to_string(written)}) + "\n");
+  if (own_window && written > 0)
+    WriteError(Say(Text::kWroteTotal, {std::to_string(written)}) + "\n");
   return status;
 }
 

@@ -212,7 +212,8 @@ std::string OptionsHelp(bool japanese) {
     }
     std::vector<std::string> lines = WrapText(meaning, HelpWidth - MeaningColumn);
     if (lines.empty()) lines.emplace_back();  // the names stand alone
-    for (std::size_t i = 0; i < lines.size(); ++i) help += (i == 0 ? line : indent) + lines[i] + "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      help += (i == 0 ? line : indent) + lines[i] + "\n";
   }
   return help;
 }

@@ -57,10 +57,10 @@ std::string SettingsReport(const std::string& input, const InputSettings& settin
   // the report nor drive the terminal.
   const std::string file =
       settings.file.empty() ? Say(Text::kNoSettingsFile) : EscapeControlBytes(settings.file);
-  std::string report = (input == StandardStreamName
-                            ? Say(Text::kSettingsForStandardInput, {file})
-                            : Say(Text::kSettingsFor, {EscapeControlBytes(input), file})) +
-                       "\n";
+  std::string report =
+      (input == StandardStreamName ? Say(Text::kSettingsForStandardInput, {file})
+                                   : Say(Text::kSettingsFor, {EscapeControlBytes(input), file})) +
+      "\n";
   for (Setting setting : AllSettings) {
     const std::string value = SettingText(settings.options.settings, setting);
     report += ReportLine(std::string(SettingName(setting)) + " = " +
@@ -76,4 +76,3 @@ std::string SettingsReport(const std::string& input, const InputSettings& settin
   }
   return report;
 }
-

@@ -41,9 +41,15 @@ struct Decision {
   }
   if (bom_size == 0) {
     switch (LookForNul(bytes, size)) {
-      case NulReading::kNotText: decision.text = false; return decision;
-      case NulReading::kUtf16Le: decision.encoding = Encoding::kUtf16Le; break;
-      case NulReading::kUtf16Be: decision.encoding = Encoding::kUtf16Be; break;
+      case NulReading::kNotText:
+        decision.text = false;
+        return decision;
+      case NulReading::kUtf16Le:
+        decision.encoding = Encoding::kUtf16Le;
+        break;
+      case NulReading::kUtf16Be:
+        decision.encoding = Encoding::kUtf16Be;
+        break;
       case NulReading::kNone: {
         // The text ends at its first end-of-file mark, which is ASCII: the
         // skip may pass it. Only the window's end needs looking for.
@@ -83,8 +89,8 @@ int main(int argc, char** argv) {
   }
   const Decision decision =
       Decide(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  std::printf("%s: %s%s%s, %zu ill-formed in the window (the first at byte %zu of it)\n",
-              argv[1], decision.text ? TableOf(decision.encoding).name : "not text",
+  std::printf("%s: %s%s%s, %zu ill-formed in the window (the first at byte %zu of it)\n", argv[1],
+              decision.text ? TableOf(decision.encoding).name : "not text",
               decision.weak ? " (weak)" : "", decision.cr_line_ends ? ", CR line ends" : "",
               decision.ill_formed.count, decision.ill_formed.first);
   return 0;

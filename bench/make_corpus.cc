@@ -14,14 +14,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long mebibytes = std::strtol(argv[1], nullptr, 10);
-  std::uint32_t seed = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
+  std::uint32_t seed =
+      argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
   NamedEncoding named;
   if (argc > 3 && !EncodingFromLabel(argv[3], &named)) {
     std::fprintf(stderr, "make_corpus: unknown encoding '%s'\n", argv[3]);
     return 2;
   }
-  const Shape shape = argc > 4 && std::strcmp(argv[4], "dialogue") == 0 ? Shape::kDialogue
-                                                                         : Shape::kNarrative;
+  const Shape shape =
+      argc > 4 && std::strcmp(argv[4], "dialogue") == 0 ? Shape::kDialogue : Shape::kNarrative;
   std::string chunk;
   for (long written = 0; written < mebibytes; ++written) {
     chunk.clear();

@@ -16,8 +16,9 @@ namespace {
 /// per byte is measured in bench/README.md.
 /// One piece through the defaults' loop, below.
 template <class Units, bool Tally>
-[[gnu::always_inline]] inline bool FormatPieceWithDefaults(const LineRules& rules, TextLineWriter* writer,
-                                                    LineTally* tally, const LinePiece& piece) {
+[[gnu::always_inline]] inline bool FormatPieceWithDefaults(const LineRules& rules,
+                                                           TextLineWriter* writer, LineTally* tally,
+                                                           const LinePiece& piece) {
   const LineAction action = DecidePiece(rules, piece);
   if constexpr (Tally) {
     if (!piece.continues_line) {
@@ -66,8 +67,8 @@ template <class Units, bool CrLf>
 
 /// Writes any decision on a piece judged on its head.
 template <class Units, bool Tally, bool CrLf>
-bool WriteDecision(const LineRules& rules, TextLineWriter* writer, LineTally* tally,
-                   HeldHead* head, const LinePiece& piece, const LineDecision& decision) {
+bool WriteDecision(const LineRules& rules, TextLineWriter* writer, LineTally* tally, HeldHead* head,
+                   const LinePiece& piece, const LineDecision& decision) {
   if constexpr (Tally) {
     if (decision.action != LineAction::kHold) CountLine(decision, tally);
   }
@@ -90,8 +91,7 @@ bool WriteDecision(const LineRules& rules, TextLineWriter* writer, LineTally* ta
 /// The held bytes as the last line of the text: it ended, or only half a
 /// unit is left of it, before its head was settled.
 template <class Units, bool Tally, bool CrLf>
-bool FinishHead(const LineRules& rules, TextLineWriter* writer, LineTally* tally,
-                HeldHead* head) {
+bool FinishHead(const LineRules& rules, TextLineWriter* writer, LineTally* tally, HeldHead* head) {
   const LinePiece last{head->joined, head->held, false, false};
   head->held = 0;
   const LineDecision decision = DecideLine(rules, &head->state, last, /*at_end=*/true);
@@ -108,14 +108,14 @@ template <class Units, bool Tally, bool CrLf>
                                       std::size_t size, bool ends_line) {
   const LinePiece piece{bytes, size, ends_line, false};
   return WriteDecision<Units, Tally, CrLf>(
-      rules, writer, tally, head, piece, DecideRareHead(HeadRules(rules), &head->state, piece, false));
+      rules, writer, tally, head, piece,
+      DecideRareHead(HeadRules(rules), &head->state, piece, false));
 }
 
 template <class Units, bool Tally, bool CrLf>
 [[gnu::noinline]] bool FormatHeldPiece(const LineRules& rules, TextLineWriter* writer,
-                                       LineTally* tally, HeldHead* head,
-                                       const unsigned char* bytes, std::size_t size,
-                                       bool ends_line) {
+                                       LineTally* tally, HeldHead* head, const unsigned char* bytes,
+                                       std::size_t size, bool ends_line) {
   if constexpr (Units::Size > 1) {
     if (size < Units::Size && !ends_line) {
       // Half a unit, the input's last byte: after the line, as it is.
@@ -146,8 +146,8 @@ template <class Units, bool Tally, bool CrLf>
   }
   if (head->state.in_head | piece.continues_line) [[unlikely]] {
     if (!head->state.in_head) return writer->WritePiece<Units, CrLf>(piece);
-    return FormatHeldPiece<Units, Tally, CrLf>(rules, writer, tally, head, piece.bytes,
-                                               piece.size, piece.ends_line);
+    return FormatHeldPiece<Units, Tally, CrLf>(rules, writer, tally, head, piece.bytes, piece.size,
+                                               piece.ends_line);
   }
   // DecideHead, with its common case written out here, so that no
   // decision goes through memory.
@@ -181,8 +181,8 @@ template <class Units, bool CrEnds, bool Tally, bool CrLf>
                                                       HeldHead* head, Error* err) {
   // What each line's head looks at, kept at hand.
   const HeadRules hot(rules);
-  const auto format_piece = [&rules, hot, writer, tally, head](const LinePiece& piece)
-                                __attribute__((always_inline)) {
+  const auto format_piece =
+      [&rules, hot, writer, tally, head ](const LinePiece& piece) __attribute__((always_inline)) {
     return FormatPieceWithSettings<Units, Tally, CrLf>(rules, hot, writer, tally, head, piece);
   };
   const ReadStatus status = reader->ForEachPiece<Units, CrEnds>(format_piece, err);
@@ -203,11 +203,17 @@ ReadStatus FormatWithEnds(TextLineReader* reader, const LineRules& rules, TextLi
     return FormatPieces<Units, CrEnds, false>(reader, rules, writer, nullptr, err);
   }
   if (rules.lf) {
-    if (tally) return FormatPiecesWithSettings<Units, CrEnds, true, false>(reader, rules, writer, tally, head, err);
-    return FormatPiecesWithSettings<Units, CrEnds, false, false>(reader, rules, writer, nullptr, head, err);
+    if (tally)
+      return FormatPiecesWithSettings<Units, CrEnds, true, false>(reader, rules, writer, tally,
+                                                                  head, err);
+    return FormatPiecesWithSettings<Units, CrEnds, false, false>(reader, rules, writer, nullptr,
+                                                                 head, err);
   }
-  if (tally) return FormatPiecesWithSettings<Units, CrEnds, true, true>(reader, rules, writer, tally, head, err);
-  return FormatPiecesWithSettings<Units, CrEnds, false, true>(reader, rules, writer, nullptr, head, err);
+  if (tally)
+    return FormatPiecesWithSettings<Units, CrEnds, true, true>(reader, rules, writer, tally, head,
+                                                               err);
+  return FormatPiecesWithSettings<Units, CrEnds, false, true>(reader, rules, writer, nullptr, head,
+                                                              err);
 }
 
 template <class Units>
@@ -280,10 +286,12 @@ ReadStatus TextFormatter::Continue(Error* err) {
   ReadStatus status;
   switch (encoding_) {
     case Encoding::kUtf16Le:
-      status = FormatUnits<Utf16LeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, err);
+      status =
+          FormatUnits<Utf16LeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, err);
       break;
     case Encoding::kUtf16Be:
-      status = FormatUnits<Utf16BeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, err);
+      status =
+          FormatUnits<Utf16BeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, err);
       break;
     default:
       status = FormatUnits<ByteUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, err);
@@ -303,8 +311,8 @@ ReadStatus TextFormatter::Step(LinePiece* piece, Error* err) {
       return StepWithEnds<Utf16BeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,
                                         piece, err);
     default:
-      return StepWithEnds<ByteUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,
-                                     piece, err);
+      return StepWithEnds<ByteUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_, piece,
+                                     err);
   }
 }
 

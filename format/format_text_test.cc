@@ -58,7 +58,8 @@ std::string Formatted(const std::string& input, Encoding encoding, const Setting
   PausingSource source(input, read_size, pauses);
   StringSink sink;
   TextRun run(read_size, 97);
-  run.Start(&source, RunOptions{NamedEncoding{encoding}, settings, /*count=*/false, /*tally=*/true});
+  run.Start(&source,
+            RunOptions{NamedEncoding{encoding}, settings, /*count=*/false, /*tally=*/true});
   Error err;
   TextRun::Status status;
   std::size_t pauses_taken = 0;
@@ -78,9 +79,8 @@ std::string Formatted(const std::string& input, Encoding encoding, const Setting
 /// a piece's end after them; empty lines in runs; lines of spaces alone.
 std::vector<std::u16string> AwkwardLines() {
   std::vector<std::u16string> lines = {
-      u"\n", u"\n", u"【あ漢】\n", u"　あ漢あ\n", u"「あ」\n", u"\n",
-      u"\n", u"\n", u"◇\n", u"\n", u"  ［＃あ］\n", u"   \n", u"\t\n", u"漢\r\n",
-      u"a\rb\n", u"\n",
+      u"\n",  u"\n", u"【あ漢】\n",   u"　あ漢あ\n", u"「あ」\n", u"\n",     u"\n",     u"\n",
+      u"◇\n", u"\n", u"  ［＃あ］\n", u"   \n",      u"\t\n",     u"漢\r\n", u"a\rb\n", u"\n",
   };
   for (std::size_t spaces : {1020, 1021, 1022, 1023, 2047, 2500}) {
     lines.push_back(std::u16string(spaces, u' ') + u"「あ」\n");
@@ -124,9 +124,13 @@ TEST(FormatText, EverySettingAgainstTheReference) {
   for (Encoding encoding : AllEncodings) {
     std::string input;
     for (const auto& line : lines) input += Encode(line, encoding);
-    for (const std::string& tail : {std::string(), std::string("\x1A" "after"), std::string("\x30")}) {
+    for (const std::string& tail : {std::string(),
+                                    std::string("\x1A"
+                                                "after"),
+                                    std::string("\x30")}) {
       for (const Settings& settings : SomeSettings()) {
-        const std::string expected = ReferenceFormat(input + tail, NamedEncoding{encoding}, nullptr, settings);
+        const std::string expected =
+            ReferenceFormat(input + tail, NamedEncoding{encoding}, nullptr, settings);
         for (std::size_t read_size : {1, 7, 1024, 1 << 20}) {
           LineTally tally;
           EXPECT_EQ(FirstDifference(Formatted(input + tail, encoding, settings, read_size,

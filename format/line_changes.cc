@@ -17,8 +17,8 @@ namespace {
 std::string LineEndOf(Encoding encoding, const Settings& settings) {
   const EncodingTable& table = TableOf(encoding);
   std::string end;
-  for (char code : settings.line_ends == LineEnds::kLf ? std::string_view("\n")
-                                                       : std::string_view("\r\n")) {
+  for (char code :
+       settings.line_ends == LineEnds::kLf ? std::string_view("\n") : std::string_view("\r\n")) {
     if (table.unit == 2 && table.big_endian) end.push_back('\0');
     end.push_back(code);
     if (table.unit == 2 && !table.big_endian) end.push_back('\0');

@@ -85,7 +85,8 @@ TEST(LineChanges, EachSettingGivesTheLinesTheRunMakes) {
                                (c.settings.empty() ? "" : c.settings[0].second);
       LineChanges changes;
       Error err;
-      ASSERT_TRUE(ChangesOfLines(text, true, NamedEncoding{encoding}, settings, 100, &changes, &err))
+      ASSERT_TRUE(
+          ChangesOfLines(text, true, NamedEncoding{encoding}, settings, 100, &changes, &err))
           << what;
       EXPECT_EQ(Kinds(changes), c.kinds) << what;
       const Formatted run = Format(text, encoding, settings);
@@ -142,7 +143,8 @@ TEST(LineChanges, LinesEndAsTheReaderCutsThem) {
   for (const Case& c : cases) {
     LineChanges changes;
     Error err;
-    ASSERT_TRUE(ChangesOfLines(c.text, true, std::nullopt, Settings{}, 100, &changes, &err)) << c.what;
+    ASSERT_TRUE(ChangesOfLines(c.text, true, std::nullopt, Settings{}, 100, &changes, &err))
+        << c.what;
     EXPECT_EQ(Kinds(changes), c.kinds) << c.what;
     EXPECT_EQ(changes.encoding, Encoding::kShiftJis) << c.what;
   }

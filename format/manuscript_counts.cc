@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // What counts as a kanji before 《 besides the ideographs themselves: the
 // iteration mark of kanji and the signs written among kanji, which the
 // annotated e-text notation takes into a ruby base too (人々《ひとびと》).
@@ -24,7 +23,13 @@ constexpr std::uint8_t NoStartFlag = 1;  // may not begin a row
 constexpr std::uint8_t KanjiFlag = 2;    // 《 right after it may open a reading
 constexpr int RoleShift = 2;
 enum Role : std::uint8_t {
-  kPlain, kRubyBar, kRubyOpen, kRubyClose, kNoteOpen, kNoteHash, kNoteClose,
+  kPlain,
+  kRubyBar,
+  kRubyOpen,
+  kRubyClose,
+  kNoteOpen,
+  kNoteHash,
+  kNoteClose,
 };
 
 constexpr struct {
@@ -32,7 +37,7 @@ constexpr struct {
   Role role;
 } Roles[] = {
     // The web-novel sites take the ASCII bar as well as the fullwidth one.
-    {U'｜', kRubyBar}, {U'|', kRubyBar}, {U'《', kRubyOpen}, {U'》', kRubyClose},
+    {U'｜', kRubyBar},  {U'|', kRubyBar},   {U'《', kRubyOpen},  {U'》', kRubyClose},
     {U'［', kNoteOpen}, {U'＃', kNoteHash}, {U'］', kNoteClose},
 };
 
@@ -58,8 +63,8 @@ std::size_t NextCharacter(const unsigned char* bytes, std::size_t size, bool end
                           std::uint32_t* key);
 
 template <>
-std::size_t NextCharacter<Encoding::kUtf8>(const unsigned char* bytes, std::size_t size,
-                                           bool end, std::uint32_t* key) {
+std::size_t NextCharacter<Encoding::kUtf8>(const unsigned char* bytes, std::size_t size, bool end,
+                                           std::uint32_t* key) {
   // Read strictly: an ill-formed sequence is one character up to the byte
   // where it goes wrong.
   const Utf8Sequence sequence = DecodeUtf8Strict(bytes, size);
@@ -83,8 +88,7 @@ std::uint32_t Utf16Unit(const unsigned char* bytes) {
 }
 
 template <bool kBigEndian>
-std::size_t NextUtf16(const unsigned char* bytes, std::size_t size, bool end,
-                      std::uint32_t* key) {
+std::size_t NextUtf16(const unsigned char* bytes, std::size_t size, bool end, std::uint32_t* key) {
   if (size < 2) {
     if (!end) return 0;
     *key = Replacement;  // an odd byte at the end
@@ -141,8 +145,8 @@ std::size_t NextCharacter<Encoding::kShiftJis>(const unsigned char* bytes, std::
 }
 
 template <>
-std::size_t NextCharacter<Encoding::kEucJp>(const unsigned char* bytes, std::size_t size,
-                                            bool end, std::uint32_t* key) {
+std::size_t NextCharacter<Encoding::kEucJp>(const unsigned char* bytes, std::size_t size, bool end,
+                                            std::uint32_t* key) {
   // Two bytes A1-FE; 8E and a halfwidth katakana A1-DF; 8F and two bytes
   // A1-FE (JIS X 0212, and eucJP-ms's IBM extension). Any other byte alone.
   const unsigned char lead = bytes[0];

@@ -27,16 +27,16 @@ constexpr int RowsPerPage = 20;
 // encoding cannot hold is simply never met in it.
 inline constexpr std::u32string_view NoStartMarks =
     U"’”)）〕]］}｝〉》」』】〙〗〟〞｠»｣"  // closing brackets
-    U"‐〜～゠–"                            // hyphens
-    U"!！?？‼⁇⁈⁉"                          // dividing punctuation
+    U"‐〜～゠–"                             // hyphens
+    U"!！?？‼⁇⁈⁉"                           // dividing punctuation
     U"・･:：;；"                            // middle dots
     U"。｡.．"                               // full stops
     U"、､,，"                               // commas
-    U"ヽヾゝゞ々〻"                          // iteration marks
+    U"ヽヾゝゞ々〻"                         // iteration marks
     U"ーｰ"                                  // prolonged sound mark
     U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
-    U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｬｭｮｯ"   // small kana
-    U"…‥";                                 // ellipses
+    U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｬｭｮｯ"  // small kana
+    U"…‥";                                        // ellipses
 
 /// The figures a writer is asked for, of the formatted copy.
 struct ManuscriptCounts {

@@ -67,8 +67,8 @@ void ExpectCountsInAnyBlocks(const std::string& bytes, Encoding encoding,
                              const ManuscriptCounts& expected, const std::string& what) {
   for (std::size_t block = 1; block <= std::max<std::size_t>(bytes.size(), 1); ++block) {
     const ManuscriptCounts counts = CountInBlocks(bytes, encoding, block);
-    EXPECT_EQ(counts, expected) << what << ", " << TableOf(encoding).name << ", blocks of "
-                                << block << " bytes";
+    EXPECT_EQ(counts, expected) << what << ", " << TableOf(encoding).name << ", blocks of " << block
+                                << " bytes";
     if (counts != expected) return;  // one message a case is enough
   }
 }
@@ -83,7 +83,7 @@ const std::u32string A18 = Times(18, U"あ"), A19 = Times(19, U"あ"), A20 = Tim
                      A21 = Times(21, U"あ");
 
 struct Case {
-  std::u32string text;  // LF for the line ends; each case runs with CR LF too
+  std::u32string text;      // LF for the line ends; each case runs with CR LF too
   ManuscriptCounts counts;  // characters, lines, paragraphs, rows, pages
 };
 
@@ -211,17 +211,16 @@ TEST(ManuscriptCounts, EveryNoStartMarkHangs) {
   const std::u32string not_hanging = U"あ漢「『（〝“｢ｱa(―";
   for (Encoding encoding : AllEncodings) {
     for (char32_t mark : hanging)
-      ExpectCountsInAnyBlocks(EncodeText(A20 + mark + U"\n", encoding), encoding,
-                              {21, 1, 1, 1, 1}, CodePointName(mark));
+      ExpectCountsInAnyBlocks(EncodeText(A20 + mark + U"\n", encoding), encoding, {21, 1, 1, 1, 1},
+                              CodePointName(mark));
     for (char32_t other : not_hanging)
-      ExpectCountsInAnyBlocks(EncodeText(A20 + other + U"\n", encoding), encoding,
-                              {21, 1, 1, 2, 1}, CodePointName(other));
+      ExpectCountsInAnyBlocks(EncodeText(A20 + other + U"\n", encoding), encoding, {21, 1, 1, 2, 1},
+                              CodePointName(other));
   }
   // What Shift_JIS and EUC-JP cannot hold hangs in UTF-8 and UTF-16: ‼ ⁇;
   // and a character of four UTF-8 bytes, two UTF-16 units, is one character.
   for (Encoding encoding : {Encoding::kUtf8, Encoding::kUtf16Le, Encoding::kUtf16Be}) {
-    ExpectCountsInAnyBlocks(EncodeText(A20 + U"‼⁇\n", encoding), encoding, {22, 1, 1, 1, 1},
-                            "‼⁇");
+    ExpectCountsInAnyBlocks(EncodeText(A20 + U"‼⁇\n", encoding), encoding, {22, 1, 1, 1, 1}, "‼⁇");
     ExpectCountsInAnyBlocks(EncodeText(A20 + U"😀\n", encoding), encoding, {21, 1, 1, 2, 1},
                             "a character past U+FFFF");
     // 𠮟 (U+20B9F) is a kanji too: 《》 after it is ruby.
@@ -238,18 +237,22 @@ TEST(ManuscriptCounts, BytesThatAreNoCharacterCountOneForEachPart) {
     std::string bytes;
     std::uint64_t characters, lines;
   } raw_cases[] = {
-      {Encoding::kUtf8, "\xE3\x81\n", 1, 1},             // cut off by the line end
-      {Encoding::kUtf8, "\xE3\x81", 1, 1},               // by the end of the text
-      {Encoding::kUtf8, "a\xFF\xC0", 3, 1},              // bytes that start nothing
-      {Encoding::kUtf8, "\xED\xA0\x80", 3, 1},           // a surrogate: ED, A0, 80
-      {Encoding::kUtf8, "\xF0\x9F\x98", 1, 1},           // three of four bytes
+      {Encoding::kUtf8, "\xE3\x81\n", 1, 1},                         // cut off by the line end
+      {Encoding::kUtf8, "\xE3\x81", 1, 1},                           // by the end of the text
+      {Encoding::kUtf8, "a\xFF\xC0", 3, 1},                          // bytes that start nothing
+      {Encoding::kUtf8, "\xED\xA0\x80", 3, 1},                       // a surrogate: ED, A0, 80
+      {Encoding::kUtf8, "\xF0\x9F\x98", 1, 1},                       // three of four bytes
       {Encoding::kUtf16Le, std::string("\x00\xD8\n\x00", 4), 1, 1},  // a high surrogate alone
       {Encoding::kUtf16Le, std::string("\x00\xDC", 2), 1, 1},        // a low one alone
-      {Encoding::kUtf16Le, std::string("A\x00" "B", 3), 2, 1},       // an odd byte at the end
-      {Encoding::kUtf16Be, std::string("\xD8\x00\x00", 3), 2, 1},    // cut off, then an odd byte
-      {Encoding::kShiftJis, "\x81\n", 1, 1},             // a lead byte before the line end
+      {Encoding::kUtf16Le,
+       std::string("A\x00"
+                   "B",
+                   3),
+       2, 1},                                                      // an odd byte at the end
+      {Encoding::kUtf16Be, std::string("\xD8\x00\x00", 3), 2, 1},  // cut off, then an odd byte
+      {Encoding::kShiftJis, "\x81\n", 1, 1},  // a lead byte before the line end
       {Encoding::kShiftJis, "\x81", 1, 1},
-      {Encoding::kShiftJis, "\x80\xA0\xFD", 3, 1},       // bytes that are no character
+      {Encoding::kShiftJis, "\x80\xA0\xFD", 3, 1},  // bytes that are no character
       {Encoding::kEucJp, "\x8E\n", 1, 1},
       {Encoding::kEucJp, "\x8F\xA1", 1, 1},
       {Encoding::kEucJp, "\xA1\n", 1, 1},

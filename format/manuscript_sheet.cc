@@ -36,7 +36,8 @@ void LayoutSheet::AddRuby(const LayoutSheet& as_written, int base, int reading) 
   for (int back = std::min(base, recent_count_); back >= 1; --back) {
     const Placed& placed = Recent(back);
     if (placed.square < 0 || placed.column >= columns_.size()) continue;
-    if (last != nullptr && last_column == placed.column && last->square + last->length == placed.square) {
+    if (last != nullptr && last_column == placed.column &&
+        last->square + last->length == placed.square) {
       ++last->length;
       continue;
     }

@@ -9,7 +9,8 @@
 #include "format/manuscript_counts.h"
 
 void PrintTo(const SheetRuby& ruby, std::ostream* out) {
-  *out << "{" << ruby.square << ", " << ruby.length << ", " << ruby.reading.size() << " characters}";
+  *out << "{" << ruby.square << ", " << ruby.length << ", " << ruby.reading.size()
+       << " characters}";
 }
 
 namespace {
@@ -139,7 +140,8 @@ const Laid Layouts[] = {
     // Marks after a full column hang below it; what follows starts the next.
     {A20 + U"。」い", 20, {{A20, U"。」", {}}, {U"い", U"", {}}}},
     // A base that the column break cuts: the reading goes with its first part.
-    {A19 + U"｜青空《あおぞら》", 20,
+    {A19 + U"｜青空《あおぞら》",
+     20,
      {{A19 + U"青", U"", {{19, 1, U"あおぞら"}}}, {U"空", U"", {{0, 1, U""}}}}},
     // A wider column, as the book's: 38 squares.
     {Times(38, U"い") + U"、う", 38, {{Times(38, U"い"), U"、", {}}, {U"う", U"", {}}}},
@@ -152,7 +154,8 @@ TEST(SheetLayout, LaysOutTheseByHand) {
     for (std::size_t i = 0; i < laid.columns.size(); ++i) {
       EXPECT_EQ(Utf8(layout.columns[i].squares), Utf8(laid.columns[i].squares)) << Utf8(laid.text);
       EXPECT_EQ(Utf8(layout.columns[i].hang), Utf8(laid.columns[i].hang)) << Utf8(laid.text);
-      EXPECT_EQ(layout.columns[i].rubies, laid.columns[i].rubies) << Utf8(laid.text) << ", column " << i;
+      EXPECT_EQ(layout.columns[i].rubies, laid.columns[i].rubies)
+          << Utf8(laid.text) << ", column " << i;
     }
   }
 }

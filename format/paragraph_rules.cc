@@ -17,7 +17,8 @@ void AddHead(const SymbolBytes& symbol, HeadKind kind, std::vector<std::uint32_t
     const std::size_t at = node + symbol.bytes[i];
     std::uint32_t entry = (*nodes)[at];
     if (i + 1 == symbol.size) {
-      (*nodes)[at] = static_cast<std::uint32_t>(kind) | static_cast<std::uint32_t>(symbol.size) << 2;
+      (*nodes)[at] = static_cast<std::uint32_t>(kind) | static_cast<std::uint32_t>(symbol.size)
+                                                            << 2;
       return;
     }
     if (entry < LineRules::FirstNode) {

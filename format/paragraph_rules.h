@@ -79,7 +79,7 @@ struct HeadRules {
   const std::uint32_t* heads;  // LineRules::heads
   std::uint64_t break_run;     // LineRules::break_run
   bool normalise;
-  bool keep_blank;             // blank-lines = "keep"
+  bool keep_blank;  // blank-lines = "keep"
 
   explicit HeadRules(const LineRules& rules)
       : heads(rules.heads.data()),
@@ -193,15 +193,14 @@ struct LineDecision {
   }
   // Some text, and all of the head's: the line ends here, or more than the
   // longest character is left.
-  const std::size_t least =
-      piece.ends_line || at_end || !rules.normalise ? 1 : MaxCharacterSize;
+  const std::size_t least = piece.ends_line || at_end || !rules.normalise ? 1 : MaxCharacterSize;
   return piece.size - *skip >= least;
 }
 
 /// DecideHead for a head whole in its piece (IsWholeHead): the line is written, flush or
 /// indented, after a scene break if the empty lines before it make one.
-[[gnu::always_inline]] inline LineDecision DecideWholeHead(const HeadRules& rules,
-                                                           LineState* state, HeadKind kind) {
+[[gnu::always_inline]] inline LineDecision DecideWholeHead(const HeadRules& rules, LineState* state,
+                                                           HeadKind kind) {
   LineDecision decision{kind == HeadKind::kOpener ? LineAction::kKeep : LineAction::kIndent};
   // Only with scenes does the run ever reach break_run; it starts again.
   decision.blank_first = state->blank_run >= rules.break_run;

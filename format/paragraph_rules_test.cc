@@ -18,8 +18,9 @@ namespace {
 LinePiece PieceOf(Encoding encoding, const std::string& piece, bool continues_line,
                   unsigned char (&buffer)[LineBufferSize + ReadSlack]) {
   const std::string line_end = Encode(u"\n", encoding);
-  const bool ends_line = piece.size() >= line_end.size() &&
-                         piece.compare(piece.size() - line_end.size(), line_end.size(), line_end) == 0;
+  const bool ends_line =
+      piece.size() >= line_end.size() &&
+      piece.compare(piece.size() - line_end.size(), line_end.size(), line_end) == 0;
   std::memset(buffer, 0, sizeof buffer);
   std::memcpy(buffer, piece.data(), piece.size());
   return LinePiece{buffer, piece.size() - (ends_line ? line_end.size() : 0), ends_line,
@@ -73,19 +74,19 @@ TEST(ParagraphRules, TheSameRulesInEveryEncoding) {
       {u"「あ」\n", Keep},
       {u"『あ』\n", Keep},
       {u"（あ）\n", Keep},
-      {u"　あ\n", Keep},       // already indented
-      {u"　　x\n", Keep},      // indented twice
-      {u"　\n", Keep},         // an ideographic space alone
-      {u"」あ\n", Indent},     // a closing bracket is no mark
+      {u"　あ\n", Keep},    // already indented
+      {u"　　x\n", Keep},   // indented twice
+      {u"　\n", Keep},      // an ideographic space alone
+      {u"」あ\n", Indent},  // a closing bracket is no mark
       {u"）x\n", Indent},
       {u"』x\n", Indent},
-      {u"(x)\n", Indent},      // nor is an ASCII parenthesis
-      {u"  \n", Indent},       // spaces make a line that is not empty
+      {u"(x)\n", Indent},  // nor is an ASCII parenthesis
+      {u"  \n", Indent},   // spaces make a line that is not empty
       {u"\t\n", Indent},
-      {u"\r\n", Indent},       // so does a lone CR
-      {u"abc", Indent},        // the last line, with no line end
+      {u"\r\n", Indent},  // so does a lone CR
+      {u"abc", Indent},   // the last line, with no line end
       {u"漢", Indent},
-      {u"【あ】\n", Indent},   // only with openers = "wide"
+      {u"【あ】\n", Indent},  // only with openers = "wide"
       {std::u16string(u"\0x\n", 3), Indent},
       {std::u16string(u"\0\n", 2), Indent},
   };
@@ -134,7 +135,7 @@ TEST(ParagraphRules, MarksAreTheFourOpeningsOnly) {
   EXPECT_EQ(Decide(Encoding::kShiftJis, "\x81\x69x\n"), Keep);
   EXPECT_EQ(Decide(Encoding::kShiftJis, "\x81\x77x\n"), Keep);
   EXPECT_EQ(Decide(Encoding::kShiftJis, "\x40\x81x\n"), Indent);  // a mark's bytes reversed
-  EXPECT_EQ(Decide(Encoding::kShiftJis, "\x81"), Indent);        // one byte at the end
+  EXPECT_EQ(Decide(Encoding::kShiftJis, "\x81"), Indent);         // one byte at the end
 }
 
 TEST(ParagraphRules, TheEmptyLineIsTheLfUnitAlone) {
@@ -158,7 +159,7 @@ TEST(ParagraphRules, OpenersInEveryEncoding) {
       {"wide", u"[newpage]\n", "K"},
       {"wide", u"◇\n", "K"},
       {"wide", u"※あ\n", "K"},
-      {"wide", u"｢あ\n", "K"},    // one byte in Shift_JIS, 8E A2 in EUC-JP
+      {"wide", u"｢あ\n", "K"},  // one byte in Shift_JIS, 8E A2 in EUC-JP
       {"wide", u"“あ\n", "K"},
       {"wide", u"〝あ\n", "K"},
       {"wide", u"「あ」\n", "K"},  // the document's openers stay
@@ -166,21 +167,21 @@ TEST(ParagraphRules, OpenersInEveryEncoding) {
       {"wide", u"】あ\n", "I"},
       {"wide", u"―あ\n", "I"},
       {"wide", u"＃\n", "I"},
-      {"wide―", u"―あ\n", "K"},  // a word and more characters
+      {"wide―", u"―あ\n", "K"},     // a word and more characters
       {" wide", u"【あ】\n", "K"},  // spaces before the word stand for nothing too
-      {"wide—", u"―あ\n", "K"},   // U+2014, the twin of U+2015
+      {"wide—", u"―あ\n", "K"},     // U+2014, the twin of U+2015
       {"document", u"【あ】\n", "I"},
-      {"【", u"【あ】\n", "K"},    // the characters alone
-      {"【", u"「あ」\n", "I"},    // the document's openers are not among them
-      {"【", u"　あ\n", "K"},      // the ideographic space always is
+      {"【", u"【あ】\n", "K"},  // the characters alone
+      {"【", u"「あ」\n", "I"},  // the document's openers are not among them
+      {"【", u"　あ\n", "K"},    // the ideographic space always is
       {"【 ◇", u"◇\n", "K"},     // spaces between them stand for nothing
       {"【 ◇", u" ◇\n", "I"},
-      {"(", u"(x)\n", "K"},        // one byte
+      {"(", u"(x)\n", "K"},  // one byte
       {"(", u"（x）\n", "I"},
       {"", u"「あ」\n", "I"},
       {"", u"　あ\n", "K"},
       {"𠮷", u"𠮷野家\n", "K", false},  // four bytes, two units
-      {"𠮷", u"\xD842\n", "I", false},   // half a pair is none
+      {"𠮷", u"\xD842\n", "I", false},  // half a pair is none
   };
   for (Encoding encoding : AllEncodings) {
     const bool bytes = encoding == Encoding::kShiftJis || encoding == Encoding::kEucJp;
@@ -218,16 +219,12 @@ TEST(ParagraphRules, LeadingSpacesNormalised) {
     std::u16string piece;
     const char* decision;
   } cases[] = {
-      {u"   あ\n", "I-3"},       // one indent, not three spaces after it
-      {u"\t\tあ\n", "I-2"},
-      {u"　　あ\n", "I-2"},      // two ideographic spaces become one
-      {u" 　\tあ\n", "I-3"},
-      {u"  「あ」\n", "K-2"},    // none before an opening bracket
-      {u"　「あ」\n", "K-1"},
-      {u"   \n", "D-3"},         // nothing else: an empty line
-      {u"　\n", "D-1"},
-      {u"あ  \n", "I"},          // only at the start
-      {u"\r\n", "I"},            // a lone CR is no space
+      {u"   あ\n", "I-3"},                             // one indent, not three spaces after it
+      {u"\t\tあ\n", "I-2"},   {u"　　あ\n", "I-2"},    // two ideographic spaces become one
+      {u" 　\tあ\n", "I-3"},  {u"  「あ」\n", "K-2"},  // none before an opening bracket
+      {u"　「あ」\n", "K-1"}, {u"   \n", "D-3"},       // nothing else: an empty line
+      {u"　\n", "D-1"},       {u"あ  \n", "I"},        // only at the start
+      {u"\r\n", "I"},                                  // a lone CR is no space
   };
   for (Encoding encoding : AllEncodings) {
     for (const auto& c : cases) {
@@ -240,8 +237,8 @@ TEST(ParagraphRules, LeadingSpacesNormalised) {
 }
 
 TEST(ParagraphRules, RunsOfEmptyLines) {
-  const std::vector<std::u16string> text = {u"\n", u"a\n", u"\n", u"b\n", u"\n", u"\n",
-                                            u"c\n", u"\n",  u"\n", u"\n",  u"d\n", u"\n", u"\n"};
+  const std::vector<std::u16string> text = {u"\n", u"a\n", u"\n", u"b\n", u"\n", u"\n", u"c\n",
+                                            u"\n", u"\n",  u"\n", u"d\n", u"\n", u"\n"};
   struct Case {
     BlankLines blank_lines;
     std::uint32_t scene_break;

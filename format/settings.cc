@@ -229,8 +229,9 @@ bool OpenerCharacters(std::string_view openers, std::u32string* characters) {
   std::string_view rest = openers;
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   std::size_t named = 0;  // characters of a word's set
-  for (const auto& [word, set] : {std::pair<std::string_view, std::u32string_view>{DocumentWord, DocumentOpeners},
-                                  {WideWord, WideOpeners}}) {
+  for (const auto& [word, set] :
+       {std::pair<std::string_view, std::u32string_view>{DocumentWord, DocumentOpeners},
+        {WideWord, WideOpeners}}) {
     if (rest.substr(0, word.size()) != word) continue;
     *characters += DocumentOpeners;
     if (set != DocumentOpeners) *characters += set;

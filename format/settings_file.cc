@@ -95,8 +95,7 @@ std::string ValueText(std::string_view text, const toml::node& node) {
 
 }  // namespace
 
-bool ParseSettings(std::string_view text, const std::string& path, SettingsFile* file,
-                   Error* err) {
+bool ParseSettings(std::string_view text, const std::string& path, SettingsFile* file, Error* err) {
   *file = SettingsFile{path, {}};
   // Said plainly, before the parser: a file saved in the system's own
   // encoding (Shift_JIS on a Japanese Windows) is the likely mistake.

@@ -32,7 +32,7 @@ struct FileSetting {
 /// A settings file, read and checked: a TOML file of settings, each named
 /// once as `name = "value"` (scene-break also as a number).
 struct SettingsFile {
-  std::string path;  // as messages name it
+  std::string path;                   // as messages name it
   std::vector<FileSetting> settings;  // in the order of their lines
 };
 
@@ -40,8 +40,7 @@ struct SettingsFile {
 /// byte-order mark Notepad writes. False for a file that cannot be read as
 /// settings, an unknown setting or a bad value, with `err` in the program's
 /// own words, its subject "path:line:column" of the first fault.
-bool ParseSettings(std::string_view text, const std::string& path, SettingsFile* file,
-                   Error* err);
+bool ParseSettings(std::string_view text, const std::string& path, SettingsFile* file, Error* err);
 
 /// What one place on the way to an input's settings file holds.
 enum class SettingsPlace {

@@ -62,8 +62,9 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
        at + "1:11: openers must be document or wide, either followed by more characters, or up "
             "to 64 characters of UTF-8 text, not '3'\n"},
       {"encoding = \"latin-1\"\n",
-       at + "1:12: unknown encoding 'latin-1' (known: shift_jis, utf-8, utf-16, utf-16le, utf-16be, "
-            "euc-jp)\n"},
+       at +
+           "1:12: unknown encoding 'latin-1' (known: shift_jis, utf-8, utf-16, utf-16le, utf-16be, "
+           "euc-jp)\n"},
       // A table is a setting of that name: unknown, or with no value it takes.
       {"[novel]\nopeners = \"wide\"\n",
        at + "1:2: unknown setting 'novel' (known: openers, blank-lines, scene-break, "

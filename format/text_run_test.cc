@@ -76,7 +76,7 @@ struct Outcome {
 /// lines), its source pausing once at `pause_at`; every step is asked again
 /// while it says kLater, a few times at most.
 Outcome RunPaused(const std::string& input, const std::optional<NamedEncoding>& named, bool rewinds,
-            std::size_t pause_at) {
+                  std::size_t pause_at) {
   PauseOnceSource source(input, pause_at, rewinds);
   StringSink sink;
   TextRun run;
@@ -158,16 +158,23 @@ TEST(TextRun, APauseAnywhereChangesNothing) {
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + Lines(Encoding::kUtf8, 200), Named("utf-8"), {}},
       {"UTF-8 named Shift_JIS", Lines(Encoding::kUtf8, 200), Named("shift_jis"), {}},
       {"UTF-16LE with a mark", "\xFF\xFE" + Lines(Encoding::kUtf16Le, 200), Named("utf-16"), {}},
-      {"UTF-16BE, no mark", Encode(u"a\nb\n", Encoding::kUtf16Be) + Lines(Encoding::kUtf16Be, 200),
-       Named("utf-16be"), {}},
+      {"UTF-16BE, no mark",
+       Encode(u"a\nb\n", Encoding::kUtf16Be) + Lines(Encoding::kUtf16Be, 200),
+       Named("utf-16be"),
+       {}},
       {"EUC-JP", Lines(Encoding::kEucJp, 200), Named("euc-jp"), {}},
       {"NUL bytes: no text", std::string("ab\0\0\0\x01\0\0cd", 10), Named("euc-jp"), {}},
       {"UTF-8 past the window, then an end mark",
-       Lines(Encoding::kUtf8, window + 3000) + "\x1A" + "after", Named("utf-8"),
+       Lines(Encoding::kUtf8, window + 3000) + "\x1A" + "after",
+       Named("utf-8"),
        {window, window + 4}},
-      {"Shift_JIS after the window's worth of ASCII", ascii + Lines(Encoding::kShiftJis, 300),
-       Named("euc-jp"), {ascii.size(), ascii.size() + window, ascii.size() + window + 4}},
-      {"EUC-JP past the head's limit", late_ascii + Lines(Encoding::kEucJp, 300), Named("utf-8"),
+      {"Shift_JIS after the window's worth of ASCII",
+       ascii + Lines(Encoding::kShiftJis, 300),
+       Named("euc-jp"),
+       {ascii.size(), ascii.size() + window, ascii.size() + window + 4}},
+      {"EUC-JP past the head's limit",
+       late_ascii + Lines(Encoding::kEucJp, 300),
+       Named("utf-8"),
        {window, TextLineReader::HeadLimit, late_ascii.size(), late_ascii.size() + window + 4}},
   };
   for (const Case& c : cases) {

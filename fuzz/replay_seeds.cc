@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& seed : seeds) {
     std::ifstream file(seed, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) {
       std::fprintf(stderr, "replay_seeds: cannot read %s\n", seed.string().c_str());
       return 1;

@@ -72,8 +72,9 @@ Wording WordingFor(Fault fault) {
       return {"the file could not be read again from its start",
               "ファイルを先頭から読み直せませんでした"};
     case Fault::kListedFolderChanged:
-      return {"the folder was moved or replaced after it was listed; the file was not read",
-              "一覧を読んだ後にフォルダーが移動されたか置き換えられたため、このファイルは読みませんでした"};
+      return {
+          "the folder was moved or replaced after it was listed; the file was not read",
+          "一覧を読んだ後にフォルダーが移動されたか置き換えられたため、このファイルは読みませんでした"};
     case Fault::kUntrustedLink:
       return {"{0} is a link owned by another user ({1}); it is not followed",
               "{0} はほかのユーザー（{1}）が所有するリンクなので、たどりません"};
@@ -107,10 +108,11 @@ Wording WordingFor(Fault fault) {
     case Fault::kNameTooLong:
       return {"name longer than {0} bytes", "名前が {0} バイトを超えています"};
     case Fault::kParentPart:
-      return {"a name with a '..' part would lead out of OutData; give its full path, or run "
-              "paraindent from its folder",
-              "「..」を含む名前は OutData の外を指してしまいます。フルパスで指定するか、"
-              "ファイルのあるフォルダーに移動して実行してください"};
+      return {
+          "a name with a '..' part would lead out of OutData; give its full path, or run "
+          "paraindent from its folder",
+          "「..」を含む名前は OutData の外を指してしまいます。フルパスで指定するか、"
+          "ファイルのあるフォルダーに移動して実行してください"};
     case Fault::kDevicePath:
       return {"a device path, not a file", "デバイスのパスで、ファイルではありません"};
     case Fault::kDriveOrStream:
@@ -119,8 +121,9 @@ Wording WordingFor(Fault fault) {
     case Fault::kDeviceName:
       return {"{0} is a device name, not a file", "{0} はデバイスの名前で、ファイルではありません"};
     case Fault::kTrailingDotOrSpace:
-      return {"the name ends in a dot or a space, which Windows leaves out; rename the file first",
-              "名前の末尾がピリオドか空白です。Windows はこれを無視するため、先にファイル名を変えてください"};
+      return {
+          "the name ends in a dot or a space, which Windows leaves out; rename the file first",
+          "名前の末尾がピリオドか空白です。Windows はこれを無視するため、先にファイル名を変えてください"};
     case Fault::kNoMatch:
       return {"no file matches", "一致するファイルがありません"};
     case Fault::kPatternFolderMissing:
@@ -143,10 +146,11 @@ Wording WordingFor(Fault fault) {
       return {"unknown setting '{0}' (known: {settings})",
               "{0} という設定はありません（使えるもの: {settings}）"};
     case Fault::kBadOpeners:
-      return {"{setting} must be document or wide, either followed by more characters, or up to "
-              "{maxopeners} characters of UTF-8 text, not '{0}'",
-              "{setting} には document か wide（どちらも後ろに文字を足せます）か、UTF-8 で "
-              "{maxopeners} 文字までの文字の並びを指定してください。「{0}」は使えません"};
+      return {
+          "{setting} must be document or wide, either followed by more characters, or up to "
+          "{maxopeners} characters of UTF-8 text, not '{0}'",
+          "{setting} には document か wide（どちらも後ろに文字を足せます）か、UTF-8 で "
+          "{maxopeners} 文字までの文字の並びを指定してください。「{0}」は使えません"};
     case Fault::kOpenersWordCase:
       return {"openers takes the word {1} in lower-case ASCII letters, not '{0}'",
               "openers の {1} は半角の小文字で書いてください。「{0}」は使えません"};
@@ -173,9 +177,10 @@ Wording WordingFor(Fault fault) {
       return {"read as {0}; if it is not, name its encoding with --encoding",
               "{0} として読みました。違う場合は --encoding で文字コードを指定してください"};
     case Fault::kUtf16WithoutMark:
-      return {"read as {0}, though no byte-order mark says so; --encoding {1} reads it without "
-              "this warning",
-              "BOM はありませんが {0} として読みました。--encoding {1} と指定すればこの警告は出ません"};
+      return {
+          "read as {0}, though no byte-order mark says so; --encoding {1} reads it without "
+          "this warning",
+          "BOM はありませんが {0} として読みました。--encoding {1} と指定すればこの警告は出ません"};
     case Fault::kIllFormedBytes:
       return {"line {0} holds bytes that are not valid {1}{more}; they were copied as they are",
               "{0} 行目に {1} として正しくないバイトがあります{more}。そのまま書き出しました"};
@@ -192,13 +197,15 @@ Wording WordingFor(Fault fault) {
       return {"not used: a link owned by another user ({0})",
               "ほかのユーザー（{0}）が所有するリンクなので、設定ファイルとして使いません"};
     case Fault::kSettingsOpenToOthers:
-      return {"not used: anyone may write to it (chmod o-w makes it usable)",
-              "誰でも書き込めるファイルなので、設定ファイルとして使いません（chmod o-w で使えるようになります）"};
+      return {
+          "not used: anyone may write to it (chmod o-w makes it usable)",
+          "誰でも書き込めるファイルなので、設定ファイルとして使いません（chmod o-w で使えるようになります）"};
     case Fault::kNoJapanese:
-      return {"the text holds no Japanese to judge its encoding by; formatted as {0} (name another "
-              "with --encoding)",
-              "テキストに日本語の文字がないため、文字コードを判断できませんでした。{0} "
-              "として整形しました。違う場合は --encoding で文字コードを指定してください"};
+      return {
+          "the text holds no Japanese to judge its encoding by; formatted as {0} (name another "
+          "with --encoding)",
+          "テキストに日本語の文字がないため、文字コードを判断できませんでした。{0} "
+          "として整形しました。違う場合は --encoding で文字コードを指定してください"};
     case Fault::kNamedEncodingContradicted:
       return {"formatted as {0}, {as}, but it reads as {1}",
               "{as} {0} として整形しましたが、内容は {1} のようです"};
@@ -291,69 +298,72 @@ Wording WordingFor(Text text) {
       return {"usage: {synopsis}  (paraindent --help tells more)",
               "使い方: {synopsis}  （詳しくは paraindent --help）"};
     case Text::kHelp:
-      return {"usage: {synopsis}\n"
-              "\n"
-              "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
-              "each paragraph opened with an ideographic space, CR LF line ends. The copy\n"
-              "of a.txt goes to OutData/a.txt, that of an absolute name to OutData beside\n"
-              "the file; a folder stands for every .txt file below it; a file named - goes\n"
-              "from standard input to standard output.\n"
-              "\n"
-              "The encoding is read from a byte-order mark, or else judged from the text:\n"
-              "Shift_JIS, UTF-8, UTF-16 or EUC-JP. Files that hold NUL bytes and read as\n"
-              "no text, UTF-32, and a named encoding that the mark contradicts are refused.\n"
-              "A warning tells of a close call, a text with no Japanese to judge by, a named\n"
-              "encoding that the text plainly contradicts, ill-formed bytes, and text left\n"
-              "out after an end-of-file mark (0x1A).\n"
-              "\n"
-              "options:\n"
-              "{0}"
-              "\n"
-              "Each file takes the settings of the first paraindent.toml in its folder or a\n"
-              "folder above it, else of the user's own; options given here win over them.\n"
-              "Settings files and links that another user owns are passed over.\n"
-              "\n"
-              "exit status: 0 when every file was written, 1 when a file could not be read\n"
-              "or written (the others still are), 2 when the command line or a settings file\n"
-              "cannot be used (then nothing is touched).\n",
-              "使い方: {synopsis}\n"
-              "\n"
-              "日本語のテキストファイルを整形したコピーを作ります。空行を取り除き、各段落の\n"
-              "頭に全角の空白を入れ、改行を CR LF にそろえます。a.txt のコピーは\n"
-              "OutData/a.txt に、フルパスで指定したファイルのコピーはそのファイルの隣の\n"
-              "OutData に書き出します。フォルダーを指定すると、その下の .txt ファイルを\n"
-              "すべて整形します。ファイル名に - を指定すると、標準入力を整形して標準出力に\n"
-              "書き出します。\n"
-              "\n"
-              "文字コードは BOM があればそれに従い、なければ内容から判断します（Shift_JIS、\n"
-              "UTF-8、UTF-16、EUC-JP）。NUL バイトを含むテキストでないファイル、UTF-32、\n"
-              "BOM と食い違う文字コードの指定は受け付けません。判断が微妙だったとき、\n"
-              "日本語の文字がなく判断できなかったとき、指定した文字コードと内容が明らかに\n"
-              "違うとき、正しくないバイトがあったとき、ファイル終端記号（0x1A）の後ろを\n"
-              "除いたときは警告を表示します。\n"
-              "\n"
-              "オプション:\n"
-              "{0}"
-              "\n"
-              "各ファイルには、そのファイルのフォルダーか、その上のフォルダーで最初に\n"
-              "見つかった paraindent.toml の設定を使い、なければユーザーごとの設定ファイルを\n"
-              "使います。\n"
-              "ここで指定したオプションは設定ファイルより優先します。\n"
-              "ほかのユーザーが所有する設定ファイルやリンクは使いません。\n"
-              "\n"
-              "終了ステータス: 0 はすべてのファイルを書き出せたとき、1 は読めない、書けない\n"
-              "ファイルがあったとき（ほかのファイルは書き出します）、2 はコマンドラインか\n"
-              "設定ファイルに誤りがあるとき（何も変更しません）。\n"};
+      return {
+          "usage: {synopsis}\n"
+          "\n"
+          "Writes a formatted copy of each Japanese text file: empty lines removed,\n"
+          "each paragraph opened with an ideographic space, CR LF line ends. The copy\n"
+          "of a.txt goes to OutData/a.txt, that of an absolute name to OutData beside\n"
+          "the file; a folder stands for every .txt file below it; a file named - goes\n"
+          "from standard input to standard output.\n"
+          "\n"
+          "The encoding is read from a byte-order mark, or else judged from the text:\n"
+          "Shift_JIS, UTF-8, UTF-16 or EUC-JP. Files that hold NUL bytes and read as\n"
+          "no text, UTF-32, and a named encoding that the mark contradicts are refused.\n"
+          "A warning tells of a close call, a text with no Japanese to judge by, a named\n"
+          "encoding that the text plainly contradicts, ill-formed bytes, and text left\n"
+          "out after an end-of-file mark (0x1A).\n"
+          "\n"
+          "options:\n"
+          "{0}"
+          "\n"
+          "Each file takes the settings of the first paraindent.toml in its folder or a\n"
+          "folder above it, else of the user's own; options given here win over them.\n"
+          "Settings files and links that another user owns are passed over.\n"
+          "\n"
+          "exit status: 0 when every file was written, 1 when a file could not be read\n"
+          "or written (the others still are), 2 when the command line or a settings file\n"
+          "cannot be used (then nothing is touched).\n",
+          "使い方: {synopsis}\n"
+          "\n"
+          "日本語のテキストファイルを整形したコピーを作ります。空行を取り除き、各段落の\n"
+          "頭に全角の空白を入れ、改行を CR LF にそろえます。a.txt のコピーは\n"
+          "OutData/a.txt に、フルパスで指定したファイルのコピーはそのファイルの隣の\n"
+          "OutData に書き出します。フォルダーを指定すると、その下の .txt ファイルを\n"
+          "すべて整形します。ファイル名に - を指定すると、標準入力を整形して標準出力に\n"
+          "書き出します。\n"
+          "\n"
+          "文字コードは BOM があればそれに従い、なければ内容から判断します（Shift_JIS、\n"
+          "UTF-8、UTF-16、EUC-JP）。NUL バイトを含むテキストでないファイル、UTF-32、\n"
+          "BOM と食い違う文字コードの指定は受け付けません。判断が微妙だったとき、\n"
+          "日本語の文字がなく判断できなかったとき、指定した文字コードと内容が明らかに\n"
+          "違うとき、正しくないバイトがあったとき、ファイル終端記号（0x1A）の後ろを\n"
+          "除いたときは警告を表示します。\n"
+          "\n"
+          "オプション:\n"
+          "{0}"
+          "\n"
+          "各ファイルには、そのファイルのフォルダーか、その上のフォルダーで最初に\n"
+          "見つかった paraindent.toml の設定を使い、なければユーザーごとの設定ファイルを\n"
+          "使います。\n"
+          "ここで指定したオプションは設定ファイルより優先します。\n"
+          "ほかのユーザーが所有する設定ファイルやリンクは使いません。\n"
+          "\n"
+          "終了ステータス: 0 はすべてのファイルを書き出せたとき、1 は読めない、書けない\n"
+          "ファイルがあったとき（ほかのファイルは書き出します）、2 はコマンドラインか\n"
+          "設定ファイルに誤りがあるとき（何も変更しません）。\n"};
     case Text::kHelpForDrops:
-      return {"Drop text files onto paraindent.exe: the copy of each goes into an OutData\n"
-              "folder beside it. A * or ? in a name's last part stands for every file of\n"
-              "its folder whose name matches, as in *.txt.\n",
-              "テキストファイルを paraindent.exe のアイコンにドロップすると、それぞれの\n"
-              "ファイルの隣に OutData フォルダーを作り、そこにコピーを書き出します。\n"
-              "名前の最後の部分の * と ? は、*.txt のように、そのフォルダーで名前が合う\n"
-              "ファイルすべてを表します。\n"};
+      return {
+          "Drop text files onto paraindent.exe: the copy of each goes into an OutData\n"
+          "folder beside it. A * or ? in a name's last part stands for every file of\n"
+          "its folder whose name matches, as in *.txt.\n",
+          "テキストファイルを paraindent.exe のアイコンにドロップすると、それぞれの\n"
+          "ファイルの隣に OutData フォルダーを作り、そこにコピーを書き出します。\n"
+          "名前の最後の部分の * と ? は、*.txt のように、そのフォルダーで名前が合う\n"
+          "ファイルすべてを表します。\n"};
     case Text::kPressEnter:
-      return {"Press Enter to close this window.", "Enter キーを押すと、このウィンドウを閉じます。"};
+      return {"Press Enter to close this window.",
+              "Enter キーを押すと、このウィンドウを閉じます。"};
     case Text::kWrote:
       return {"wrote {0}", "{0} に書き出しました"};
     case Text::kWroteTotal:
@@ -375,8 +385,9 @@ Wording WordingFor(Text text) {
     case Text::kEncodingDetected:
       return {"# encoding: detected from each file", "# encoding: ファイルごとに判定"};
     case Text::kCounts:
-      return {"{0}: characters {1}, lines {2}, paragraphs {3}, manuscript pages (400 characters each) {4}",
-              "{0}: {1} 文字、{2} 行、{3} 段落、400字詰め原稿用紙で {4} 枚"};
+      return {
+          "{0}: characters {1}, lines {2}, paragraphs {3}, manuscript pages (400 characters each) {4}",
+          "{0}: {1} 文字、{2} 行、{3} 段落、400字詰め原稿用紙で {4} 枚"};
   }
   return {"", ""};
 }
@@ -451,8 +462,8 @@ Language LanguageOfLocale(const char* lc_all, const char* lc_messages, const cha
       break;
     }
   }
-  if (!locale || std::strncmp(locale, "ja", 2) != 0 || (locale[2] != '_' && locale[2] != '.' &&
-                                                        locale[2] != '\0')) {
+  if (!locale || std::strncmp(locale, "ja", 2) != 0 ||
+      (locale[2] != '_' && locale[2] != '.' && locale[2] != '\0')) {
     return Language::kEnglish;
   }
   // The character set, after the dot: UTF-8, however it is spelt.
@@ -494,7 +505,8 @@ std::string Describe(const Error& error) {
     Fill(&text, "as", InLanguage(AsNamed(error.args.size() > 2), current));
   }
   if (error.fault == Fault::kTextCutAtEndMark) {
-    Fill(&text, "after", InLanguage(LeftOut(error.args.size() > 1 && error.args[1] == "1"), current));
+    Fill(&text, "after",
+         InLanguage(LeftOut(error.args.size() > 1 && error.args[1] == "1"), current));
   }
   Setting setting;
   if (SettingOf(error, &setting)) {
@@ -523,7 +535,8 @@ std::string WordingOf(Fault fault, Language language) {
   std::string text = InLanguage(WordingFor(fault), language);
   if (fault == Fault::kIllFormedBytes) Fill(&text, "more", InLanguage(IllFormedMore(), language));
   if (fault == Fault::kMarkContradicts) Fill(&text, "by", InLanguage(NamedBy(), language));
-  if (fault == Fault::kNamedEncodingContradicted) Fill(&text, "as", InLanguage(AsNamed(true), language));
+  if (fault == Fault::kNamedEncodingContradicted)
+    Fill(&text, "as", InLanguage(AsNamed(true), language));
   if (fault == Fault::kTextCutAtEndMark) Fill(&text, "after", InLanguage(LeftOut(false), language));
   return text;
 }

@@ -46,12 +46,12 @@ enum class Text {
   kStandardInput,  // what messages call them
   kStandardOutput,
   // --show-settings
-  kSettingsFor,             // {0}: the input, {1}: its settings file or kNoSettingsFile
+  kSettingsFor,               // {0}: the input, {1}: its settings file or kNoSettingsFile
   kSettingsForStandardInput,  // {0}: its settings file or kNoSettingsFile
   kNoSettingsFile,
-  kSettingDefault,          // where a setting came from
+  kSettingDefault,  // where a setting came from
   kSettingFromCommandLine,
-  kEncodingDetected,        // the line for an encoding not named
+  kEncodingDetected,  // the line for an encoding not named
 };
 std::string Say(Text text, const std::vector<std::string>& args = {});
 

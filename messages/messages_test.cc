@@ -33,14 +33,24 @@ TEST(Messages, ControlBytesAreShownEscaped) {
       {"C:\\a\\b", "C:\\a\\b"},
       // The C1 controls in UTF-8 (CSI, NEL), both bytes; not a Shift_JIS name
       // whose bytes only look alike elsewhere (C2 is ﾂ there, A0 no control).
-      {"\xC2\x9B" "2J", "\\xc2\\x9b2J"},
-      {"a\xC2\x85" "b", "a\\xc2\\x85b"},
+      {"\xC2\x9B"
+       "2J",
+       "\\xc2\\x9b2J"},
+      {"a\xC2\x85"
+       "b",
+       "a\\xc2\\x85b"},
       {"\xC2\xA0\xC2\x7F", "\xC2\xA0\xC2\\x7f"},
       // The same controls as raw bytes, outside a UTF-8 character.
-      {"\x9B" "2J", "\\x9b2J"},
-      {"a\x85" "b\x80\x9F", "a\\x85b\\x80\\x9f"},
+      {"\x9B"
+       "2J",
+       "\\x9b2J"},
+      {"a\x85"
+       "b\x80\x9F",
+       "a\\x85b\\x80\\x9f"},
       {"\xE3\x81\x9B\x9B", "\xE3\x81\x9B\\x9b"},
-      {"\xE3\x9B" "2J", "\xE3\\x9b2J"},
+      {"\xE3\x9B"
+       "2J",
+       "\xE3\\x9b2J"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
 }
@@ -76,11 +86,11 @@ TEST(Messages, EveryMessageInBothLanguagesWithTheSamePlaceholders) {
     }
   }
   const std::vector<std::string> marks = {"<0>", "<1>", "<2>", "<3>", "<4>"};
-  for (Text text : {Text::kUsage, Text::kHelp, Text::kHelpForDrops, Text::kPressEnter,
-                    Text::kWrote, Text::kWroteTotal, Text::kCounts, Text::kStandardInput,
-                    Text::kStandardOutput, Text::kSettingsFor, Text::kSettingsForStandardInput,
-                    Text::kNoSettingsFile, Text::kSettingDefault, Text::kSettingFromCommandLine,
-                    Text::kEncodingDetected}) {
+  for (Text text :
+       {Text::kUsage, Text::kHelp, Text::kHelpForDrops, Text::kPressEnter, Text::kWrote,
+        Text::kWroteTotal, Text::kCounts, Text::kStandardInput, Text::kStandardOutput,
+        Text::kSettingsFor, Text::kSettingsForStandardInput, Text::kNoSettingsFile,
+        Text::kSettingDefault, Text::kSettingFromCommandLine, Text::kEncodingDetected}) {
     SetLanguage(Language::kEnglish);
     const std::string english = Say(text, marks);
     SetLanguage(Language::kJapanese);
@@ -96,13 +106,16 @@ TEST(Messages, EveryMessageInBothLanguagesWithTheSamePlaceholders) {
 
 TEST(Messages, WhatIsPutInIsNeverReadAsAPlaceholder) {
   Error error(Fault::kMarkContradicts, {"{1}", "EUC-JP"});
-  EXPECT_EQ(Describe(error), "this file opens with a {1} byte-order mark; it cannot be read as EUC-JP");
+  EXPECT_EQ(Describe(error),
+            "this file opens with a {1} byte-order mark; it cannot be read as EUC-JP");
   error = Error(Fault::kIllFormedBytes, {"12", "UTF-8", "3"});
-  EXPECT_EQ(Describe(error), "line 12 holds bytes that are not valid UTF-8, the first of 3 such "
-                             "places seen in the first 64 KiB; they were copied as they are");
+  EXPECT_EQ(Describe(error),
+            "line 12 holds bytes that are not valid UTF-8, the first of 3 such "
+            "places seen in the first 64 KiB; they were copied as they are");
   SetLanguage(Language::kJapanese);
-  EXPECT_EQ(Describe(error), "12 行目に UTF-8 として正しくないバイトがあります（先頭の 64 KiB に 3 "
-                             "か所）。そのまま書き出しました");
+  EXPECT_EQ(Describe(error),
+            "12 行目に UTF-8 として正しくないバイトがあります（先頭の 64 KiB に 3 "
+            "か所）。そのまま書き出しました");
   error.subject = "a.txt";
   EXPECT_EQ(MessageLine(error).rfind("paraindent: a.txt: 警告: 12 行目に", 0), 0u);
   SetLanguage(Language::kEnglish);

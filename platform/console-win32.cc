@@ -67,8 +67,8 @@ bool Write(DWORD which, const std::string& text, Error* err) {
                                nullptr, nullptr);
   }
   std::string bytes(size > 0 ? size : 0, '\0');
-  WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(),
-                      size, nullptr, nullptr);
+  WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
+                      nullptr, nullptr);
   for (std::size_t at = 0; at < bytes.size();) {
     DWORD done = 0;
     if (!WriteFile(handle, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &done,

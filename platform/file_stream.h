@@ -10,9 +10,7 @@
 /// start again where the system lets a file go back (a file, not a pipe).
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(FileHandle file) : file_(file) {
-    can_rewind_ = FilePosition(file, &start_);
-  }
+  explicit FileSource(FileHandle file) : file_(file) { can_rewind_ = FilePosition(file, &start_); }
   std::int64_t Read(unsigned char* bytes, std::size_t size, Error* err) override {
     return ReadFileBytes(file_, bytes, size, err);
   }

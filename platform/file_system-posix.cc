@@ -17,7 +17,6 @@
 
 namespace {
 
-
 FileIdentity IdentityOf(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -56,8 +55,7 @@ bool OpenToAll(const struct stat& folder) {
 /// the look and the use is ever followed. The last part is opened with
 /// `flags`; every folder on the way with O_PATH. `shown` is how messages
 /// name `path`. Returns the descriptor, or -1 with `err` set.
-int OpenTrusted(int at, const std::string& path, int flags, const std::string& shown,
-                Error* err) {
+int OpenTrusted(int at, const std::string& path, int flags, const std::string& shown, Error* err) {
   // The parts still to go, the next one last; each remembers how messages
   // name the entry it reaches, and whether a link's text gave it.
   struct Part {
@@ -77,7 +75,7 @@ int OpenTrusted(int at, const std::string& path, int flags, const std::string& s
       const std::string_view name = text.substr(begin, end - begin);
       if (!name.empty() && name != ".") {
         so_far = so_far.empty() || so_far.back() == '/' ? so_far + std::string(name)
-                                                 : so_far + "/" + std::string(name);
+                                                        : so_far + "/" + std::string(name);
         found.push_back(Part{std::string(name), so_far, from_link});
       }
       begin = end + 1;
@@ -104,7 +102,8 @@ int OpenTrusted(int at, const std::string& path, int flags, const std::string& s
     move_to(openat(at, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     // A name relative to an open folder is shown with that folder's name.
     std::string shown_folder;
-    if (shown.size() > path.size() && shown.compare(shown.size() - path.size(), path.size(), path) == 0) {
+    if (shown.size() > path.size() &&
+        shown.compare(shown.size() - path.size(), path.size(), path) == 0) {
       shown_folder = shown.substr(0, shown.size() - path.size());
       while (shown_folder.size() > 1 && shown_folder.back() == '/') shown_folder.pop_back();
     }
@@ -180,8 +179,9 @@ int OpenTrusted(int at, const std::string& path, int flags, const std::string& s
     if (target.empty()) return fail(SystemError(ENOENT));
     // What the link leads to is named, in messages, from the link's folder.
     const std::size_t slash = part.shown.rfind('/');
-    const std::string shown_folder =
-        target[0] == '/' ? "/" : slash == std::string::npos ? "" : part.shown.substr(0, slash);
+    const std::string shown_folder = target[0] == '/'             ? "/"
+                                     : slash == std::string::npos ? ""
+                                                                  : part.shown.substr(0, slash);
     if (target[0] == '/') {
       start_at_root();
       if (current < 0) return fail(SystemError(errno));
@@ -289,7 +289,8 @@ Placement WhoCouldHavePlaced(FileHandle file, const std::string& folder) {
   if (fstat(static_cast<int>(file), &st) != 0) return Placement::kWritableByAll;
   if ((st.st_mode & S_IWOTH) != 0) return Placement::kWritableByAll;
   if (st.st_nlink > 1) return Placement::kSecondName;
-  return lstat(folder.c_str(), &st) != 0 || OpenToAll(st) ? Placement::kOpenFolder : Placement::kOwn;
+  return lstat(folder.c_str(), &st) != 0 || OpenToAll(st) ? Placement::kOpenFolder
+                                                          : Placement::kOwn;
 }
 
 bool EntryIdentity(const std::string& path, FileIdentity* identity) {
@@ -367,8 +368,8 @@ bool SeekFile(FileHandle file, std::uint64_t position) {
 void StartWriteBack(FileHandle file, std::uint64_t offset, std::uint64_t size) {
 #if defined(__linux__)
   // Only a hint: should the system refuse, the flush at the end does it all.
-  sync_file_range(static_cast<int>(file), static_cast<off64_t>(offset),
-                  static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+  sync_file_range(static_cast<int>(file), static_cast<off64_t>(offset), static_cast<off64_t>(size),
+                  SYNC_FILE_RANGE_WRITE);
 #else
   (void)file, (void)offset, (void)size;
 #endif
@@ -387,25 +388,54 @@ bool SyncFile(FileHandle file, Error* err) {
 Error SystemError(int code) {
   Fault fault = Fault::kSystem;
   switch (code) {
-    case EPIPE: fault = Fault::kBrokenPipe; break;
-    case EISDIR: fault = Fault::kIsDirectory; break;
-    case ENOTDIR: fault = Fault::kNotDirectory; break;
-    case ENOENT: fault = Fault::kNoSuchFile; break;
+    case EPIPE:
+      fault = Fault::kBrokenPipe;
+      break;
+    case EISDIR:
+      fault = Fault::kIsDirectory;
+      break;
+    case ENOTDIR:
+      fault = Fault::kNotDirectory;
+      break;
+    case ENOENT:
+      fault = Fault::kNoSuchFile;
+      break;
     case EACCES:
-    case EPERM: fault = Fault::kPermissionDenied; break;
-    case ENOSPC: fault = Fault::kNoSpace; break;
+    case EPERM:
+      fault = Fault::kPermissionDenied;
+      break;
+    case ENOSPC:
+      fault = Fault::kNoSpace;
+      break;
 #ifdef EDQUOT
-    case EDQUOT: fault = Fault::kQuotaExceeded; break;
+    case EDQUOT:
+      fault = Fault::kQuotaExceeded;
+      break;
 #endif
-    case EROFS: fault = Fault::kReadOnlyFileSystem; break;
-    case EIO: fault = Fault::kInputOutput; break;
-    case ENAMETOOLONG: fault = Fault::kSystemNameTooLong; break;
-    case EMLINK: fault = Fault::kTooManyLinks; break;
-    case EFBIG: fault = Fault::kFileTooLarge; break;
+    case EROFS:
+      fault = Fault::kReadOnlyFileSystem;
+      break;
+    case EIO:
+      fault = Fault::kInputOutput;
+      break;
+    case ENAMETOOLONG:
+      fault = Fault::kSystemNameTooLong;
+      break;
+    case EMLINK:
+      fault = Fault::kTooManyLinks;
+      break;
+    case EFBIG:
+      fault = Fault::kFileTooLarge;
+      break;
     case EBUSY:
-    case ETXTBSY: fault = Fault::kBusy; break;
-    case EBADF: fault = Fault::kNotOpen; break;
-    default: break;
+    case ETXTBSY:
+      fault = Fault::kBusy;
+      break;
+    case EBADF:
+      fault = Fault::kNotOpen;
+      break;
+    default:
+      break;
   }
   return Error(fault, code, std::strerror(code));
 }
@@ -491,7 +521,10 @@ bool ListFolder(const Folder& folder, bool (*wanted)(const std::string& name),
     unsigned char type = found->d_type;
     struct stat st;
     if (type == DT_UNKNOWN && fstatat(at, found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+      type = S_ISDIR(st.st_mode)   ? DT_DIR
+             : S_ISREG(st.st_mode) ? DT_REG
+             : S_ISLNK(st.st_mode) ? DT_LNK
+                                   : DT_UNKNOWN;
     }
     entry.is_folder = type == DT_DIR;
     entry.is_file = type == DT_REG;
@@ -585,8 +618,7 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
   return true;
 }
 
-bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
-                    Error* err) {
+bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err) {
 #if defined(O_TMPFILE)
   // A file with no name: should the run be killed outright, it goes with the
   // process. It is given a name only for the move (MoveTempOver), which
@@ -594,7 +626,8 @@ bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_na
   // such files, it is a named file as on other systems.
   static const bool can_link = access("/proc/self/fd", X_OK) == 0;
   if (can_link) {
-    const int fd = openat(static_cast<int>(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd =
+        openat(static_cast<int>(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       *file = fd;
       temp_name->clear();
@@ -669,7 +702,8 @@ TempMaker ThisRun() {
     gethostname(host, sizeof host - 1);
     char space[64] = {};
     const ssize_t size = readlink("/proc/self/ns/pid", space, sizeof space - 1);
-    maker.host = NameDigest(std::string(host) + '\n' + (size > 0 ? std::string(space, static_cast<std::size_t>(size)) : ""));
+    maker.host = NameDigest(std::string(host) + '\n' +
+                            (size > 0 ? std::string(space, static_cast<std::size_t>(size)) : ""));
     return maker;
   }();
   return run;
@@ -678,7 +712,8 @@ TempMaker ThisRun() {
 bool RunHasEnded(const TempMaker& maker) {
   const TempMaker here = ThisRun();
   // Another machine's runs cannot be looked at from here.
-  if (maker.host != here.host || here.boot == 0 || maker.boot == 0 || here.started == 0) return false;
+  if (maker.host != here.host || here.boot == 0 || maker.boot == 0 || here.started == 0)
+    return false;
   if (maker.boot != here.boot) return true;
   std::uint64_t started;
   bool gone;
@@ -730,7 +765,8 @@ namespace {
 bool RemoveAccessLists(int fd, bool folder, Error* err) {
   for (const char* list : {"system.posix_acl_access", "system.posix_acl_default"}) {
     if (!folder && std::strcmp(list, "system.posix_acl_default") == 0) continue;
-    if (fremovexattr(fd, list) != 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP) {
+    if (fremovexattr(fd, list) != 0 && errno != ENODATA && errno != ENOTSUP &&
+        errno != EOPNOTSUPP) {
       *err = SystemError(errno);
       return false;
     }
@@ -803,7 +839,8 @@ bool MirrorFolderPermissions(const Folder& made, const Folder& base, const std::
 }
 
 bool GiveNewPermissions(FileHandle file, std::uint32_t input_permissions, Error* err) {
-  const mode_t mode = static_cast<mode_t>((input_permissions | S_IRUSR | S_IWUSR) & 0666 & ~Umask());
+  const mode_t mode =
+      static_cast<mode_t>((input_permissions | S_IRUSR | S_IWUSR) & 0666 & ~Umask());
   if (fchmod(static_cast<int>(file), mode) != 0) {
     *err = SystemError(errno);
     return false;

@@ -21,7 +21,8 @@
 
 bool MarkRemovedWhenClosed(HANDLE file, bool remove) {
   FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
 }
 
 namespace {
@@ -75,14 +76,13 @@ bool IsInFolder(const Folder& folder, HANDLE file) {
                               static_cast<int>(folder_path.size()), TRUE) == CSTR_EQUAL;
 }
 
-
 /// The folder's full path as the system names it now, every link along it
 /// resolved, after the long-path form's \\?\: C:\... or UNC\server\share\....
 bool FinalPathOf(const Folder& folder, std::wstring* path) {
   HANDLE handle = AsHandle(folder.handle);
   std::wstring final_path(32768, L'\0');
-  DWORD size = GetFinalPathNameByHandleW(handle, final_path.data(),
-                                         static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
+  DWORD size = GetFinalPathNameByHandleW(
+      handle, final_path.data(), static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
   if (size > 0 && size < final_path.size()) {
     final_path.resize(size);
     if (final_path.compare(0, 4, L"\\\\?\\") == 0) final_path.erase(0, 4);
@@ -265,7 +265,9 @@ HANDLE OpenItself(const std::wstring& path, const Wanted& wanted) {
 /// A symbolic link or a junction: a name that leads elsewhere. Other
 /// reparse points (a cloud file, a deduplicated one) are the file itself,
 /// which its file system's filter serves.
-bool IsLinkTag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
+bool IsLinkTag(DWORD tag) {
+  return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
+}
 
 /// What the open entry is.
 enum class Reparse { kNone, kLink, kOther };
@@ -276,7 +278,7 @@ bool ReparseOf(HANDLE entry, Reparse* kind, DWORD* attributes) {
   *attributes = tag.FileAttributes;
   *kind = !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Reparse::kNone
           : IsLinkTag(tag.ReparseTag)                          ? Reparse::kLink
-                                                                : Reparse::kOther;
+                                                               : Reparse::kOther;
   return true;
 }
 
@@ -302,9 +304,9 @@ bool IsLongForm(const std::wstring& path) { return path.compare(0, 4, L"\\\\?\\"
 /// opens. A root alone keeps its separator (C:\, not the volume C:).
 std::wstring LongPath(const std::wstring& root, const std::vector<std::wstring>& parts,
                       std::size_t count) {
-  std::wstring path = IsLongForm(root)                  ? root
+  std::wstring path = IsLongForm(root)                   ? root
                       : root.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC" + root.substr(1)
-                                                        : L"\\\\?\\" + root;
+                                                         : L"\\\\?\\" + root;
   path += L'\\';
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) path += L'\\';
@@ -356,8 +358,7 @@ constexpr int MostLinks = 63;
 /// entry, no link, open as `wanted`, and where it stands in `path`; or
 /// INVALID_HANDLE_VALUE with `err` set. `root_from_link`: a link named the root.
 HANDLE Walk(std::wstring root, std::vector<std::wstring> done, std::vector<Step> parts,
-            bool root_from_link, const Wanted& wanted, Held* held, std::wstring* path,
-            Error* err) {
+            bool root_from_link, const Wanted& wanted, Held* held, std::wstring* path, Error* err) {
   int links = 0;
   // Whether a link's text gave the step just taken, and the root: what is
   // missing then is what a link leads to, be it the entry the link names or
@@ -417,7 +418,8 @@ HANDLE Walk(std::wstring root, std::vector<std::wstring> done, std::vector<Step>
     std::string owner;
     std::wstring target;
     bool relative = false;
-    if (!ReadOwner(entry, &trusted, nullptr, &owner) || (trusted && !ReadLink(entry, &target, &relative))) {
+    if (!ReadOwner(entry, &trusted, nullptr, &owner) ||
+        (trusted && !ReadLink(entry, &target, &relative))) {
       *err = LastError();
       CloseHandle(entry);
       return INVALID_HANDLE_VALUE;
@@ -540,7 +542,9 @@ bool ReadLinkData(const void* data, std::size_t size, std::wstring* target, bool
   const auto u16 = [bytes](std::size_t at) {
     return static_cast<std::size_t>(bytes[at] | bytes[at + 1] << 8);
   };
-  const auto u32 = [&u16](std::size_t at) { return static_cast<DWORD>(u16(at) | u16(at + 2) << 16); };
+  const auto u32 = [&u16](std::size_t at) {
+    return static_cast<DWORD>(u16(at) | u16(at + 2) << 16);
+  };
   if (size < 8) return false;
   size = std::min(size, 8 + u16(4));
   std::size_t names;
@@ -664,7 +668,8 @@ HANDLE ThroughFilter(HANDLE entry, const std::wstring& path, const Wanted& wante
   FileIdentity before, after;
   const bool same = served != INVALID_HANDLE_VALUE && IdentityOf(entry, &before) &&
                     IdentityOf(served, &after) && before == after;
-  if (!same) *err = served == INVALID_HANDLE_VALUE ? LastError() : Error{Fault::kReplacedWhileOpening};
+  if (!same)
+    *err = served == INVALID_HANDLE_VALUE ? LastError() : Error{Fault::kReplacedWhileOpening};
   CloseHandle(entry);
   if (!same && served != INVALID_HANDLE_VALUE) CloseHandle(served);
   return same ? served : INVALID_HANDLE_VALUE;
@@ -733,10 +738,9 @@ bool OpenInputFile(const std::string& path, FileHandle* file, FileIdentity* iden
 
 bool EntryIdentity(const std::string& path, FileIdentity* identity) {
   // The entry itself: a link there is a file of its own, not the one it names.
-  HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(
+      SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   bool found = IdentityOf(handle, identity);
   CloseHandle(handle);
@@ -806,30 +810,57 @@ Error SystemError(int code) {
     // A pipe whose reader has closed it refuses writes as "being closed"
     // (ERROR_NO_DATA), or as broken once it is gone.
     case ERROR_NO_DATA:
-    case ERROR_BROKEN_PIPE: fault = Fault::kBrokenPipe; break;
+    case ERROR_BROKEN_PIPE:
+      fault = Fault::kBrokenPipe;
+      break;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: fault = Fault::kNoSuchFile; break;
-    case ERROR_ACCESS_DENIED: fault = Fault::kPermissionDenied; break;
+    case ERROR_BAD_NETPATH:
+      fault = Fault::kNoSuchFile;
+      break;
+    case ERROR_ACCESS_DENIED:
+      fault = Fault::kPermissionDenied;
+      break;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: fault = Fault::kNoSpace; break;
+    case ERROR_HANDLE_DISK_FULL:
+      fault = Fault::kNoSpace;
+      break;
     case ERROR_DISK_QUOTA_EXCEEDED:
-    case ERROR_NOT_ENOUGH_QUOTA: fault = Fault::kQuotaExceeded; break;
-    case ERROR_WRITE_PROTECT: fault = Fault::kReadOnlyFileSystem; break;
+    case ERROR_NOT_ENOUGH_QUOTA:
+      fault = Fault::kQuotaExceeded;
+      break;
+    case ERROR_WRITE_PROTECT:
+      fault = Fault::kReadOnlyFileSystem;
+      break;
     case ERROR_CRC:
     case ERROR_IO_DEVICE:
     case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT: fault = Fault::kInputOutput; break;
-    case ERROR_FILENAME_EXCED_RANGE: fault = Fault::kSystemNameTooLong; break;
-    case ERROR_TOO_MANY_LINKS: fault = Fault::kTooManyLinks; break;
-    case ERROR_FILE_TOO_LARGE: fault = Fault::kFileTooLarge; break;
+    case ERROR_WRITE_FAULT:
+      fault = Fault::kInputOutput;
+      break;
+    case ERROR_FILENAME_EXCED_RANGE:
+      fault = Fault::kSystemNameTooLong;
+      break;
+    case ERROR_TOO_MANY_LINKS:
+      fault = Fault::kTooManyLinks;
+      break;
+    case ERROR_FILE_TOO_LARGE:
+      fault = Fault::kFileTooLarge;
+      break;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_BUSY: fault = Fault::kBusy; break;
-    case ERROR_INVALID_HANDLE: fault = Fault::kNotOpen; break;
-    case ERROR_DIRECTORY: fault = Fault::kNotDirectory; break;
-    default: break;
+    case ERROR_BUSY:
+      fault = Fault::kBusy;
+      break;
+    case ERROR_INVALID_HANDLE:
+      fault = Fault::kNotOpen;
+      break;
+    case ERROR_DIRECTORY:
+      fault = Fault::kNotDirectory;
+      break;
+    default:
+      break;
   }
   return Error(fault, code, SystemMessage(static_cast<DWORD>(code)));
 }
@@ -916,7 +947,8 @@ HANDLE OpenIn(const Folder& parent, const std::string& name, const std::string& 
   if (entry == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     // A folder the listing saw is gone: moved or replaced since.
-    *err = links == FollowLinks::kNever && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+    *err = links == FollowLinks::kNever &&
+                   (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
                ? Error{Fault::kListedFolderChanged}
                : SystemError(static_cast<int>(code));
     return INVALID_HANDLE_VALUE;
@@ -1018,10 +1050,10 @@ bool ForEachEntry(HANDLE folder, Each each) {
 /// cannot be looked at counts as a file: opening it to read tells what is
 /// wrong.
 bool IsOnDisk(const Folder& folder, const std::string& name) {
-  HANDLE entry = CreateFileW(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                             nullptr);
+  HANDLE entry =
+      CreateFileW(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (entry == INVALID_HANDLE_VALUE) return true;
   const bool on_disk = GetFileType(entry) == FILE_TYPE_DISK;
   CloseHandle(entry);
@@ -1033,7 +1065,8 @@ bool IsOnDisk(const Folder& folder, const std::string& name) {
 /// what it leads to is one (OpenInputFileIn follows it again, part by part).
 void LookAtLink(const Folder& folder, FolderEntry* entry) {
   const std::wstring path = InFolder(folder, entry->name);
-  HANDLE link = OpenItself(path, Wanted{0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
+  HANDLE link =
+      OpenItself(path, Wanted{0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
   if (link == INVALID_HANDLE_VALUE) return;
   bool trusted = false;
   std::string owner;
@@ -1046,10 +1079,11 @@ void LookAtLink(const Folder& folder, FolderEntry* entry) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
       FILE_ATTRIBUTE_TAG_INFO tag;
-      entry->is_file = target != INVALID_HANDLE_VALUE &&
-                       GetFileInformationByHandleEx(target, FileAttributeTagInfo, &tag, sizeof tag) &&
-                       KindOf(tag.FileAttributes, tag.ReparseTag) == EntryKind::kFile &&
-                       GetFileType(target) == FILE_TYPE_DISK;
+      entry->is_file =
+          target != INVALID_HANDLE_VALUE &&
+          GetFileInformationByHandleEx(target, FileAttributeTagInfo, &tag, sizeof tag) &&
+          KindOf(tag.FileAttributes, tag.ReparseTag) == EntryKind::kFile &&
+          GetFileType(target) == FILE_TYPE_DISK;
       if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
     }
   }
@@ -1073,22 +1107,22 @@ bool ListFolder(const Folder& folder, bool (*wanted)(const std::string&),
                 std::vector<FolderEntry>* entries, Error* err) {
   entries->clear();
   std::vector<std::pair<std::wstring, FolderEntry>> listed;
-  const bool ok = ForEachEntry(AsHandle(folder.handle), [&](const std::wstring& name,
-                                                            DWORD attributes, DWORD tag) {
-    FolderEntry entry;
-    entry.name = Narrow(name.c_str());
-    entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) || name[0] == L'.';
-    // A link (a symbolic link or a junction) is neither a folder nor a file
-    // of its own; one to a file counts as the file when it may be followed.
-    const EntryKind kind = KindOf(attributes, tag);
-    entry.is_folder = kind == EntryKind::kFolder;
-    entry.is_file = kind == EntryKind::kFile;
-    if (!entry.hidden && wanted(entry.name)) {
-      if (kind == EntryKind::kLink) LookAtLink(folder, &entry);
-      if (entry.is_file) entry.is_file = IsOnDisk(folder, entry.name);
-    }
-    listed.emplace_back(name, std::move(entry));
-  });
+  const bool ok = ForEachEntry(
+      AsHandle(folder.handle), [&](const std::wstring& name, DWORD attributes, DWORD tag) {
+        FolderEntry entry;
+        entry.name = Narrow(name.c_str());
+        entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) || name[0] == L'.';
+        // A link (a symbolic link or a junction) is neither a folder nor a file
+        // of its own; one to a file counts as the file when it may be followed.
+        const EntryKind kind = KindOf(attributes, tag);
+        entry.is_folder = kind == EntryKind::kFolder;
+        entry.is_file = kind == EntryKind::kFile;
+        if (!entry.hidden && wanted(entry.name)) {
+          if (kind == EntryKind::kLink) LookAtLink(folder, &entry);
+          if (entry.is_file) entry.is_file = IsOnDisk(folder, entry.name);
+        }
+        listed.emplace_back(name, std::move(entry));
+      });
   if (!ok) {
     *err = LastError();
     return false;
@@ -1134,13 +1168,15 @@ std::vector<std::string> UserSettingsPaths(const std::string& file_name) {
   std::vector<std::string> paths;
   // The environment's %APPDATA%, as the user and a test may set it.
   std::wstring appdata(32768, L'\0');
-  const DWORD size = GetEnvironmentVariableW(L"APPDATA", appdata.data(), static_cast<DWORD>(appdata.size()));
+  const DWORD size =
+      GetEnvironmentVariableW(L"APPDATA", appdata.data(), static_cast<DWORD>(appdata.size()));
   if (size > 0 && size < appdata.size()) {
     appdata.resize(size);
     paths.push_back(Narrow(appdata.c_str()) + "\\paraindent\\" + file_name);
   }
   std::wstring program(32768, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+  const DWORD length =
+      GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
   if (length > 0 && length < program.size()) {
     program.resize(length);
     const std::size_t separator = program.find_last_of(L"\\/");
@@ -1152,10 +1188,10 @@ std::vector<std::string> UserSettingsPaths(const std::string& file_name) {
 
 bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Error* err) {
   *entry = Entry{};
-  HANDLE handle = CreateFileW(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      CreateFileW(InFolder(folder, name).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) return true;
@@ -1209,8 +1245,7 @@ bool CreateNewFile(const Folder& folder, const std::string& name, FileHandle* fi
   return true;
 }
 
-bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
-                    Error* err) {
+bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err) {
   if (!CreateNamedTemp(folder, file, temp_name, err)) return false;
   // Marked at once to be removed when the run closes it, as it does however
   // it ends (TerminateProcess, a crash): until MoveTempOver clears the mark,
@@ -1260,8 +1295,8 @@ bool RunHasEnded(const TempMaker& maker) {
   const TempMaker here = ThisRun();
   // Another machine's runs cannot be looked at from here.
   if (maker.host != here.host || maker.boot != here.boot || here.started == 0) return false;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                               static_cast<DWORD>(maker.process));
+  HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(maker.process));
   // No process has that number now; any other failure (another user's
   // protected process) tells nothing.
   if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
@@ -1279,31 +1314,32 @@ bool RunHasEnded(const TempMaker& maker) {
 
 void RemoveLeftoverTemps(const Folder& folder) {
   if (!FirstLookThisRun(folder)) return;
-  ForEachEntry(AsHandle(folder.handle), [&folder](const std::wstring& wide_name, DWORD attributes,
-                                                  DWORD) {
-    const std::string name = Narrow(wide_name.c_str());
-    TempMaker maker;
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        !ReadTempName(name, &maker)) {
-      return;
-    }
-    // Opened itself, and then looked at: what is removed is the file looked
-    // at, by its handle. A run still writing its file shares no delete, and
-    // one that has marked it lets nobody open it: neither is touched.
-    HANDLE file = OpenItself(InFolder(folder, name),
-                             Wanted{DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
-    if (file == INVALID_HANDLE_VALUE) return;
-    Reparse kind;
-    DWORD file_attributes;
-    bool trusted, users_own = false;
-    // Only the user's own files: another user's are theirs to deal with.
-    if (ReparseOf(file, &kind, &file_attributes) && kind == Reparse::kNone &&
-        !(file_attributes & FILE_ATTRIBUTE_DIRECTORY) && IsInFolder(folder, file) &&
-        ReadOwner(file, &trusted, &users_own, nullptr) && users_own && RunHasEnded(maker)) {
-      MarkRemovedWhenClosed(file, true);
-    }
-    CloseHandle(file);
-  });
+  ForEachEntry(
+      AsHandle(folder.handle), [&folder](const std::wstring& wide_name, DWORD attributes, DWORD) {
+        const std::string name = Narrow(wide_name.c_str());
+        TempMaker maker;
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            !ReadTempName(name, &maker)) {
+          return;
+        }
+        // Opened itself, and then looked at: what is removed is the file looked
+        // at, by its handle. A run still writing its file shares no delete, and
+        // one that has marked it lets nobody open it: neither is touched.
+        HANDLE file =
+            OpenItself(InFolder(folder, name),
+                       Wanted{DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0});
+        if (file == INVALID_HANDLE_VALUE) return;
+        Reparse kind;
+        DWORD file_attributes;
+        bool trusted, users_own = false;
+        // Only the user's own files: another user's are theirs to deal with.
+        if (ReparseOf(file, &kind, &file_attributes) && kind == Reparse::kNone &&
+            !(file_attributes & FILE_ATTRIBUTE_DIRECTORY) && IsInFolder(folder, file) &&
+            ReadOwner(file, &trusted, &users_own, nullptr) && users_own && RunHasEnded(maker)) {
+          MarkRemovedWhenClosed(file, true);
+        }
+        CloseHandle(file);
+      });
 }
 
 bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::string& path,
@@ -1314,9 +1350,9 @@ bool OpenInputFileIn(const Folder& folder, const std::string& name, const std::s
   // above swapped since), it is not the file listed.
   Held held;
   std::wstring opened;
-  return FinishInput(OpenIn(folder, name, path, InputWanted, FollowLinks::kTrusted, true, &held,
-                            &opened, err),
-                     opened, file, identity, err);
+  return FinishInput(
+      OpenIn(folder, name, path, InputWanted, FollowLinks::kTrusted, true, &held, &opened, err),
+      opened, file, identity, err);
 }
 
 bool TrustedOwner(FileHandle file, std::string* owner) {
@@ -1337,9 +1373,13 @@ bool OwnerOf(const std::string& path, std::string* owner, bool* trusted) {
 
 Placement WhoCouldHavePlaced(FileHandle, const std::string&) { return Placement::kOwn; }
 
-bool LimitToInput(FileHandle, FileHandle, const std::string&, const Folder&, Error*) { return true; }
+bool LimitToInput(FileHandle, FileHandle, const std::string&, const Folder&, Error*) {
+  return true;
+}
 
-bool MirrorFolderPermissions(const Folder&, const Folder&, const std::string&, Error*) { return true; }
+bool MirrorFolderPermissions(const Folder&, const Folder&, const std::string&, Error*) {
+  return true;
+}
 
 std::uint64_t TempNameSeed() {
   LARGE_INTEGER now;
@@ -1350,8 +1390,8 @@ std::uint64_t TempNameSeed() {
 bool CopyAttributes(FileHandle file, const Entry& earlier, std::uint32_t, Error* err) {
   // What a user sets on a text file; read-only outputs are never replaced,
   // and the kind of entry is not the new file's to take.
-  constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   FILE_BASIC_INFO basic{};  // times of 0 are left as they are
   basic.FileAttributes = earlier.attributes & KeptAttributes;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
@@ -1375,7 +1415,8 @@ bool RenameByHandle(HANDLE file, HANDLE root, const std::wstring& name) {
   rename->RootDirectory = root;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(WCHAR));
   std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
-  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+  return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size()));
 }
 
 /// The full path of `name` in the folder, as the system names the folder now:

@@ -53,12 +53,14 @@ TEST(ReadLinkData, TheNameTheSystemFollowsInTheFormAPathTakes) {
        LinkData(IO_REPARSE_TAG_SYMLINK, L"..\\shared\\out", L"..\\shared\\out", 1),
        L"..\\shared\\out", true},
       {"a symbolic link to a share",
-       LinkData(IO_REPARSE_TAG_SYMLINK, L"\\??\\UNC\\server\\share\\out", L"\\\\server\\share\\out"),
+       LinkData(IO_REPARSE_TAG_SYMLINK, L"\\??\\UNC\\server\\share\\out",
+                L"\\\\server\\share\\out"),
        L"\\\\server\\share\\out", false},
       {"a junction", LinkData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\C:\\target", L"C:\\target"),
        L"C:\\target", false},
       {"a junction to a volume by its name",
-       LinkData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\", L""),
+       LinkData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\",
+                L""),
        L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\", false},
   };
   for (const Case& c : cases) {
@@ -104,12 +106,14 @@ TEST(KindOf, RegularFilesAloneAreFiles) {
     EntryKind kind;
   } cases[] = {
       {"a file", FILE_ATTRIBUTE_ARCHIVE, 0, EntryKind::kFile},
-      {"a read-only hidden file", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, 0, EntryKind::kFile},
+      {"a read-only hidden file", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, 0,
+       EntryKind::kFile},
       {"a folder", Folder, 0, EntryKind::kFolder},
       {"a symbolic link to a file", Reparse, IO_REPARSE_TAG_SYMLINK, EntryKind::kLink},
       {"a symbolic link to a folder", Reparse | Folder, IO_REPARSE_TAG_SYMLINK, EntryKind::kLink},
       {"a junction", Reparse | Folder, IO_REPARSE_TAG_MOUNT_POINT, EntryKind::kLink},
-      {"a cloud file not yet downloaded", Reparse | FILE_ATTRIBUTE_OFFLINE, 0x9000001A, EntryKind::kFile},
+      {"a cloud file not yet downloaded", Reparse | FILE_ATTRIBUTE_OFFLINE, 0x9000001A,
+       EntryKind::kFile},
       {"a cloud folder", Reparse | Folder, 0x9000101A, EntryKind::kFolder},
       {"a deduplicated file", Reparse, 0x80000013, EntryKind::kFile},
       {"a compressed file (WOF)", Reparse, 0x80000017, EntryKind::kFile},
@@ -182,8 +186,8 @@ TEST(SplitFullPath, ARootAndTheParts) {
     EXPECT_EQ(parts, c.parts);
   }
   // No root to start a walk from.
-  for (std::wstring path : {L"\\\\.\\NUL", L"\\\\server", L"\\\\server\\", L"drafts\\a.txt",
-                            L"\\drafts", L""}) {
+  for (std::wstring path :
+       {L"\\\\.\\NUL", L"\\\\server", L"\\\\server\\", L"drafts\\a.txt", L"\\drafts", L""}) {
     std::wstring root;
     std::vector<std::wstring> parts;
     EXPECT_FALSE(SplitFullPath(path, &root, &parts));
@@ -202,11 +206,11 @@ TEST(IsTrustedOwnerSid, TheUserAdministratorsAndSystemAlone) {
     const wchar_t* sid;
     bool trusted;
   } cases[] = {
-      {L"S-1-5-32-544", true},    // Administrators
-      {L"S-1-5-18", true},        // SYSTEM
-      {L"S-1-5-32-545", false},   // Users: everyone with an account
-      {L"S-1-1-0", false},        // Everyone
-      {L"S-1-5-7", false},        // an anonymous logon
+      {L"S-1-5-32-544", true},          // Administrators
+      {L"S-1-5-18", true},              // SYSTEM
+      {L"S-1-5-32-545", false},         // Users: everyone with an account
+      {L"S-1-1-0", false},              // Everyone
+      {L"S-1-5-7", false},              // an anonymous logon
       {L"S-1-5-21-1-2-3-1001", false},  // another account
   };
   for (const Case& c : cases) {

@@ -24,9 +24,12 @@ bool ReadHex(std::string_view digits, std::size_t most, std::uint64_t* value) {
   *value = 0;
   for (char c : digits) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return false;
     *value = *value << 4 | static_cast<std::uint64_t>(digit);
   }
   return true;
@@ -100,8 +103,7 @@ bool CreateNamedTemp(const Folder& folder, FileHandle* file, std::string* temp_n
   const TempMaker maker = ThisRun();
   constexpr int Attempts = 100;
   for (int attempt = 0; attempt < Attempts; ++attempt) {
-    const std::string name =
-        TempName(maker, static_cast<std::uint32_t>(seed + counter++ * 7919));
+    const std::string name = TempName(maker, static_cast<std::uint32_t>(seed + counter++ * 7919));
     bool taken = false;
     if (CreateNewFile(folder, name, file, &taken, err)) {
       *temp_name = name;

@@ -70,10 +70,10 @@ bool OwnerOf(const std::string& path, std::string* owner, bool* trusted);
 /// How another user could have put the open file where it is, or changed
 /// it, whoever owns it (POSIX).
 enum class Placement {
-  kOwn,           // no one else could have
+  kOwn,  // no one else could have
   kWritableByAll,
-  kSecondName,    // a hard link, made anywhere
-  kOpenFolder,    // `folder` all may write to, with no sticky bit to stop them renaming
+  kSecondName,  // a hard link, made anywhere
+  kOpenFolder,  // `folder` all may write to, with no sticky bit to stop them renaming
 };
 Placement WhoCouldHavePlaced(FileHandle file, const std::string& folder);
 
@@ -199,8 +199,7 @@ bool LookAtEntry(const Folder& folder, const std::string& name, Entry* entry, Er
 /// Elsewhere it has a name of its own (TempName), never one that already
 /// exists; on Windows it is marked to be removed when the run closes it, as
 /// the run does however it ends, until MoveTempOver clears the mark.
-bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name,
-                    Error* err);
+bool CreateTempFile(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err);
 
 /// The longest temporary name, its NUL included: the interrupt handler keeps
 /// the name in a buffer of this size, made before any name is.

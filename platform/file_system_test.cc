@@ -47,9 +47,10 @@ TEST(FileSystem, TempNamesTellTheirMaker) {
   TempMaker read;
   ASSERT_TRUE(ReadTempName(name, &read)) << name;
   EXPECT_EQ(read, maker);
-  for (const char* other : {".paraindent-1234-abcdef.tmp", ".paraindent-0123456789abcdef-1-2-abcdef.txt",
-                            ".paraindent-0123456789abcdef-1-2-abcde.tmp", "paraindent-0123456789abcdef-1-2-abcdef.tmp",
-                            ".paraindent-0123456789ABCDEF-1-2-abcdef.tmp"}) {
+  for (const char* other :
+       {".paraindent-1234-abcdef.tmp", ".paraindent-0123456789abcdef-1-2-abcdef.txt",
+        ".paraindent-0123456789abcdef-1-2-abcde.tmp", "paraindent-0123456789abcdef-1-2-abcdef.tmp",
+        ".paraindent-0123456789ABCDEF-1-2-abcdef.tmp"}) {
     EXPECT_FALSE(ReadTempName(other, &read)) << other;
   }
 }

@@ -21,7 +21,7 @@ volatile std::sig_atomic_t have_temp = 0;
 // holds can be trusted, and the sanitizers want them for their reports.
 // SIGPIPE and SIGXFSZ are ignored instead, and show as failed writes.
 const int EndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif

@@ -61,9 +61,9 @@ inline std::string SystemMessage(DWORD code) {
   wchar_t text[512];
   DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                               code, 0, text, 512, nullptr);
-  while (size > 0 && (text[size - 1] == L'\r' || text[size - 1] == L'\n' ||
-                      text[size - 1] == L' ' || text[size - 1] == L'.' ||
-                      text[size - 1] == L'\u3002')) {
+  while (size > 0 &&
+         (text[size - 1] == L'\r' || text[size - 1] == L'\n' || text[size - 1] == L' ' ||
+          text[size - 1] == L'.' || text[size - 1] == L'\u3002')) {
     --size;
   }
   if (size == 0) return "system error " + std::to_string(code);

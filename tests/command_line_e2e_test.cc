@@ -94,12 +94,14 @@ TEST_F(CommandLineRun, ACommandLineThatCannotBeUsedTouchesNothing) {
       {{"-e", "utf-8"}, UsageLineText},
       // Checked before the first file is opened, wherever they stand.
       {{"a.txt", "-x"}, "paraindent: unknown option '-x'\n" + std::string(UsageLineText)},
-      {{"a.txt", "--helpme"}, "paraindent: unknown option '--helpme'\n" + std::string(UsageLineText)},
+      {{"a.txt", "--helpme"},
+       "paraindent: unknown option '--helpme'\n" + std::string(UsageLineText)},
       {{"a.txt", "-e", "latin-1"}, unknown_encoding + UsageLineText},
       {{"a.txt", "--encoding=latin-1"}, unknown_encoding + UsageLineText},
       {{"a.txt", "-e"},
        "paraindent: option '-e' needs an encoding name (shift_jis, utf-8, utf-16, utf-16le, utf-16be, "
-       "euc-jp)\n" + std::string(UsageLineText)},
+       "euc-jp)\n" +
+           std::string(UsageLineText)},
       // Every refused name is told, and none of the good ones is written.
       {{"a.txt", "../a.txt", ""},
        "paraindent: ../a.txt: a name with a '..' part would lead out of OutData; give its full "
@@ -123,7 +125,10 @@ TEST_F(CommandLineRun, HelpAndVersion) {
     RunResult run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << arguments[0];
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind("usage: paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind(
+                  "usage: paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...\n", 0),
+              0u)
+        << run.out;
     for (const char* part : {"OutData", "standard input", "-e, --encoding=NAME", "euc-jp",
                              "--version", "exit status: 0"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << part;
@@ -164,24 +169,35 @@ TEST_F(CommandLineRun, NamedEncodings) {
     std::string input, output;
     std::string warning;  // for each file, after "paraindent: NAME: warning: "
   } cases[] = {
-      {{"-e", "euc-jp"}, Encode(u"あ\n\n「あ」\n（あ）\n『あ』\n　あ\n", Encoding::kEucJp),
-       Encode(u"　あ\r\n「あ」\r\n（あ）\r\n『あ』\r\n　あ\r\n", Encoding::kEucJp), ""},
+      {{"-e", "euc-jp"},
+       Encode(u"あ\n\n「あ」\n（あ）\n『あ』\n　あ\n", Encoding::kEucJp),
+       Encode(u"　あ\r\n「あ」\r\n（あ）\r\n『あ』\r\n　あ\r\n", Encoding::kEucJp),
+       ""},
       // So short a text reads about as well in Shift_JIS: EUC-JP, and a word.
-      {{}, Encode(u"あ\n「あ」\n", Encoding::kEucJp),
+      {{},
+       Encode(u"あ\n「あ」\n", Encoding::kEucJp),
        Encode(u"　あ\r\n「あ」\r\n", Encoding::kEucJp),
        "read as EUC-JP; if it is not, name its encoding with --encoding"},
       {{"--encoding=sjis"}, Text, Formatted, ""},
       {{"-ecp932"}, Text, Formatted, ""},
       // A mark of the very encoding named stays at the head.
-      {{"--encoding=utf-8"}, "\xEF\xBB\xBF" + Encode(u"あ\n", Encoding::kUtf8),
-       "\xEF\xBB\xBF" + Encode(u"　あ\r\n", Encoding::kUtf8), ""},
-      {{"-e", "UTF-16LE"}, "\xFF\xFE" + Encode(u"あ\n「あ」\n", Encoding::kUtf16Le),
-       "\xFF\xFE" + Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf16Le), ""},
-      {{"--encoding", "utf-16be"}, "\xFE\xFF" + Encode(u"漢\n", Encoding::kUtf16Be),
-       "\xFE\xFF" + Encode(u"　漢\r\n", Encoding::kUtf16Be), ""},
+      {{"--encoding=utf-8"},
+       "\xEF\xBB\xBF" + Encode(u"あ\n", Encoding::kUtf8),
+       "\xEF\xBB\xBF" + Encode(u"　あ\r\n", Encoding::kUtf8),
+       ""},
+      {{"-e", "UTF-16LE"},
+       "\xFF\xFE" + Encode(u"あ\n「あ」\n", Encoding::kUtf16Le),
+       "\xFF\xFE" + Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf16Le),
+       ""},
+      {{"--encoding", "utf-16be"},
+       "\xFE\xFF" + Encode(u"漢\n", Encoding::kUtf16Be),
+       "\xFE\xFF" + Encode(u"　漢\r\n", Encoding::kUtf16Be),
+       ""},
       // Text with no mark at all, read as named.
-      {{"-e", "utf-16be"}, Encode(u"漢\n", Encoding::kUtf16Be),
-       Encode(u"　漢\r\n", Encoding::kUtf16Be), ""},
+      {{"-e", "utf-16be"},
+       Encode(u"漢\n", Encoding::kUtf16Be),
+       Encode(u"　漢\r\n", Encoding::kUtf16Be),
+       ""},
   };
   for (const auto& c : cases) {
     Put("a.txt", c.input);
@@ -259,17 +275,22 @@ TEST_F(CommandLineRun, StandardInputToStandardOutput) {
   } cases[] = {
       {{"-"}, Text, Formatted},
       // CR LF stays CR LF, and a lone CR stays what it is, on every platform.
-      {{"-"}, "x\r\n\r\ny\rz\r\n", IndentBytes + "x\r\n" + IndentBytes + "y\rz\r\n",
+      {{"-"},
+       "x\r\n\r\ny\rz\r\n",
+       IndentBytes + "x\r\n" + IndentBytes + "y\rz\r\n",
        "paraindent: standard input: warning: the text holds no Japanese to judge its encoding by; "
        "formatted as Shift_JIS (name another with --encoding)\n"},
       {{"-"}, "", ""},
       {{"-"}, large, ReferenceFormat(large)},
       // Detected on the stream as on a file: UTF-8 without a mark, UTF-16 by its mark.
-      {{"-"}, Encode(u"あ\n「あ」\n", Encoding::kUtf8),
+      {{"-"},
+       Encode(u"あ\n「あ」\n", Encoding::kUtf8),
        Encode(u"　あ\r\n「あ」\r\n", Encoding::kUtf8)},
-      {{"-"}, "\xFE\xFF" + Encode(u"漢\n", Encoding::kUtf16Be),
+      {{"-"},
+       "\xFE\xFF" + Encode(u"漢\n", Encoding::kUtf16Be),
        "\xFE\xFF" + Encode(u"　漢\r\n", Encoding::kUtf16Be)},
-      {{"-e", "euc-jp", "-"}, Encode(u"あ\n", Encoding::kEucJp),
+      {{"-e", "euc-jp", "-"},
+       Encode(u"あ\n", Encoding::kEucJp),
        Encode(u"　あ\r\n", Encoding::kEucJp)},
       // Among files: they go under OutData, the stream to standard output.
       {{"a.txt", "-"}, Text, Formatted},
@@ -298,9 +319,13 @@ TEST_F(CommandLineRun, StandardOutputThatFails) {
       // The reader went away: nothing to tell anyone, and the run ends there.
       {{"-", "a.txt"}, StandardOutput::kClosedPipe, 1, ""},
       {{"--help"}, StandardOutput::kClosedPipe, 1, ""},
-      {{"-", "a.txt"}, StandardOutput::kFull, 1,
+      {{"-", "a.txt"},
+       StandardOutput::kFull,
+       1,
        "paraindent: standard output: No space left on device\n"},
-      {{"--version"}, StandardOutput::kFull, 1,
+      {{"--version"},
+       StandardOutput::kFull,
+       1,
        "paraindent: standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
@@ -332,8 +357,9 @@ TEST_F(CommandLineRun, StandardOutputThatIsTheInputFile) {
   options.wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < s.txt >> s.txt"};
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err,
-            "paraindent: standard output: this is the input file itself; nothing is written to it\n");
+  EXPECT_EQ(
+      run.err,
+      "paraindent: standard output: this is the input file itself; nothing is written to it\n");
   EXPECT_EQ(Get("s.txt"), large);
   EXPECT_TRUE(Exists("OutData/a.txt"));
   // Another file, or the same one read and written elsewhere, is no matter.
@@ -347,18 +373,22 @@ TEST_F(CommandLineRun, NamesAreShownSafely) {
   struct Case {
     std::string name, shown;
   } cases[] = {
-      {"two\nlines.txt", "two\\nlines.txt"},
-      {"\x1b[2Jclear.txt", "\\x1b[2Jclear.txt"},
-      {"tab\there\x7f.txt", "tab\\there\\x7f.txt"},
-      // A C1 control in UTF-8: the one-byte CSI drives a terminal as ESC [ does.
-      {"csi\xC2\x9B" "2J.txt", "csi\\xc2\\x9b2J.txt"},
+    {"two\nlines.txt", "two\\nlines.txt"},
+    {"\x1b[2Jclear.txt", "\\x1b[2Jclear.txt"},
+    {"tab\there\x7f.txt", "tab\\there\\x7f.txt"},
+    // A C1 control in UTF-8: the one-byte CSI drives a terminal as ESC [ does.
+    {"csi\xC2\x9B"
+     "2J.txt",
+     "csi\\xc2\\x9b2J.txt"},
 #if !defined(_WIN32)
-      // And as a raw byte, in a name that is not UTF-8 (a Windows name is
-      // UTF-16, and reaches the program as UTF-8).
-      {"csi\x9B" "2J.txt", "csi\\x9b2J.txt"},
+    // And as a raw byte, in a name that is not UTF-8 (a Windows name is
+    // UTF-16, and reaches the program as UTF-8).
+    {"csi\x9B"
+     "2J.txt",
+     "csi\\x9b2J.txt"},
 #endif
-      // Bytes of a name in the user's encoding are left as they are (表あ).
-      {"\xE8\xA1\xA8\xE3\x81\x82.txt", AsShownInMessages("\xE8\xA1\xA8\xE3\x81\x82.txt")},
+    // Bytes of a name in the user's encoding are left as they are (表あ).
+    {"\xE8\xA1\xA8\xE3\x81\x82.txt", AsShownInMessages("\xE8\xA1\xA8\xE3\x81\x82.txt")},
   };
   for (const auto& c : cases) {
     ExpectFailureStartingWith(Run({c.name}), 1, "paraindent: " + c.shown + ": ");
@@ -375,11 +405,16 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
   Put("a.txt", Text);
   Put("u32.txt", std::string("\xFF\xFE\0\0a\0\0\0", 8));
   Put("bin.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0", 11));
-  Put("le.txt", "\xFF\xFE" "a\0");
+  Put("le.txt",
+      "\xFF\xFE"
+      "a\0");
   Put("short.txt", "\xB4\xC1\n");
-  Put("cut.txt", "a\n\x1A" "b");
+  Put("cut.txt",
+      "a\n\x1A"
+      "b");
   fs::create_directory(dir_.path() / "folder");
-  const std::string usage = "使い方: paraindent [-q] [-e 文字コード] [--設定=値 ...] [--] ファイル ...  （詳しくは paraindent --help）\n";
+  const std::string usage =
+      "使い方: paraindent [-q] [-e 文字コード] [--設定=値 ...] [--] ファイル ...  （詳しくは paraindent --help）\n";
   struct Case {
     Arguments arguments;
     int status;
@@ -387,26 +422,43 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
   } cases[] = {
       {{"missing.txt"}, 1, "paraindent: missing.txt: ファイルまたはフォルダーが見つかりません\n"},
       {{"folder"}, 1, "paraindent: folder: このフォルダーには .txt ファイルがありません\n"},
-      {{"u32.txt"}, 1, "paraindent: u32.txt: UTF-32 のテキストです。UTF-8 か UTF-16 で保存し直してください\n"},
-      {{"bin.txt"}, 1, "paraindent: bin.txt: テキストファイルではありません（NUL バイトを含んでいます）。何も書き出していません\n"},
-      {{"-e", "euc-jp", "le.txt"}, 1,
+      {{"u32.txt"},
+       1,
+       "paraindent: u32.txt: UTF-32 のテキストです。UTF-8 か UTF-16 で保存し直してください\n"},
+      {{"bin.txt"},
+       1,
+       "paraindent: bin.txt: テキストファイルではありません（NUL バイトを含んでいます）。何も書き出していません\n"},
+      {{"-e", "euc-jp", "le.txt"},
+       1,
        "paraindent: le.txt: このファイルは UTF-16 LE の BOM で始まっているため、EUC-JP としては読めません\n"},
-      {{"short.txt"}, 0,
+      {{"short.txt"},
+       0,
        "paraindent: short.txt: 警告: Shift_JIS として読みました。違う場合は --encoding で文字コードを指定してください\n"},
-      {{"cut.txt"}, 0,
+      {{"cut.txt"},
+       0,
        "paraindent: cut.txt: 警告: テキストに日本語の文字がないため、文字コードを判断できませんでした。Shift_JIS として整形しました。違う場合は --encoding で文字コードを指定してください\n"
        "paraindent: cut.txt: 警告: 3 バイト目のファイル終端記号（0x1A）でテキストが終わっています。その後の 1 バイトは含めていません\n"},
-      {{"-e", "euc-jp", "a.txt"}, 0,
+      {{"-e", "euc-jp", "a.txt"},
+       0,
        "paraindent: a.txt: 警告: 指定どおり EUC-JP として整形しましたが、内容は Shift_JIS のようです\n"},
-      {{"../a.txt"}, 2, "paraindent: ../a.txt: 「..」を含む名前は OutData の外を指してしまいます。フルパスで指定するか、ファイルのあるフォルダーに移動して実行してください\n"},
+      {{"../a.txt"},
+       2,
+       "paraindent: ../a.txt: 「..」を含む名前は OutData の外を指してしまいます。フルパスで指定するか、ファイルのあるフォルダーに移動して実行してください\n"},
       {{""}, 2, "paraindent: ファイル名が空です\n"},
       {{"-x"}, 2, "paraindent: -x というオプションはありません\n" + usage},
-      {{"-e", "latin1", "a.txt"}, 2,
-       "paraindent: latin1 という文字コードは扱えません（使えるもの: shift_jis, utf-8, utf-16, utf-16le, utf-16be, euc-jp）\n" + usage},
-      {{"--blank-lines=sceens", "a.txt"}, 2,
-       "paraindent: blank-lines に「sceens」は指定できません（使えるもの: drop, scenes, keep）\n" + usage},
-      {{"--settings"}, 2, "paraindent: --settings オプションには設定ファイルの名前が必要です\n" + usage},
-      {{"--line-ends"}, 2,
+      {{"-e", "latin1", "a.txt"},
+       2,
+       "paraindent: latin1 という文字コードは扱えません（使えるもの: shift_jis, utf-8, utf-16, utf-16le, utf-16be, euc-jp）\n" +
+           usage},
+      {{"--blank-lines=sceens", "a.txt"},
+       2,
+       "paraindent: blank-lines に「sceens」は指定できません（使えるもの: drop, scenes, keep）\n" +
+           usage},
+      {{"--settings"},
+       2,
+       "paraindent: --settings オプションには設定ファイルの名前が必要です\n" + usage},
+      {{"--line-ends"},
+       2,
        "paraindent: --line-ends オプションには値が必要です（使えるもの: crlf, lf）\n" + usage},
       {{}, 2, usage},
   };
@@ -419,9 +471,9 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
     // And in English where the locale is not Japanese, or not UTF-8.
     options.language = "ja_JP.eucJP";
     RunResult english = RunProgram(options);
-    EXPECT_TRUE(std::all_of(english.err.begin(), english.err.end(),
-                            [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
-        << english.err;
+    EXPECT_TRUE(std::all_of(english.err.begin(), english.err.end(), [](char byte) {
+      return static_cast<unsigned char>(byte) < 0x80;
+    })) << english.err;
   }
   RunOptions help = Options({"--help"});
   help.language = "ja_JP.UTF-8";
@@ -438,11 +490,13 @@ namespace {
 TEST_F(CommandLineRun, CountsAsAManuscript) {
   // 　あいう。 (5 squares, with the indent), an empty line that is removed,
   // 「え」 (3): 8 characters on 2 rows of one sheet.
-  Put("a.txt", "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x80\x82\n\n\xE3\x80\x8C\xE3\x81\x88\xE3\x80\x8D\n");
+  Put("a.txt",
+      "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x80\x82\n\n\xE3\x80\x8C\xE3\x81\x88\xE3\x80\x8D\n");
   RunResult run = Run({"--count", "a.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "a.txt: characters 8, lines 2, paragraphs 2, manuscript pages (400 characters each) 1\n");
+  EXPECT_EQ(
+      run.out,
+      "a.txt: characters 8, lines 2, paragraphs 2, manuscript pages (400 characters each) 1\n");
   EXPECT_EQ(run.err, "");
   // Standard input's copy is standard output: the figures go to standard error.
   RunOptions options = Options({"--count", "-"});

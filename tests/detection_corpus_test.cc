@@ -21,8 +21,8 @@
 //   EUC-JP (eucJP-ms)           957       953     4   953         956  Shift_JIS 1
 //   UTF-8                       957       954     3   954         954  EUC-JP 2, Shift_JIS 1
 //   UTF-8 with a mark           957       957     0               957
-//   UTF-16 LE without a mark    957       957     0   957           0  BINARY 954, EUC-JP 2, CP932 1
-//   UTF-16 BE without a mark    957       957     0   957           0  BINARY 955, EUC-JP 2
+//   UTF-16 LE without a mark    957       957     0   957           0  BINARY 954, EUC-JP 2, CP932
+//   1 UTF-16 BE without a mark    957       957     0   957           0  BINARY 955, EUC-JP 2
 //   UTF-16 LE, BE with a mark   957       957     0               957
 //   not text                     10        10                      10
 //   all ASCII in Shift_JIS        3  (Shift_JIS, with the warning)
@@ -85,16 +85,26 @@ enum class Kind {
 
 const char* Name(Kind kind) {
   switch (kind) {
-    case Kind::kShiftJis: return "Shift_JIS";
-    case Kind::kEucJp: return "EUC-JP";
-    case Kind::kUtf8: return "UTF-8";
-    case Kind::kUtf8Mark: return "UTF-8 with a mark";
-    case Kind::kUtf16Le: return "UTF-16 LE";
-    case Kind::kUtf16Be: return "UTF-16 BE";
-    case Kind::kUtf16LeMark: return "UTF-16 LE with a mark";
-    case Kind::kUtf16BeMark: return "UTF-16 BE with a mark";
-    case Kind::kNotText: return "not text";
-    case Kind::kOther: return "other";
+    case Kind::kShiftJis:
+      return "Shift_JIS";
+    case Kind::kEucJp:
+      return "EUC-JP";
+    case Kind::kUtf8:
+      return "UTF-8";
+    case Kind::kUtf8Mark:
+      return "UTF-8 with a mark";
+    case Kind::kUtf16Le:
+      return "UTF-16 LE";
+    case Kind::kUtf16Be:
+      return "UTF-16 BE";
+    case Kind::kUtf16LeMark:
+      return "UTF-16 LE with a mark";
+    case Kind::kUtf16BeMark:
+      return "UTF-16 BE with a mark";
+    case Kind::kNotText:
+      return "not text";
+    case Kind::kOther:
+      return "other";
   }
   return "?";
 }
@@ -192,18 +202,27 @@ Detected Detect(const std::string& text) {
   }
   if (detection.bom_size > 0) {
     switch (detection.encoding) {
-      case Encoding::kUtf8: return {Kind::kUtf8Mark};
-      case Encoding::kUtf16Le: return {Kind::kUtf16LeMark};
-      case Encoding::kUtf16Be: return {Kind::kUtf16BeMark};
-      default: return {Kind::kOther};
+      case Encoding::kUtf8:
+        return {Kind::kUtf8Mark};
+      case Encoding::kUtf16Le:
+        return {Kind::kUtf16LeMark};
+      case Encoding::kUtf16Be:
+        return {Kind::kUtf16BeMark};
+      default:
+        return {Kind::kOther};
     }
   }
   switch (detection.encoding) {
-    case Encoding::kUtf16Le: return {Kind::kUtf16Le};
-    case Encoding::kUtf16Be: return {Kind::kUtf16Be};
-    case Encoding::kUtf8: return {Kind::kUtf8, detection.guessed};
-    case Encoding::kEucJp: return {Kind::kEucJp, detection.guessed};
-    case Encoding::kShiftJis: return {Kind::kShiftJis, detection.guessed, detection.ascii_only};
+    case Encoding::kUtf16Le:
+      return {Kind::kUtf16Le};
+    case Encoding::kUtf16Be:
+      return {Kind::kUtf16Be};
+    case Encoding::kUtf8:
+      return {Kind::kUtf8, detection.guessed};
+    case Encoding::kEucJp:
+      return {Kind::kEucJp, detection.guessed};
+    case Encoding::kShiftJis:
+      return {Kind::kShiftJis, detection.guessed, detection.ascii_only};
   }
   return {Kind::kOther};
 }
@@ -216,12 +235,18 @@ struct Names {
 
 std::optional<Names> NamesOf(Kind kind) {
   switch (kind) {
-    case Kind::kShiftJis: return Names{Encoding::kShiftJis, Encoding::kEucJp};
-    case Kind::kEucJp: return Names{Encoding::kEucJp, Encoding::kShiftJis};
-    case Kind::kUtf8: return Names{Encoding::kUtf8, Encoding::kShiftJis};
-    case Kind::kUtf16Le: return Names{Encoding::kUtf16Le, Encoding::kUtf16Be};
-    case Kind::kUtf16Be: return Names{Encoding::kUtf16Be, Encoding::kUtf16Le};
-    default: return {};
+    case Kind::kShiftJis:
+      return Names{Encoding::kShiftJis, Encoding::kEucJp};
+    case Kind::kEucJp:
+      return Names{Encoding::kEucJp, Encoding::kShiftJis};
+    case Kind::kUtf8:
+      return Names{Encoding::kUtf8, Encoding::kShiftJis};
+    case Kind::kUtf16Le:
+      return Names{Encoding::kUtf16Le, Encoding::kUtf16Be};
+    case Kind::kUtf16Be:
+      return Names{Encoding::kUtf16Be, Encoding::kUtf16Le};
+    default:
+      return {};
   }
 }
 
@@ -259,17 +284,22 @@ std::string FormatInMemory(const std::string& bytes) {
 Kind NkfKind(std::string guess) {
   for (const char* line_ends : {" (LF)", " (CRLF)", " (CR)", " (MIXED NL)"}) {
     const std::string tail = line_ends;
-    if (guess.size() > tail.size() && guess.compare(guess.size() - tail.size(), tail.size(),
-                                                    tail) == 0) {
+    if (guess.size() > tail.size() &&
+        guess.compare(guess.size() - tail.size(), tail.size(), tail) == 0) {
       guess.resize(guess.size() - tail.size());
     }
   }
   static const std::map<std::string, Kind> Guesses = {
-      {"Shift_JIS", Kind::kShiftJis},         {"CP932", Kind::kShiftJis},
-      {"EUC-JP", Kind::kEucJp},               {"EUCJP-MS", Kind::kEucJp},
-      {"CP51932", Kind::kEucJp},              {"UTF-8", Kind::kUtf8},
-      {"UTF-8 (BOM)", Kind::kUtf8Mark},       {"UTF-16 LE (BOM)", Kind::kUtf16LeMark},
-      {"UTF-16 BE (BOM)", Kind::kUtf16BeMark}, {"UTF-16 (BOM)", Kind::kUtf16BeMark},
+      {"Shift_JIS", Kind::kShiftJis},
+      {"CP932", Kind::kShiftJis},
+      {"EUC-JP", Kind::kEucJp},
+      {"EUCJP-MS", Kind::kEucJp},
+      {"CP51932", Kind::kEucJp},
+      {"UTF-8", Kind::kUtf8},
+      {"UTF-8 (BOM)", Kind::kUtf8Mark},
+      {"UTF-16 LE (BOM)", Kind::kUtf16LeMark},
+      {"UTF-16 BE (BOM)", Kind::kUtf16BeMark},
+      {"UTF-16 (BOM)", Kind::kUtf16BeMark},
       {"BINARY", Kind::kNotText},
   };
   const auto found = Guesses.find(guess);
@@ -382,8 +412,8 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
           << files[i].name << " made as " << Name(kind);
       // Never a wrong choice without a warning.
       EXPECT_TRUE(detected.kind == kind || detected.weak)
-          << files[i].name << " made as " << Name(kind) << " was taken for "
-          << Name(detected.kind) << "; nkf says " << guess;
+          << files[i].name << " made as " << Name(kind) << " was taken for " << Name(detected.kind)
+          << "; nkf says " << guess;
       // Named as it is made: nothing to say. Named as another: the user is
       // told what it reads as, unless the choice is weak.
       if (const std::optional<Names> names = NamesOf(kind)) {
@@ -419,10 +449,11 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
   judge(Kind::kNotText, not_text);
 
   for (const auto& [kind, tally] : tallies) {
-    std::printf("%-22s %5d files, %5d detected (%d weak), %d all ASCII, %d named otherwise and "
-                "said, nkf agrees on %d; nkf says:",
-                Name(kind), tally.files, tally.detected, tally.weak, ascii_only[kind],
-                tally.named_wrong_said, tally.nkf_agrees);
+    std::printf(
+        "%-22s %5d files, %5d detected (%d weak), %d all ASCII, %d named otherwise and "
+        "said, nkf agrees on %d; nkf says:",
+        Name(kind), tally.files, tally.detected, tally.weak, ascii_only[kind],
+        tally.named_wrong_said, tally.nkf_agrees);
     for (const auto& [guess, count] : tally.nkf_says) std::printf(" %s %d,", guess.c_str(), count);
     std::printf("\n");
     for (const std::string& missed : tally.missed) std::printf("    missed %s\n", missed.c_str());

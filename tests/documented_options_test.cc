@@ -36,8 +36,8 @@ std::string Plain(std::string text) {
 
 /// Whether `c` may be part of a word an option stands apart from.
 bool IsWordCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
 }
 
 /// The long options ("--name") in `text`.
@@ -71,7 +71,8 @@ Names ShortOptions(const std::string& text) {
 Names TableLongOptions() {
   Names names;
   for (const Option& option : Options) {
-    if (option.kind != OptionKind::kEndOfOptions) names.insert(std::string("--") + option.long_name);
+    if (option.kind != OptionKind::kEndOfOptions)
+      names.insert(std::string("--") + option.long_name);
   }
   return names;
 }
@@ -190,8 +191,8 @@ TEST(DocumentedOptions, ReadmesShowOnlyOptionsThatExist) {
     }
     for (const std::string& option : LongOptions(text)) {
       if (table.count(option) || option == SettingStandIn) continue;
-      EXPECT_TRUE(others.count(option)) << document << " shows " << option
-                                        << ", which is no option";
+      EXPECT_TRUE(others.count(option))
+          << document << " shows " << option << ", which is no option";
       if (others.count(option)) std::cout << document << ": " << option << ": another program's\n";
     }
   }

@@ -38,10 +38,16 @@ class Paraindent : public ::testing::Test {
     options.arguments = arguments;
     return options;
   }
-  RunResult Run(const std::vector<std::string>& arguments) { return RunProgram(Options(arguments)); }
-  void Put(const std::string& name, const std::string& bytes) { WriteBytesToFile(dir_ / name, bytes); }
+  RunResult Run(const std::vector<std::string>& arguments) {
+    return RunProgram(Options(arguments));
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    WriteBytesToFile(dir_ / name, bytes);
+  }
   std::string Get(const std::string& name) { return ReadBytesFromFile(dir_ / name); }
-  bool Exists(const std::string& name) { return fs::exists(fs::symlink_status(dir_.path() / name)); }
+  bool Exists(const std::string& name) {
+    return fs::exists(fs::symlink_status(dir_.path() / name));
+  }
   std::string Tree() { return ListTree(dir_.path()); }
 
   /// Formats `input` as a.txt; expects a success with the warnings `err`

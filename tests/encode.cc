@@ -20,7 +20,7 @@ constexpr Character Characters[] = {
     {u'\uFF03', "\x81\x94", "\xA1\xF4"},  // FULLWIDTH NUMBER SIGN ＃
     {u'\u25C7', "\x81\x9E", "\xA1\xFE"},  // WHITE DIAMOND ◇
     {u'\u2015', "\x81\x5C", "\xA1\xBD"},  // HORIZONTAL BAR ―
-    {u'\uFF62', "\xA2", "\x8E\xA2"},       // HALFWIDTH LEFT CORNER BRACKET ｢
+    {u'\uFF62', "\xA2", "\x8E\xA2"},      // HALFWIDTH LEFT CORNER BRACKET ｢
     {u'\u203B', "\x81\xA6", "\xA2\xA8"},  // REFERENCE MARK ※
     {u'\u201C', "\x81\x67", "\xA1\xC8"},  // LEFT DOUBLE QUOTATION MARK “
     {u'\u301D', "\x87\x80", "\xAD\xE0"},  // REVERSED DOUBLE PRIME QUOTATION MARK 〝

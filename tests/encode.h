@@ -15,8 +15,7 @@ std::string Encode(const std::u16string& text, Encoding encoding);
 std::string CodePointName(char32_t code);
 
 /// Every encoding, for tables run in each.
-inline constexpr Encoding AllEncodings[] = {Encoding::kShiftJis, Encoding::kUtf8,
-                                             Encoding::kUtf16Le, Encoding::kUtf16Be,
-                                             Encoding::kEucJp};
+inline constexpr Encoding AllEncodings[] = {
+    Encoding::kShiftJis, Encoding::kUtf8, Encoding::kUtf16Le, Encoding::kUtf16Be, Encoding::kEucJp};
 
 #endif  // PARAINDENT_TESTS_ENCODE_H_

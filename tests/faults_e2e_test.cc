@@ -25,7 +25,8 @@ constexpr bool Sanitized = false;
 #endif
 
 TEST_F(Paraindent, DiskFullKeepsTheEarlierOutput) {
-  if (!CanLimitFileSize()) GTEST_SKIP() << "no file-size limit to fill the disk with on this platform";
+  if (!CanLimitFileSize())
+    GTEST_SKIP() << "no file-size limit to fill the disk with on this platform";
   std::string input;
   AppendManuscript(1 << 20, 3, &input);
   Put("a.txt", input);
@@ -52,7 +53,8 @@ TEST_F(Paraindent, ManyRunsAtOnce) {
     Put("f" + std::to_string(i) + ".txt", inputs[i]);
   }
   std::vector<StartedRun*> runs;
-  for (int i = 0; i < FileCount; ++i) runs.push_back(StartProgram(Options({"f" + std::to_string(i) + ".txt"})));
+  for (int i = 0; i < FileCount; ++i)
+    runs.push_back(StartProgram(Options({"f" + std::to_string(i) + ".txt"})));
   // A dozen runs on one same name: each moves a complete file into place.
   for (int i = 0; i < 12; ++i) runs.push_back(StartProgram(Options({"f0.txt"})));
   for (StartedRun* started : runs) {
@@ -139,8 +141,9 @@ TEST_F(Paraindent, AReadOnlyEarlierOutputIsLeftAsItIs) {
   // No write bit for anyone; on Windows, the read-only attribute.
   fs::permissions(dir_.path() / "OutData/a.txt",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  ExpectFailure(Run({"a.txt"}), 1,
-                "paraindent: OutData/a.txt: the earlier output is read-only; it is left as it is\n");
+  ExpectFailure(
+      Run({"a.txt"}), 1,
+      "paraindent: OutData/a.txt: the earlier output is read-only; it is left as it is\n");
   EXPECT_EQ(Get("OutData/a.txt"), "earlier output\r\n");
   EXPECT_EQ(TempFiles(), std::vector<std::string>{});
   // Writable again, it is replaced as usual.

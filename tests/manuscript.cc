@@ -96,10 +96,18 @@ void AppendCode(std::uint32_t code, Encoding encoding, std::string* out) {
   if (encoding == Encoding::kShiftJis || encoding == Encoding::kEucJp) {
     const bool sjis = encoding == Encoding::kShiftJis;
     switch (code) {
-      case 0x3000: out->append(sjis ? "\x81\x40" : "\xA1\xA1"); return;
-      case 0x300C: out->append(sjis ? "\x81\x75" : "\xA1\xD6"); return;
-      case 0x300D: out->append(sjis ? "\x81\x76" : "\xA1\xD7"); return;
-      default: out->push_back(static_cast<char>(code)); return;
+      case 0x3000:
+        out->append(sjis ? "\x81\x40" : "\xA1\xA1");
+        return;
+      case 0x300C:
+        out->append(sjis ? "\x81\x75" : "\xA1\xD6");
+        return;
+      case 0x300D:
+        out->append(sjis ? "\x81\x76" : "\xA1\xD7");
+        return;
+      default:
+        out->push_back(static_cast<char>(code));
+        return;
     }
   }
   AppendUnicode(code, encoding, out);

@@ -42,10 +42,17 @@ TEST_F(Paraindent, WholeFiles) {
       {"a\n\x1A\x1A\x1A", IndentBytes + "a\r\n", ascii},
       {"a\r\r\n", IndentBytes + "a\r\r\n", ascii},
       {"a\rb\n", IndentBytes + "a\rb\r\n", ascii},
-      {"\xEF\xBB\xBF" "a\n", "\xEF\xBB\xBF\xE3\x80\x80" "a\r\n"},  // the mark says UTF-8
+      {"\xEF\xBB\xBF"
+       "a\n",
+       "\xEF\xBB\xBF\xE3\x80\x80"
+       "a\r\n"},  // the mark says UTF-8
       {"\x81\x40\x81\x40x\n  \n", "\x81\x40\x81\x40x\r\n" + IndentBytes + "  \r\n"},
       // A CR alone ends lines where the text's first 64 KiB hold no LF.
-      {"a\rb\r\r\x81\x75" "c\r", IndentBytes + "a\r\n" + IndentBytes + "b\r\n\x81\x75" "c\r\n"},
+      {"a\rb\r\r\x81\x75"
+       "c\r",
+       IndentBytes + "a\r\n" + IndentBytes +
+           "b\r\n\x81\x75"
+           "c\r\n"},
       // A NUL past the first 64 KiB passes through.
       {std::string(65536, 'x') + std::string("\n\0a\n", 4),
        IndentBytes + std::string(65536, 'x') + "\r\n" + IndentBytes + std::string("\0a\r\n", 4),
@@ -89,10 +96,8 @@ TEST_F(Paraindent, EachEncodingNotepadSavesIn) {
     Encoding encoding;
     std::string mark;
   } cases[] = {
-      {Encoding::kShiftJis, ""},
-      {Encoding::kUtf8, ""},
-      {Encoding::kUtf8, "\xEF\xBB\xBF"},
-      {Encoding::kUtf16Le, "\xFF\xFE"},
+      {Encoding::kShiftJis, ""},         {Encoding::kUtf8, ""},
+      {Encoding::kUtf8, "\xEF\xBB\xBF"}, {Encoding::kUtf16Le, "\xFF\xFE"},
       {Encoding::kUtf16Be, "\xFE\xFF"},
   };
   for (const auto& c : cases) {
@@ -110,7 +115,9 @@ TEST_F(Paraindent, MarksAloneAndTheEndsOfUtf16Text) {
       {be, be},
       {utf8, utf8},
       {utf8 + "\r\n\r\n", utf8},
-      {le + std::string("a\0\x1A\0", 4), le + std::string("\x00\x30" "a\0", 4)},
+      {le + std::string("a\0\x1A\0", 4), le + std::string("\x00\x30"
+                                                          "a\0",
+                                                          4)},
       // A CR unit alone ends the line where no LF unit is.
       {be + std::string("\0a\0\r", 4), be + std::string("\x30\x00\0a\0\r\0\n", 8)},
       {be + std::string("\0\r\0\r\0\n", 6), be + std::string("\x30\x00\0\r\0\r\0\n", 8)},
@@ -195,32 +202,67 @@ TEST_F(Paraindent, WarningsAndRefusals) {
     std::string output;  // when written
     std::string err;     // each line after "paraindent: a.txt: "
   } cases[] = {
-      {"a\n\x1A" "b\n", {}, 0, IndentBytes + "a\r\n",
+      {"a\n\x1A"
+       "b\n",
+       {},
+       0,
+       IndentBytes + "a\r\n",
        NoJapanese + "\nwarning: the text ends at an end-of-file mark (0x1A) at byte 3; the 2 bytes "
-       "after it were left out"},
-      {"\x82\xA0\n\x1A" "b", {}, 0, IndentBytes + "\x82\xA0\r\n",
+                    "after it were left out"},
+      {"\x82\xA0\n\x1A"
+       "b",
+       {},
+       0,
+       IndentBytes + "\x82\xA0\r\n",
        "warning: the text ends at an end-of-file mark (0x1A) at byte 4; the byte after it was "
        "left out"},
-      {"\x1A" "a\n\x1A", {}, 0, "",
+      {"\x1A"
+       "a\n\x1A",
+       {},
+       0,
+       "",
        "warning: the text ends at an end-of-file mark (0x1A) at byte 1; the 3 bytes after it "
        "were left out"},
-      {le + std::string("a\0\x1A\0b\0", 6), {}, 0, le + std::string("\x00\x30" "a\0", 4),
+      {le + std::string("a\0\x1A\0b\0", 6),
+       {},
+       0,
+       le + std::string("\x00\x30"
+                        "a\0",
+                        4),
        "warning: the text ends at an end-of-file mark (0x1A) at byte 5; the 2 bytes after it "
        "were left out"},
       // A last odd byte in UTF-16 is no character: copied, and said.
-      {le + std::string("a\0\r\0\n\0z", 7), {}, 0, le + std::string("\x00\x30" "a\0\r\0\n\0z", 9),
+      {le + std::string("a\0\r\0\n\0z", 7),
+       {},
+       0,
+       le + std::string("\x00\x30"
+                        "a\0\r\0\n\0z",
+                        9),
        "warning: line 2 holds bytes that are not valid UTF-16 LE; they were copied as they are"},
-      {"\xE3\x81\x82\n" "caf\xE9\n\xE3\x81\x82\xE3\x81\x84\n", {}, 0,
-       "\xE3\x80\x80\xE3\x81\x82\r\n\xE3\x80\x80" "caf\xE9\r\n\xE3\x80\x80\xE3\x81\x82\xE3\x81\x84\r\n",
+      {"\xE3\x81\x82\n"
+       "caf\xE9\n\xE3\x81\x82\xE3\x81\x84\n",
+       {},
+       0,
+       "\xE3\x80\x80\xE3\x81\x82\r\n\xE3\x80\x80"
+       "caf\xE9\r\n\xE3\x80\x80\xE3\x81\x82\xE3\x81\x84\r\n",
        "warning: line 2 holds bytes that are not valid UTF-8; they were copied as they are"},
       // UTF-16 without its mark, told by its line ends.
-      {std::string("\x00\x30\x42\x30\n\0", 6), {}, 0, std::string("\x00\x30\x42\x30\r\0\n\0", 8),
+      {std::string("\x00\x30\x42\x30\n\0", 6),
+       {},
+       0,
+       std::string("\x00\x30\x42\x30\r\0\n\0", 8),
        "warning: read as UTF-16 LE, though no byte-order mark says so; --encoding utf-16le reads "
        "it without this warning"},
-      {std::string("\x00\x30\x42\x30\n\0", 6), {"-e", "utf-16le"}, 0,
-       std::string("\x00\x30\x42\x30\r\0\n\0", 8), ""},
+      {std::string("\x00\x30\x42\x30\n\0", 6),
+       {"-e", "utf-16le"},
+       0,
+       std::string("\x00\x30\x42\x30\r\0\n\0", 8),
+       ""},
       // A short text that two encodings read about as well.
-      {"\xB4\xC1\n", {}, 0, IndentBytes + "\xB4\xC1\r\n",
+      {"\xB4\xC1\n",
+       {},
+       0,
+       IndentBytes + "\xB4\xC1\r\n",
        "warning: read as Shift_JIS; if it is not, name its encoding with --encoding"},
       {"\xB4\xC1\n", {"-q"}, 0, IndentBytes + "\xB4\xC1\r\n", ""},
       // Only ASCII: Shift_JIS, with nothing to tell it by; line ends alone
@@ -229,33 +271,60 @@ TEST_F(Paraindent, WarningsAndRefusals) {
       {"a\n", {"-q"}, 0, IndentBytes + "a\r\n", ""},
       {"\r\n\n", {}, 0, "", ""},
       // UTF-16 with no line end and no NUL: told by its characters (アイウエオ).
-      {"\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30", {}, 0,
+      {"\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30",
+       {},
+       0,
        std::string("\x00\x30\xa2\x30\xa4\x30\xa6\x30\xa8\x30\xaa\x30", 12),
        "warning: read as UTF-16 LE, though no byte-order mark says so; --encoding utf-16le reads "
        "it without this warning"},
       // A named encoding the text plainly contradicts: made as named, and said.
-      {utf8, {"-e", "shift_jis"}, 0, utf8_as_sjis,
+      {utf8,
+       {"-e", "shift_jis"},
+       0,
+       utf8_as_sjis,
        "warning: formatted as Shift_JIS, as named, but it reads as UTF-8"},
       {utf8, {"-q", "-e", "shift_jis"}, 0, utf8_as_sjis, ""},
-      {"\x82\xA0\x82\xA2\x82\xA4\n", {"-e", "euc-jp"}, 0,
+      {"\x82\xA0\x82\xA2\x82\xA4\n",
+       {"-e", "euc-jp"},
+       0,
        "\xA1\xA1\x82\xA0\x82\xA2\x82\xA4\r\n",
        "warning: formatted as EUC-JP, as named, but it reads as Shift_JIS"},
-      {std::string("\x00\x30\x42\x30\n\0", 6), {"-e", "utf-16be"}, 0,
+      {std::string("\x00\x30\x42\x30\n\0", 6),
+       {"-e", "utf-16be"},
+       0,
        std::string("\x30\x00\x00\x30\x42\x30\n\0", 8),
        "warning: formatted as UTF-16 BE, as named, but it reads as UTF-16 LE"},
       // Weak evidence, or none, says nothing.
       {"\xB4\xC1\n", {"-e", "euc-jp"}, 0, "\xA1\xA1\xB4\xC1\r\n", ""},
-      {"a\n", {"-e", "utf-8"}, 0, "\xE3\x80\x80" "a\r\n", ""},
+      {"a\n",
+       {"-e", "utf-8"},
+       0,
+       "\xE3\x80\x80"
+       "a\r\n",
+       ""},
       // Refused: nothing written.
       {png, {}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
-      {"\xEF\xBB\xBF" + std::string(4000, '\0'), {}, 1, "",
+      {"\xEF\xBB\xBF" + std::string(4000, '\0'),
+       {},
+       1,
+       "",
        "this is not a text file (it holds NUL bytes); nothing was written"},
       {png, {"-q"}, 1, "", "this is not a text file (it holds NUL bytes); nothing was written"},
-      {le + "a", {"-e", "euc-jp"}, 1, "",
+      {le + "a",
+       {"-e", "euc-jp"},
+       1,
+       "",
        "this file opens with a UTF-16 LE byte-order mark; it cannot be read as EUC-JP"},
-      {"\xEF\xBB\xBF" "a", {"-e", "sjis"}, 1, "",
+      {"\xEF\xBB\xBF"
+       "a",
+       {"-e", "sjis"},
+       1,
+       "",
        "this file opens with a UTF-8 byte-order mark; it cannot be read as Shift_JIS"},
-      {std::string("\xFF\xFE\0\0a\0\0\0", 8), {"-e", "utf-16le"}, 1, "",
+      {std::string("\xFF\xFE\0\0a\0\0\0", 8),
+       {"-e", "utf-16le"},
+       1,
+       "",
        "this is UTF-32 text; save it as UTF-8 or UTF-16 first"},
   };
   for (const auto& c : cases) {

@@ -28,7 +28,8 @@
 
 namespace {
 
-constexpr char ItselfMessage[] = "paraindent: OutData/a.txt: this is the input file itself; it is left as it is\n";
+constexpr char ItselfMessage[] =
+    "paraindent: OutData/a.txt: this is the input file itself; it is left as it is\n";
 
 TEST_F(Paraindent, ASwappedOutDataLinkNeverRedirectsTheOutput) {
   // OutData flips between a folder of its own and a link to the input's
@@ -99,8 +100,8 @@ TEST_F(Paraindent, TheDataIsOnTheDiskBeforeTheMove) {
   Put("a.txt", "x\n");
   RunOptions options = Options({"a.txt"});
   const std::string log = dir_ / "trace";
-  options.wrapper = {"/usr/bin/strace", "-f", "-o", log,
-                     "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
+  options.wrapper = {
+      "/usr/bin/strace", "-f", "-o", log, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
   RunResult run = RunProgram(options);
   if (run.exit_status != 0 && run.err.find("ptrace") != std::string::npos)
     GTEST_SKIP() << "strace cannot trace here: " << run.err;
@@ -135,7 +136,8 @@ TEST_F(Paraindent, AnEarlierOutputKeepsItsPermissionBits) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     struct stat st;
     ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, c.copy) << std::oct << "input " << c.input << ", earlier " << c.earlier;
+    EXPECT_EQ(st.st_mode & 07777, c.copy)
+        << std::oct << "input " << c.input << ", earlier " << c.earlier;
     EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "x\r\n");
   }
 }
@@ -159,7 +161,8 @@ TEST_F(Paraindent, TheCopyIsPrivateUntilItIsComplete) {
     const std::string copy = WritingIn(started, out_data);
     if (!copy.empty()) looked = stat(copy.c_str(), &st);
     const std::vector<std::string> named = TempFiles();
-    if (looked != 0 && !named.empty()) looked = stat((dir_.path() / "OutData" / named[0]).c_str(), &st);
+    if (looked != 0 && !named.empty())
+      looked = stat((dir_.path() / "OutData" / named[0]).c_str(), &st);
     if (looked != 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   RunResult run = WaitProgram(started);
@@ -191,7 +194,8 @@ TEST_F(Paraindent, AFirstCopyTakesTheInputsPermissionBits) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     struct stat st;
     ASSERT_EQ(stat((dir_ / "OutData/a.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, c.copy) << std::oct << "umask " << c.umask << ", input " << c.input;
+    EXPECT_EQ(st.st_mode & 07777, c.copy)
+        << std::oct << "umask " << c.umask << ", input " << c.input;
   }
 }
 
@@ -209,7 +213,8 @@ TEST_F(Paraindent, LinksThatLeadNowhereSaySo) {
        "paraindent: OutData/texts: a link to something that does not exist\n"},
       {"gone.txt", "missing.txt", "gone.txt",
        "paraindent: gone.txt: a link to something that does not exist\n"},
-      {"loop.txt", "loop.txt", "loop.txt", "paraindent: loop.txt: a link that leads round in a loop\n"},
+      {"loop.txt", "loop.txt", "loop.txt",
+       "paraindent: loop.txt: a link that leads round in a loop\n"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir_.path() / "OutData");
@@ -333,7 +338,6 @@ TEST_F(Paraindent, SignalsMidRun) {
   }
 }
 
-
 TEST_F(Paraindent, ARunKilledOutrightLeavesNothingBehind) {
   // SIGKILL cannot be caught: what the run leaves must be safe however it
   // ends. Its copy has no name until it is moved over the output, so OutData
@@ -359,7 +363,8 @@ TEST_F(Paraindent, ARunKilledOutrightLeavesNothingBehind) {
     EXPECT_TRUE(now == earlier || now == whole) << "kill " << kill << ": a torn copy";
     // Only a kill in the instant between naming the copy and moving it
     // leaves a name behind, and the next run removes it.
-    for (const std::string& name : TempFiles()) ADD_FAILURE() << "kill " << kill << " left " << name;
+    for (const std::string& name : TempFiles())
+      ADD_FAILURE() << "kill " << kill << " left " << name;
   }
 }
 
@@ -382,8 +387,8 @@ TEST_F(Paraindent, LeftoversOfRunsThatEndedAreRemoved) {
   } leftovers[] = {
       {TempName(ended, 1), true},
       {TempName(earlier_boot, 2), true},
-      {TempName(alive, 3), false},      // this very test, still running
-      {TempName(elsewhere, 4), false},  // another machine's, which cannot be looked at
+      {TempName(alive, 3), false},              // this very test, still running
+      {TempName(elsewhere, 4), false},          // another machine's, which cannot be looked at
       {".paraindent-12345-abcdef.tmp", false},  // says nothing of its maker
   };
   fs::create_directory(dir_.path() / "OutData");

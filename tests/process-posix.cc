@@ -63,7 +63,8 @@ std::string WritingIn(StartedRun* run, const std::string& folder) {
     if (size <= 0) continue;
     const std::string name(target, static_cast<std::size_t>(size));
     if (name.rfind(folder + "/", 0) != 0) continue;
-    std::FILE* info = std::fopen(("/proc/" + std::to_string(run->pid) + "/fdinfo/" + entry->d_name).c_str(), "r");
+    std::FILE* info =
+        std::fopen(("/proc/" + std::to_string(run->pid) + "/fdinfo/" + entry->d_name).c_str(), "r");
     if (!info) continue;
     char line[256];
     while (std::fgets(line, sizeof line, info)) {
@@ -92,7 +93,8 @@ StartedRun* StartProgram(const RunOptions& options) {
   std::vector<char*> argv;
   for (const auto& word : options.wrapper) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const auto& argument : options.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
   // The environment, made here: between fork and exec only calls that take

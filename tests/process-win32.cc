@@ -45,8 +45,9 @@ HANDLE OutputCatcher() {
   GetTempPathA(MAX_PATH, directory);
   GetTempFileNameA(directory, "pit", 0, path);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                     nullptr);
 }
 
 /// What the program printed, exactly.
@@ -151,10 +152,10 @@ StartedRun* StartProgram(const RunOptions& options) {
   // The program takes its command line as UTF-16: names arrive as typed.
   std::wstring wide_command_line = Wide(command_line);
   std::wstring environment = EnvironmentBlock(options);
-  BOOL started = CreateProcessW(Wide(program).c_str(), wide_command_line.data(), nullptr, nullptr,
-                                TRUE, CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT,
-                                environment.data(), Wide(options.directory).c_str(), &startup,
-                                &run->process);
+  BOOL started =
+      CreateProcessW(Wide(program).c_str(), wide_command_line.data(), nullptr, nullptr, TRUE,
+                     CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                     Wide(options.directory).c_str(), &startup, &run->process);
   EXPECT_TRUE(started) << "cannot start " << program << ": error " << GetLastError();
   CloseHandle(input);
   if (output != run->out) CloseHandle(output);

@@ -19,15 +19,15 @@ struct RunOptions {
   std::vector<std::string> arguments;  // after the program's name
   std::string standard_input;          // fed through a pipe; none when empty
   StandardOutput standard_output = StandardOutput::kCaught;
-  std::int64_t file_size_limit = -1;   // bytes any one file may grow to; -1: no limit
-  bool measure_memory = false;         // find the run's peak memory, where the platform can
+  std::int64_t file_size_limit = -1;  // bytes any one file may grow to; -1: no limit
+  bool measure_memory = false;        // find the run's peak memory, where the platform can
   // POSIX only, as a caller can leave them to the program:
   std::vector<int> ignored_signals;    // set to SIG_IGN before the start
   std::vector<int> blocked_signals;    // blocked before the start
   bool stderr_to_closed_pipe = false;  // standard error a pipe nobody reads
-  std::vector<std::string> wrapper;    // a command that runs the program, e.g. strace and its options
-  std::string program;                 // the program to run, when not ProgramPath()
-  int user = -1, group = -1;           // run as this user and group, with no others (by root)
+  std::vector<std::string> wrapper;  // a command that runs the program, e.g. strace and its options
+  std::string program;               // the program to run, when not ProgramPath()
+  int user = -1, group = -1;         // run as this user and group, with no others (by root)
   // The locale the program runs in (LANG and LC_ALL): "C" for messages in
   // English, whatever the machine's, "ja_JP.UTF-8" for Japanese.
   std::string language = "C";
@@ -43,11 +43,11 @@ std::vector<std::pair<std::string, std::string>> ProgramEnvironment(const RunOpt
 
 /// What a run of the program showed.
 struct RunResult {
-  int exit_status = -1;  // -1 when the run ended by a signal
-  int signal = 0;        // the signal that ended it, or 0
-  std::string out;       // what it printed on standard output, as lines
-  std::string out_bytes; // the same exactly as written (where lines end in CR LF, they differ)
-  std::string err;       // and on standard error
+  int exit_status = -1;   // -1 when the run ended by a signal
+  int signal = 0;         // the signal that ended it, or 0
+  std::string out;        // what it printed on standard output, as lines
+  std::string out_bytes;  // the same exactly as written (where lines end in CR LF, they differ)
+  std::string err;        // and on standard error
   std::int64_t peak_memory_kib = -1;  // with measure_memory: the most it held at once, or -1
 };
 

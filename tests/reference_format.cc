@@ -116,8 +116,7 @@ Rules RulesOf(Encoding encoding) {
     case Encoding::kEucJp:
       return {"\xA1\xA1", {"\xA1\xA1", "\xA1\xD6", "\xA1\xCA", "\xA1\xD8"}};
     case Encoding::kUtf8:
-      return {"\xE3\x80\x80",
-              {"\xE3\x80\x80", "\xE3\x80\x8C", "\xEF\xBC\x88", "\xE3\x80\x8E"}};
+      return {"\xE3\x80\x80", {"\xE3\x80\x80", "\xE3\x80\x8C", "\xEF\xBC\x88", "\xE3\x80\x8E"}};
     case Encoding::kUtf16Le:
       return {std::string("\x00\x30", 2),
               {std::string("\x00\x30", 2), "\x0C\x30", "\x08\xFF", "\x0E\x30"}};
@@ -133,11 +132,11 @@ Rules RulesOf(Encoding encoding) {
 bool Decode(const std::string& text, std::u32string* codes) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80        ? 1
-                               : lead >> 5 == 6   ? 2
-                               : lead >> 4 == 14  ? 3
-                               : lead >> 3 == 30  ? 4
-                                                  : 0;
+    const std::size_t length = lead < 0x80       ? 1
+                               : lead >> 5 == 6  ? 2
+                               : lead >> 4 == 14 ? 3
+                               : lead >> 3 == 30 ? 4
+                                                 : 0;
     if (length == 0 || i + length > text.size()) return false;
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -300,11 +299,11 @@ std::string ReferenceFormat(const std::string& input, std::optional<NamedEncodin
   std::vector<std::string> openers = rules.marks;
   const std::u32string set = OpenerSet(settings.openers);
   const std::u32string document = U"\u3000\u300C\u300E\uFF08";
-  const bool is_document = std::all_of(set.begin(), set.end(), [&](char32_t c) {
-    return document.find(c) != std::u32string::npos;
-  }) && std::all_of(document.begin(), document.end(), [&](char32_t c) {
-    return set.find(c) != std::u32string::npos;
-  });
+  const bool is_document =
+      std::all_of(set.begin(), set.end(),
+                  [&](char32_t c) { return document.find(c) != std::u32string::npos; }) &&
+      std::all_of(document.begin(), document.end(),
+                  [&](char32_t c) { return set.find(c) != std::u32string::npos; });
   if (!is_document) {
     openers.clear();
     std::string bytes;

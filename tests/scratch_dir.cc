@@ -27,9 +27,7 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string ScratchDir::operator/(const std::string& name) const {
-  return (path_ / name).string();
-}
+std::string ScratchDir::operator/(const std::string& name) const { return (path_ / name).string(); }
 
 void WriteBytesToFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

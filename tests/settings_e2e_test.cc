@@ -43,7 +43,8 @@ TEST_F(SettingsRun, AWebNovelFolderInEachEncodingFamily) {
       u"\n【あ】\n\n  あ漢あ\n「あ」\n\n　　あ\n\n\n\n［＃あ］\n◇\n\t漢\n\n\n";
   // As the writer expects it: the heading, annotation and mark flush, one
   // indent on each paragraph, the scene break one empty line, nothing else.
-  const std::u16string expected = u"【あ】\r\n　あ漢あ\r\n「あ」\r\n　あ\r\n\r\n［＃あ］\r\n◇\r\n　漢\r\n";
+  const std::u16string expected =
+      u"【あ】\r\n　あ漢あ\r\n「あ」\r\n　あ\r\n\r\n［＃あ］\r\n◇\r\n　漢\r\n";
   const std::string settings =
       "# A web novel\n"
       "openers = \"wide\"\n"
@@ -51,7 +52,7 @@ TEST_F(SettingsRun, AWebNovelFolderInEachEncodingFamily) {
       "leading-spaces = \"normalise\"\n";
   struct Family {
     Encoding encoding;
-    std::string mark;          // the byte-order mark the files open with
+    std::string mark;           // the byte-order mark the files open with
     std::string encoding_line;  // in the settings file, for what is never detected
   } families[] = {
       {Encoding::kShiftJis, "", ""},
@@ -132,7 +133,9 @@ TEST_F(SettingsRun, ABadSettingsFileIsRefusedAndNothingIsTouched) {
 TEST_F(SettingsRun, AMarkAgainstTheEncodingOfASettingsFileNamesTheFile) {
   fs::create_directories(dir_.path() / "novel");
   Put("novel/paraindent.toml", "encoding = \"euc-jp\"\n");
-  Put("novel/le.txt", std::string("\xFF\xFE" "a\0\n\0", 6));
+  Put("novel/le.txt", std::string("\xFF\xFE"
+                                  "a\0\n\0",
+                                  6));
   ExpectFailure(Run({"novel/le.txt"}), 1,
                 AsShownInMessages("paraindent: novel/le.txt: this file opens with a UTF-16 LE "
                                   "byte-order mark; it cannot be read as EUC-JP, the encoding " +
@@ -150,14 +153,16 @@ TEST_F(SettingsRun, ATextThatReadsAsAnotherEncodingThanASettingsFileNamesIsSaid)
   // Made as named (the user may know better), and the file that named it said.
   RunResult run = Run({"novel/a.txt"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, AsShownInMessages("paraindent: novel/a.txt: warning: formatted as EUC-JP, as " +
-                                       Native("novel/paraindent.toml") +
-                                       ":1 names, but it reads as Shift_JIS\n"));
+  EXPECT_EQ(
+      run.err,
+      AsShownInMessages("paraindent: novel/a.txt: warning: formatted as EUC-JP, as " +
+                        Native("novel/paraindent.toml") + ":1 names, but it reads as Shift_JIS\n"));
   EXPECT_EQ(Get("OutData/novel/a.txt"), "\xA1\xA1\x82\xA0\x82\xA2\x82\xA4\r\n");
   run = Run({"-e", "euc-jp", "novel/a.txt"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, "paraindent: novel/a.txt: warning: formatted as EUC-JP, as named, but it reads "
-                     "as Shift_JIS\n");
+  EXPECT_EQ(run.err,
+            "paraindent: novel/a.txt: warning: formatted as EUC-JP, as named, but it reads "
+            "as Shift_JIS\n");
 }
 
 TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
@@ -191,13 +196,14 @@ TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
   RunResult shown = Run({"--show-settings", "novel"});
   EXPECT_EQ(shown.exit_status, 0) << shown.err;
   std::vector<std::string> headings;
-  for (std::size_t at = 0; (at = shown.out.find("# settings for ", at)) != std::string::npos; ++at) {
+  for (std::size_t at = 0; (at = shown.out.find("# settings for ", at)) != std::string::npos;
+       ++at) {
     headings.push_back(shown.out.substr(at, shown.out.find('\n', at) - at));
   }
-  EXPECT_EQ(headings, (std::vector<std::string>{
-                          "# settings for novel: " + Native("novel/paraindent.toml"),
-                          "# settings for " + Native("novel/part2") + ": " +
-                              Native("novel/part2/paraindent.toml")}))
+  EXPECT_EQ(headings,
+            (std::vector<std::string>{"# settings for novel: " + Native("novel/paraindent.toml"),
+                                      "# settings for " + Native("novel/part2") + ": " +
+                                          Native("novel/part2/paraindent.toml")}))
       << shown.out;
   fs::remove_all(dir_.path() / "novel/part2");
   RunResult run = Run({"novel/part1/a.txt"});
@@ -218,9 +224,9 @@ TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
   const std::string home = Absolute("home"), config = Absolute("config"),
                     appdata = Absolute("appdata");
 #ifdef _WIN32
-  EXPECT_EQ(FileFor("a.txt", {{"APPDATA", appdata}}),
-            AsShownInMessages("# settings for a.txt: " + appdata +
-                              "\\paraindent\\paraindent.toml"));
+  EXPECT_EQ(
+      FileFor("a.txt", {{"APPDATA", appdata}}),
+      AsShownInMessages("# settings for a.txt: " + appdata + "\\paraindent\\paraindent.toml"));
 #else
   EXPECT_EQ(FileFor("a.txt", {{"XDG_CONFIG_HOME", config}, {"HOME", home}}),
             "# settings for a.txt: " + config + "/paraindent/paraindent.toml");
@@ -233,19 +239,19 @@ TEST_F(SettingsRun, OneFileAppliesAndTheCommandLineWins) {
 }
 
 TEST_F(SettingsRun, ShowSettingsSaysWhereEachCameFrom) {
-  Put("paraindent.toml", "\xEF\xBB\xBF# Notepad's mark\nopeners = \"wide\\\"―\"\nencoding = \"SJIS\"\n");
+  Put("paraindent.toml",
+      "\xEF\xBB\xBF# Notepad's mark\nopeners = \"wide\\\"―\"\nencoding = \"SJIS\"\n");
   const std::string before = Tree();
   RunResult run = Run({"--show-settings", "--line-ends=lf", "a.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, AsShownInMessages(
-            "# settings for a.txt: paraindent.toml\n"
-            "openers = \"wide\\\"―\"             # paraindent.toml:2\n"
-            "blank-lines = \"drop\"            # default\n"
-            "scene-break = 2                 # default\n"
-            "leading-spaces = \"keep\"         # default\n"
-            "line-ends = \"lf\"                # the command line\n"
-            "encoding = \"shift_jis\"          # paraindent.toml:3\n"));
+  EXPECT_EQ(run.out, AsShownInMessages("# settings for a.txt: paraindent.toml\n"
+                                       "openers = \"wide\\\"―\"             # paraindent.toml:2\n"
+                                       "blank-lines = \"drop\"            # default\n"
+                                       "scene-break = 2                 # default\n"
+                                       "leading-spaces = \"keep\"         # default\n"
+                                       "line-ends = \"lf\"                # the command line\n"
+                                       "encoding = \"shift_jis\"          # paraindent.toml:3\n"));
   EXPECT_EQ(Tree(), before) << "it formats nothing";
   // A name is shown as messages show it: no byte of it drives the terminal.
   run = Run({"--show-settings", "a\x1b[31m.txt"});

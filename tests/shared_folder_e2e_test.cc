@@ -151,20 +151,24 @@ TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
     MakeFile(project_ + "/Documents/thesis.txt", "PLANTED\n", other_, 0644);
   };
   // Once for each file the walk finds: the planted one and story.txt.
-  const std::string out_data_refused =
-      project_ + "/OutData: a link owned by another user (uid " + Uid(other_) +
-      "); it is not followed\n" + project_ + "/OutData: a link owned by another user (uid " +
-      Uid(other_) + "); it is not followed\n";
+  const std::string out_data_refused = project_ + "/OutData: a link owned by another user (uid " +
+                                       Uid(other_) + "); it is not followed\n" + project_ +
+                                       "/OutData: a link owned by another user (uid " +
+                                       Uid(other_) + "); it is not followed\n";
   struct Case {
     const char* what;
     std::function<void()> plant;
     bool by_root;  // run by root rather than the owner
     std::vector<std::string> arguments;
-    std::string message;  // after "paraindent: "
+    std::string message;               // after "paraindent: "
     std::vector<std::string> written;  // below the project's OutData
   } cases[] = {
-      {"OutData a link to the owner's home, Documents/thesis.txt planted", plant_out_data_link,
-       false, {project_}, out_data_refused, {}},
+      {"OutData a link to the owner's home, Documents/thesis.txt planted",
+       plant_out_data_link,
+       false,
+       {project_},
+       out_data_refused,
+       {}},
       {"the same, run by root", plant_out_data_link, true, {project_}, out_data_refused, {}},
       {"a link below OutData, to the owner's Documents",
        [&] {
@@ -173,21 +177,23 @@ TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
          MakeFolder(project_ + "/Documents", other_, 0755);
          MakeFile(project_ + "/Documents/thesis.txt", "PLANTED\n", other_, 0644);
        },
-       false, {project_},
+       false,
+       {project_},
        project_ + "/OutData/Documents: a link owned by another user (uid " + Uid(other_) +
            "); it is not followed\n",
        {"Documents", "story.txt"}},
       {"a .txt link to the owner's private key, in a folder walked",
        [&] { MakeLink(project_ + "/appendix.txt", home_ + "/.ssh/id_ed25519", other_); },
-       false, {project_},
+       false,
+       {project_},
        project_ + "/appendix.txt: a link owned by another user (uid " + Uid(other_) +
            "); it is not followed\n",
        {"story.txt"}},
       {"the same link named on the command line",
        [&] { MakeLink(project_ + "/appendix.txt", home_ + "/.ssh/id_ed25519", other_); },
-       false, {"appendix.txt", "story.txt"},
-       "appendix.txt: a link owned by another user (uid " + Uid(other_) +
-           "); it is not followed\n",
+       false,
+       {"appendix.txt", "story.txt"},
+       "appendix.txt: a link owned by another user (uid " + Uid(other_) + "); it is not followed\n",
        {"story.txt"}},
       {"the owner's own link, moved into OutData's place by the other user",
        [&] {
@@ -195,13 +201,15 @@ TEST_F(SharedFolder, LinksAnotherUserPlantedAreNotFollowed) {
          ASSERT_EQ(rename((project_ + "/docs").c_str(), (project_ + "/OutData").c_str()), 0);
          MakeFile(project_ + "/thesis.txt", "PLANTED\n", other_, 0644);
        },
-       false, {project_},
+       false,
+       {project_},
        project_ + "/OutData: a link in a folder anyone may write to; it is not followed\n" +
            project_ + "/OutData: a link in a folder anyone may write to; it is not followed\n",
        {}},
       {"a folder on the way to a name is another user's link",
        [&] { MakeLink(project_ + "/drafts", home_ + "/Documents", other_); },
-       false, {"drafts/thesis.txt"},
+       false,
+       {"drafts/thesis.txt"},
        "drafts/thesis.txt: drafts is a link owned by another user (uid " + Uid(other_) +
            "); it is not followed\n",
        {}},
@@ -263,7 +271,8 @@ TEST_F(SharedFolder, ACopyIsNeverMoreOpenThanItsInput) {
       {"a first copy of a private manuscript", 0600, nullptr, 0, 0600},
       {"a first copy of a shared one, execute bits left out", 0755, nullptr, 0, 0644},
       {"another user's earlier copy, readable by all, lends nothing", 0600, &other_, 0666, 0600},
-      {"the owner's earlier copy, from before the input was made private", 0600, &owner_, 0644, 0600},
+      {"the owner's earlier copy, from before the input was made private", 0600, &owner_, 0644,
+       0600},
       {"the owner's earlier copy keeps its narrower bits", 0644, &owner_, 0640, 0640},
   };
   // A first copy's bits are under the umask, which the run inherits.
@@ -275,7 +284,8 @@ TEST_F(SharedFolder, ACopyIsNeverMoreOpenThanItsInput) {
     // OutData made by the other user, open to all, as in a team folder.
     MakeFolder(project_ + "/OutData", other_, 0777);
     ASSERT_EQ(chmod((project_ + "/story.txt").c_str(), c.input), 0);
-    if (c.earlier_owner) MakeFile(project_ + "/OutData/story.txt", "old\n", *c.earlier_owner, c.earlier);
+    if (c.earlier_owner)
+      MakeFile(project_ + "/OutData/story.txt", "old\n", *c.earlier_owner, c.earlier);
     const RunResult run = RunAsOwner(project_, {"story.txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     const struct stat copy = Stat(project_ + "/OutData/story.txt");
@@ -293,7 +303,8 @@ TEST_F(SharedFolder, FoldersOfAnotherUsersLendTheirReadersNothing) {
   const auto other_can_read = [&](const std::string& path) {
     const pid_t child = fork();
     if (child == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(other_.gid) != 0 || setuid(other_.uid) != 0) _exit(2);
+      if (setgroups(0, nullptr) != 0 || setgid(other_.gid) != 0 || setuid(other_.uid) != 0)
+        _exit(2);
       _exit(open(path.c_str(), O_RDONLY) >= 0 ? 0 : 1);
     }
     int status = 0;
@@ -331,26 +342,38 @@ TEST_F(SharedFolder, FoldersOfAnotherUsersLendTheirReadersNothing) {
          MakeFolder(project_ + "/OutData", other_, 02777);
          return true;
        },
-       {"diary.txt"}, diary, project_ + "/OutData/diary.txt", 0600},
+       {"diary.txt"},
+       diary,
+       project_ + "/OutData/diary.txt",
+       0600},
       {"the same, a manuscript all may read keeps its bits, never its group more than all",
        [&] {
          MakeFolder(project_ + "/OutData", other_, 02777);
          return chmod(diary.c_str(), 0664) == 0;
        },
-       {"diary.txt"}, "", project_ + "/OutData/diary.txt", 0644},
+       {"diary.txt"},
+       "",
+       project_ + "/OutData/diary.txt",
+       0644},
       {"another user's OutData, with an access list giving them all by default",
        [&] {
          MakeFolder(project_ + "/OutData", other_, 0777);
          return grant_other_by_default(project_ + "/OutData");
        },
-       {"diary.txt"}, diary, project_ + "/OutData/diary.txt", 0},
+       {"diary.txt"},
+       diary,
+       project_ + "/OutData/diary.txt",
+       0},
       {"a private folder's file, its copy in a folder made for it",
        [&] {
          MakeFolder(project_ + "/private", owner_, 0700);
          MakeFile(project_ + "/private/notes.txt", Line + "\n", owner_, 0644);
          return true;
        },
-       {"private"}, project_ + "/private/notes.txt", project_ + "/OutData/private/notes.txt", 0},
+       {"private"},
+       project_ + "/private/notes.txt",
+       project_ + "/OutData/private/notes.txt",
+       0},
       {"the same, in a folder another user made for it beforehand",
        [&] {
          MakeFolder(project_ + "/private", owner_, 0700);
@@ -359,7 +382,10 @@ TEST_F(SharedFolder, FoldersOfAnotherUsersLendTheirReadersNothing) {
          MakeFolder(project_ + "/OutData/private", other_, 0777);
          return true;
        },
-       {"private"}, project_ + "/private/notes.txt", project_ + "/OutData/private/notes.txt", 0},
+       {"private"},
+       project_ + "/private/notes.txt",
+       project_ + "/OutData/private/notes.txt",
+       0},
       {"a folder made below their set-group-ID OutData, listed by nobody the input's is not",
        [&] {
          MakeFolder(project_ + "/private", owner_, 0750);
@@ -367,7 +393,10 @@ TEST_F(SharedFolder, FoldersOfAnotherUsersLendTheirReadersNothing) {
          MakeFolder(project_ + "/OutData", other_, 02777);
          return true;
        },
-       {"private"}, project_ + "/private", project_ + "/OutData/private", 0},
+       {"private"},
+       project_ + "/private",
+       project_ + "/OutData/private",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,7 +435,8 @@ TEST_F(SharedFolder, SettingsFilesOfOtherUsersAreNotObeyed) {
     std::function<void()> plant;
     std::string warning;  // "" when the planted file is obeyed
   } cases[] = {
-      {"a file of another user's", [&] { MakeFile(planted, "encoding = \"utf-16le\"\n", other_, 0644); },
+      {"a file of another user's",
+       [&] { MakeFile(planted, "encoding = \"utf-16le\"\n", other_, 0644); },
        "not used: owned by another user (uid " + Uid(other_) + ")"},
       {"a file of another user's that the owner cannot read",
        [&] { MakeFile(planted, "encoding = \"utf-16le\"\n", other_, 0600); },
@@ -446,7 +476,8 @@ TEST_F(SharedFolder, SettingsFilesOfOtherUsersAreNotObeyed) {
   fs::remove_all(planted);
   for (const User& user : {User{0, 0}, owner_}) {
     fs::remove_all(mine + "/paraindent.toml");
-    MakeFile(mine + "/paraindent.toml", "blank-lines = \"drop\"\nencoding = \"shift_jis\"\n", user, 0644);
+    MakeFile(mine + "/paraindent.toml", "blank-lines = \"drop\"\nencoding = \"shift_jis\"\n", user,
+             0644);
     const RunResult run = RunAsOwner(mine, {"a.txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");

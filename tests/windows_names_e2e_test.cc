@@ -66,7 +66,8 @@ TEST_F(Paraindent, AWildcardPassesOverAFileWithADevicesName) {
   CloseHandle(file);
   RunResult run = Run({"*.txt"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "paraindent: aux.txt: aux.txt is a device name, not a file; it is passed over\n");
+  EXPECT_EQ(run.err,
+            "paraindent: aux.txt: aux.txt is a device name, not a file; it is passed over\n");
   EXPECT_EQ(Get("OutData/a.txt"), IndentBytes + "\x82\xA0\r\n");
   DeleteFileW(aux.c_str());
 }
@@ -75,8 +76,12 @@ TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
   // Explorer gives the full path, and the program starts in a folder of its own.
   fs::create_directories(dir_.path() / "my drafts");
   fs::create_directories(dir_.path() / "program");
-  Put("my drafts/a.txt", "\x82\xA0" "a\r\n");
-  Put("my drafts/b.txt", "\x82\xA0" "b\r\n");
+  Put("my drafts/a.txt",
+      "\x82\xA0"
+      "a\r\n");
+  Put("my drafts/b.txt",
+      "\x82\xA0"
+      "b\r\n");
   const std::string drive_path = dir_.path().string() + "\\my drafts\\a.txt";
   // The same folder by a name rooted on the current drive: \users\...\b.txt.
   const std::string rooted = dir_.path().string().substr(2) + "\\my drafts\\b.txt";
@@ -86,8 +91,12 @@ TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
   RunResult run = RunProgram(options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Get("my drafts/OutData/a.txt"), IndentBytes + "\x82\xA0" "a\r\n");
-  EXPECT_EQ(Get("my drafts/OutData/b.txt"), IndentBytes + "\x82\xA0" "b\r\n");
+  EXPECT_EQ(Get("my drafts/OutData/a.txt"), IndentBytes +
+                                                "\x82\xA0"
+                                                "a\r\n");
+  EXPECT_EQ(Get("my drafts/OutData/b.txt"), IndentBytes +
+                                                "\x82\xA0"
+                                                "b\r\n");
   EXPECT_EQ(Tree(),
             "my drafts/\nmy drafts/OutData/\nmy drafts/OutData/a.txt (7)\n"
             "my drafts/OutData/b.txt (7)\nmy drafts/a.txt (5)\nmy drafts/b.txt (5)\nprogram/\n");
@@ -96,22 +105,30 @@ TEST_F(Paraindent, ADroppedFileIsWrittenBesideIt) {
   Put("my drafts/OutData", "a file");
   const std::string folder = "\\my drafts\\OutData: Not a directory\n";
   ExpectFailure(RunProgram(options), 1,
-                "paraindent: " + dir_.path().string() + folder + "paraindent: " +
-                    dir_.path().string().substr(2) + folder);
+                "paraindent: " + dir_.path().string() + folder +
+                    "paraindent: " + dir_.path().string().substr(2) + folder);
 }
 
 TEST_F(Paraindent, BackslashesAndSlashesBothWork) {
   fs::create_directories(dir_.path() / "OutData" / "texts");
   fs::create_directory(dir_.path() / "texts");
-  Put("texts/a.txt", "\x82\xA0" "a\n");
-  Put("texts/b.txt", "\x82\xA0" "b\n");
+  Put("texts/a.txt",
+      "\x82\xA0"
+      "a\n");
+  Put("texts/b.txt",
+      "\x82\xA0"
+      "b\n");
   for (std::string name : {"texts\\a.txt", "texts/b.txt"}) {
     RunResult run = Run({name});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
-  EXPECT_EQ(Get("OutData/texts/a.txt"), IndentBytes + "\x82\xA0" "a\r\n");
-  EXPECT_EQ(Get("OutData/texts/b.txt"), IndentBytes + "\x82\xA0" "b\r\n");
+  EXPECT_EQ(Get("OutData/texts/a.txt"), IndentBytes +
+                                            "\x82\xA0"
+                                            "a\r\n");
+  EXPECT_EQ(Get("OutData/texts/b.txt"), IndentBytes +
+                                            "\x82\xA0"
+                                            "b\r\n");
   EXPECT_EQ(Tree(),
             "OutData/\nOutData/texts/\nOutData/texts/a.txt (7)\nOutData/texts/b.txt (7)\n"
             "texts/\ntexts/a.txt (4)\ntexts/b.txt (4)\n");
@@ -184,8 +201,9 @@ std::string GiveToAnotherUser(const fs::path& folder, const std::string& name) {
 TempMaker EndedRun() {
   TempMaker ended = ThisRun();
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE none = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE none =
+      CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -220,9 +238,9 @@ TEST_F(Paraindent, LeftoversOfEndedRunsAreRemoved) {
     bool removed;
   } leftovers[] = {
       {TempName(ended, 1), true},
-      {TempName(reused, 2), true},      // this test's process number, now another process's
-      {TempName(alive, 3), false},      // this very test, still running
-      {TempName(elsewhere, 4), false},  // another machine's, which cannot be looked at
+      {TempName(reused, 2), true},              // this test's process number, now another process's
+      {TempName(alive, 3), false},              // this very test, still running
+      {TempName(elsewhere, 4), false},          // another machine's, which cannot be looked at
       {".paraindent-12345-abcdef.tmp", false},  // says nothing of its maker
   };
   fs::create_directory(dir_.path() / "OutData");
@@ -300,7 +318,8 @@ TEST_F(Paraindent, AnotherUsersSettingsAndLeftoversAreLeftAlone) {
   const struct {
     std::string language, warning;
   } cases[] = {
-      {"C", "paraindent: paraindent.toml: warning: not used: owned by another user (" + owner + ")\n"},
+      {"C",
+       "paraindent: paraindent.toml: warning: not used: owned by another user (" + owner + ")\n"},
       {"ja_JP.UTF-8",
        AsShownInMessages("paraindent: paraindent.toml: 警告: ほかのユーザー（" + owner +
                          "）のファイルなので、設定ファイルとして使いません\n")},

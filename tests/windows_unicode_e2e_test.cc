@@ -138,8 +138,9 @@ TEST_F(UnicodeNames, APatternWhoseFolderDoesNotExistSaysSo) {
   // still formatted.
   RunOptions options = Options({U8(u8"無い\\*.txt"), "a.txt"});
   options.language = "ja_JP.UTF-8";
-  ExpectFailure(RunProgram(options), 1,
-                AsShownInMessages(U8(u8"paraindent: 無い\\*.txt: 「無い」というフォルダーはありません\n")));
+  ExpectFailure(
+      RunProgram(options), 1,
+      AsShownInMessages(U8(u8"paraindent: 無い\\*.txt: 「無い」というフォルダーはありません\n")));
   EXPECT_EQ(GetU8("OutData/a.txt"), IndentBytes + "\x82\xA0x\r\n");
 }
 
@@ -148,7 +149,9 @@ TEST_F(UnicodeNames, ADrivePathIsFormattedBesideItsFile) {
   fs::create_directories(PathOf("work"));
   fs::create_directories(PathOf(U8(u8"草稿")));
   PutU8(U8(u8"草稿/恋♡.txt"), "\x82\xA0\n");
-  PutU8(U8(u8"草稿/b.txt"), "\x82\xA0" "b\n");
+  PutU8(U8(u8"草稿/b.txt"),
+        "\x82\xA0"
+        "b\n");
   const std::u8string folder = (dir_.path() / u8"草稿").u8string();
   const std::string drafts(folder.begin(), folder.end());
   ASSERT_EQ(drafts.substr(1, 2), ":\\") << drafts;
@@ -158,7 +161,9 @@ TEST_F(UnicodeNames, ADrivePathIsFormattedBesideItsFile) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(GetU8(U8(u8"草稿/OutData/恋♡.txt")), IndentBytes + "\x82\xA0\r\n");
-  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/b.txt")), IndentBytes + "\x82\xA0" "b\r\n");
+  EXPECT_EQ(GetU8(U8(u8"草稿/OutData/b.txt")), IndentBytes +
+                                                   "\x82\xA0"
+                                                   "b\r\n");
   EXPECT_TRUE(fs::is_empty(PathOf("work")));
 }
 
@@ -169,10 +174,17 @@ TEST_F(UnicodeNames, MessagesAreInTheConsoleCodePage) {
   // look-alike 'e', which would name another file.
   std::string cafe;
   switch (page) {
-    case 65001: cafe = U8(u8"café"); break;
-    case 1252: cafe = "caf\xe9"; break;
-    case 932: cafe = "caf?"; break;
-    default: GTEST_SKIP() << "no expectation for code page " << page;
+    case 65001:
+      cafe = U8(u8"café");
+      break;
+    case 1252:
+      cafe = "caf\xe9";
+      break;
+    case 932:
+      cafe = "caf?";
+      break;
+    default:
+      GTEST_SKIP() << "no expectation for code page " << page;
   }
   PutU8("cafe-missing.txt", "x\n");
   ExpectFailureStartingWith(Run({U8(u8"café-missing.txt")}), 1,

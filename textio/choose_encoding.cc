@@ -61,7 +61,7 @@ bool HoldsMoreThanLineEnds(const unsigned char* bytes, std::size_t size) {
 /// it is made.
 struct ChoiceProgress {
   LineCounter passed{Encoding::kShiftJis};  // the text passed over, when it was
-  bool skipped = false;          // bytes were passed over: the reader is past the start
+  bool skipped = false;                     // bytes were passed over: the reader is past the start
   bool cr_known = false;
   bool lines_hold_text = false;  // the ASCII passed over holds more than line ends
   std::size_t want = DetectionWindow + 4;
@@ -118,8 +118,7 @@ Choice JudgeText(TextLineReader* reader, ChoiceProgress* progress, Detection* de
         }
       }
       const std::size_t window = std::min(text - first, Reach);
-      const Judgement judgement =
-          JudgeWindow(head + first, window, ends && text - first <= Reach);
+      const Judgement judgement = JudgeWindow(head + first, window, ends && text - first <= Reach);
       judged.encoding = judgement.encoding;
       judged.guessed = judgement.weak;
       at.doubtful = judgement.weak || judgement.ill_formed.count > 0 || !judgement.evidence;
@@ -181,7 +180,8 @@ Choice DetectUnmarked(TextLineReader* reader, ChoiceProgress* progress, Detectio
   std::size_t size;
   bool whole, waiting;
   *by_bytes = false;
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err))
+    return Choice::kRefused;
   if (waiting) return Choice::kLater;
   // NULs are looked for on the raw bytes, before an end mark cuts anything.
   switch (LookForNul(head, std::min(size, DetectionWindow))) {
@@ -207,7 +207,8 @@ Choice DetectUnmarked(TextLineReader* reader, ChoiceProgress* progress, Detectio
   // Bytes that read as no Japanese may be UTF-16 with no NUL in its window
   // (kana and kanji, no ASCII, no indent) and no line end: its units tell,
   // before a copy is made that puts a Shift_JIS indent before UTF-16 text.
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err))
+    return Choice::kRefused;
   if (waiting) return Choice::kLater;
   const NulReading units = ReadUtf16ByCharacters(head, std::min(size, DetectionWindow));
   if (units == NulReading::kNone) return Choice::kChosen;
@@ -240,7 +241,8 @@ Choice EncodingChoice::Choose(TextLineReader* reader, const std::optional<NamedE
   const unsigned char* head;
   std::size_t size;
   bool whole, waiting;
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err))
+    return Choice::kRefused;
   if (waiting) return Choice::kLater;
   std::optional<Encoding> marked;
   switch (FindByteOrderMark(head, size)) {
@@ -310,7 +312,8 @@ Choice EncodingChoice::Choose(TextLineReader* reader, const std::optional<NamedE
     // UTF-16, of ill-formed bytes; and, after a UTF-8 mark, of NULs, which
     // no text in a byte encoding holds. The head is taken again: the
     // judging may have read further on.
-    if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err)) return Choice::kRefused;
+    if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err))
+      return Choice::kRefused;
     if (waiting) return Choice::kLater;
     const unsigned char* text = head + chosen.bom_size;
     if (marked && TableOf(chosen.encoding).unit == 1 &&
@@ -373,13 +376,13 @@ std::vector<Error> WarningsOf(const Detection& detection, const TextEnd& end) {
     warnings.push_back(Error(Fault::kUtf16WithoutMark, {table.display_name, table.name}));
   }
   if (detection.ill_formed > 0) {
-    warnings.push_back(Error(Fault::kIllFormedBytes,
-                             {std::to_string(detection.ill_formed_line), table.display_name,
-                              std::to_string(detection.ill_formed)}));
+    warnings.push_back(
+        Error(Fault::kIllFormedBytes, {std::to_string(detection.ill_formed_line),
+                                       table.display_name, std::to_string(detection.ill_formed)}));
   }
   if (end.at_mark && !end.only_marks_after) {
-    warnings.push_back(Error(Fault::kTextCutAtEndMark,
-                             {std::to_string(end.mark_offset + 1), std::to_string(end.bytes_after)}));
+    warnings.push_back(Error(Fault::kTextCutAtEndMark, {std::to_string(end.mark_offset + 1),
+                                                        std::to_string(end.bytes_after)}));
   }
   return warnings;
 }

@@ -28,8 +28,8 @@ struct Outcome {
 
 /// The decision on `input`, read from a file (which can be read again) or a
 /// pipe, and the first piece the reader then hands out.
-Outcome Choose(const std::string& input, std::optional<NamedEncoding> named = {},
-               bool pipe = false, std::size_t read_size = TextLineReader::DefaultReadSize) {
+Outcome Choose(const std::string& input, std::optional<NamedEncoding> named = {}, bool pipe = false,
+               std::size_t read_size = TextLineReader::DefaultReadSize) {
   MemorySource file(input, read_size);
   PipeSource stream(input, read_size);
   TextLineReader reader(read_size);
@@ -60,13 +60,16 @@ NamedEncoding Named(const char* label) {
 
 // A few lines of Japanese, the same words in each encoding: 「あいうえお」
 // and 漢字の文です。
-const std::string Utf8Text = "\xE3\x80\x8C\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88"
-                             "\xE3\x81\x8A\xE3\x80\x8D\r\n\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xAE"
-                             "\xE6\x96\x87\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82\r\n";
-const std::string ShiftJisText = "\x81\x75\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x81\x76\r\n"
-                                 "\x8A\xBF\x8E\x9A\x82\xCC\x95\xB6\x82\xC5\x82\xB7\x81\x42\r\n";
-const std::string EucJpText = "\xA1\xD6\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\xA1\xD7\r\n"
-                              "\xB4\xC1\xBB\xFA\xA4\xCE\xCA\xB8\xA4\xC7\xA4\xB9\xA1\xA3\r\n";
+const std::string Utf8Text =
+    "\xE3\x80\x8C\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88"
+    "\xE3\x81\x8A\xE3\x80\x8D\r\n\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xAE"
+    "\xE6\x96\x87\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82\r\n";
+const std::string ShiftJisText =
+    "\x81\x75\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x81\x76\r\n"
+    "\x8A\xBF\x8E\x9A\x82\xCC\x95\xB6\x82\xC5\x82\xB7\x81\x42\r\n";
+const std::string EucJpText =
+    "\xA1\xD6\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\xA1\xD7\r\n"
+    "\xB4\xC1\xBB\xFA\xA4\xCE\xCA\xB8\xA4\xC7\xA4\xB9\xA1\xA3\r\n";
 
 std::string Repeated(const std::string& text, int count) {
   std::string repeated;
@@ -77,7 +80,8 @@ std::string Repeated(const std::string& text, int count) {
 /// UTF-16 text in the other byte order.
 std::string Swapped(const std::string& units) {
   std::string swapped;
-  for (std::size_t i = 0; i + 1 < units.size(); i += 2) swapped += std::string{units[i + 1], units[i]};
+  for (std::size_t i = 0; i + 1 < units.size(); i += 2)
+    swapped += std::string{units[i + 1], units[i]};
   return swapped;
 }
 
@@ -145,8 +149,9 @@ TEST(ChooseEncoding, MarksAndNames) {
 
 TEST(ChooseEncoding, NulBytesMakeUtf16OrNoText) {
   const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10", 20);
-  const std::string pdf = std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Length 5 >>\nstream\n") +
-                          std::string("\0\x01\x02\0\xFF", 5) + "\nendstream\n";
+  const std::string pdf =
+      std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Length 5 >>\nstream\n") +
+      std::string("\0\x01\x02\0\xFF", 5) + "\nendstream\n";
   // U+3000 (the indent) has a NUL low byte: 00 30 in little-endian order.
   const std::string le = std::string("\x00\x30\x42\x30\x0D\x00\x0A\x00\x00\x30\x44\x30", 12);
   const std::string be = Swapped(le);
@@ -172,10 +177,18 @@ TEST(ChooseEncoding, NulBytesMakeUtf16OrNoText) {
       {le, Named("euc-jp"), Fault::kNotText, {}, false},
       {png, Named("utf-16le"), Fault::kNone, Encoding::kUtf16Le, false},  // named: read as told
       // A NUL past the first 64 KiB passes through, as ever.
-      {std::string(70000, 'a') + std::string("\0b\n", 3), {}, Fault::kNone, Encoding::kShiftJis, false},
+      {std::string(70000, 'a') + std::string("\0b\n", 3),
+       {},
+       Fault::kNone,
+       Encoding::kShiftJis,
+       false},
       // After a UTF-8 mark as after none; a UTF-16 mark says NULs are to come.
       {"\xEF\xBB\xBF" + std::string(5000, '\0'), {}, Fault::kNotText, {}, false},
-      {"\xEF\xBB\xBF" + Utf8Text + std::string(1, '\0'), Named("utf-8"), Fault::kNotText, {}, false},
+      {"\xEF\xBB\xBF" + Utf8Text + std::string(1, '\0'),
+       Named("utf-8"),
+       Fault::kNotText,
+       {},
+       false},
       {"\xFF\xFE" + le, {}, Fault::kNone, Encoding::kUtf16Le, false},
       // UTF-16 with no line end in its window, told by its characters, NULs
       // or none: never a Shift_JIS indent before UTF-16 text.
@@ -200,8 +213,8 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
   while (long_preface.size() < (1 << 20) + 200000) long_preface += ascii_line;
   // 65,533 ASCII bytes, CR LF, then 紂王の話。 in Shift_JIS: its first bytes
   // (E1 F0) would start a three-byte UTF-8 character cut by the window's edge.
-  const std::string edge = std::string(65533, 'a') + "\r\n" +
-                           "\xE1\xF0\x89\xA4\x82\xCC\x98\x62\x81\x42\r\n";
+  const std::string edge =
+      std::string(65533, 'a') + "\r\n" + "\xE1\xF0\x89\xA4\x82\xCC\x98\x62\x81\x42\r\n";
   struct Case {
     const char* what;
     std::string input;
@@ -222,8 +235,8 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
       {"ASCII, then UTF-8, from a pipe", preface + Utf8Text, true, Encoding::kUtf8, false},
       {"a megabyte of ASCII, then UTF-8", long_preface + Utf8Text, false, Encoding::kUtf8, false},
       {"a megabyte of ASCII", long_preface, false, Encoding::kShiftJis, false, true},
-      {"a letter, then more than a megabyte of line ends", "x" + Repeated("\r\n", 600000),
-       false, Encoding::kShiftJis, false, true},
+      {"a letter, then more than a megabyte of line ends", "x" + Repeated("\r\n", 600000), false,
+       Encoding::kShiftJis, false, true},
       {"more than a megabyte of line ends", Repeated("\r\n", 600000), false, Encoding::kShiftJis,
        false},
       // A pipe cannot be read again: past the look-ahead, the choice is made
@@ -234,7 +247,8 @@ TEST(ChooseEncoding, TheTextDecidesFromItsFirstNonAsciiBytes) {
       {"halfwidth katakana", std::string(200, '\xB1') + "\xB2\xB3\xB4\r\n", false,
        Encoding::kShiftJis, false},
       // Text after an end mark is no evidence.
-      {"UTF-8 after the end mark", "ab\r\n\x1A" + Utf8Text, false, Encoding::kShiftJis, false, true},
+      {"UTF-8 after the end mark", "ab\r\n\x1A" + Utf8Text, false, Encoding::kShiftJis, false,
+       true},
   };
   for (const auto& c : cases) {
     for (std::size_t read_size : {std::size_t{7}, TextLineReader::DefaultReadSize}) {
@@ -317,7 +331,9 @@ TEST(ChooseEncoding, IllFormedBytesAreCountedAndPlaced) {
       {stray, Encoding::kUtf8, 1, 3},
       {cut, Encoding::kUtf8, 1, 5},
       {lone, Encoding::kUtf16Le, 1, 2},
-      {"\xEF\xBB\xBF" "a\n\xFF\n", Encoding::kUtf8, 1, 2},  // UTF-8 by its mark
+      {"\xEF\xBB\xBF"
+       "a\n\xFF\n",
+       Encoding::kUtf8, 1, 2},  // UTF-8 by its mark
       {Utf8Text, Encoding::kUtf8, 0, 0},
   };
   for (const auto& c : cases) {

@@ -97,39 +97,70 @@ constexpr Step ShiftJisStep(std::uint32_t state, unsigned byte) {
     if (byte < 0x80 || In(byte, 0xA1, 0xDF)) return {};  // halfwidth katakana: no evidence
     if (byte == 0x80 || byte == 0xA0 || byte >= 0xFD) return {kSjisStart, 0, 1};
     switch (byte) {
-      case 0x81: return {kSjis81};
-      case 0x82: return {kSjis82};
-      case 0x83: return {kSjis83};
-      case 0x84: return {kSjis84};
-      case 0x87: return {kSjis87};
-      case 0x88: return {kSjis88};
-      case 0xEA: return {kSjisEa};
-      case 0xFC: return {kSjisFc};
-      case 0x85: case 0x86: case 0xEB: case 0xEC: case 0xEF: return {kSjisUnassigned};
-      default: return {In(byte, 0xF0, 0xF9) ? kSjisUnassigned : kSjisKanji};
+      case 0x81:
+        return {kSjis81};
+      case 0x82:
+        return {kSjis82};
+      case 0x83:
+        return {kSjis83};
+      case 0x84:
+        return {kSjis84};
+      case 0x87:
+        return {kSjis87};
+      case 0x88:
+        return {kSjis88};
+      case 0xEA:
+        return {kSjisEa};
+      case 0xFC:
+        return {kSjisFc};
+      case 0x85:
+      case 0x86:
+      case 0xEB:
+      case 0xEC:
+      case 0xEF:
+        return {kSjisUnassigned};
+      default:
+        return {In(byte, 0xF0, 0xF9) ? kSjisUnassigned : kSjisKanji};
     }
   }
   if (byte < 0x40 || byte == 0x7F || byte > 0xFC) return Restart(ShiftJisStep, byte);
   int points = RarePoints;
   switch (state) {
-    case kSjis81: points = byte <= 0xAC ? PunctuationPoints : 0; break;
+    case kSjis81:
+      points = byte <= 0xAC ? PunctuationPoints : 0;
+      break;
     case kSjis82:
-      if (In(byte, 0x9F, 0xF1)) points = KanaPoints;
-      else if (In(byte, 0x4F, 0x58) || In(byte, 0x60, 0x79) || In(byte, 0x81, 0x9A)) points = 0;
+      if (In(byte, 0x9F, 0xF1))
+        points = KanaPoints;
+      else if (In(byte, 0x4F, 0x58) || In(byte, 0x60, 0x79) || In(byte, 0x81, 0x9A))
+        points = 0;
       break;
     case kSjis83:
-      if (byte <= 0x96) points = KanaPoints;
-      else if (In(byte, 0x9F, 0xB6) || In(byte, 0xBF, 0xD6)) points = 0;
+      if (byte <= 0x96)
+        points = KanaPoints;
+      else if (In(byte, 0x9F, 0xB6) || In(byte, 0xBF, 0xD6))
+        points = 0;
       break;
     case kSjis84:
       if (byte <= 0x60 || In(byte, 0x70, 0x91) || In(byte, 0x9F, 0xBE)) points = 0;
       break;
-    case kSjis87: if (byte <= 0x9C) points = 0; break;
-    case kSjisKanji: points = ShiftJisKanjiPoints; break;
-    case kSjis88: if (byte >= 0x9F) points = ShiftJisKanjiPoints; break;
-    case kSjisEa: if (byte <= 0xA4) points = ShiftJisKanjiPoints; break;
-    case kSjisFc: if (byte <= 0x4B) points = ShiftJisKanjiPoints; break;
-    default: break;  // unassigned
+    case kSjis87:
+      if (byte <= 0x9C) points = 0;
+      break;
+    case kSjisKanji:
+      points = ShiftJisKanjiPoints;
+      break;
+    case kSjis88:
+      if (byte >= 0x9F) points = ShiftJisKanjiPoints;
+      break;
+    case kSjisEa:
+      if (byte <= 0xA4) points = ShiftJisKanjiPoints;
+      break;
+    case kSjisFc:
+      if (byte <= 0x4B) points = ShiftJisKanjiPoints;
+      break;
+    default:
+      break;  // unassigned
   }
   return {kSjisStart, points};
 }
@@ -155,10 +186,14 @@ constexpr std::uint32_t Utf8StateAfter(const Utf8Lead& lead) {
   const bool low_narrowed = lead.low != Utf8Lead{}.low;
   const bool high_narrowed = lead.high != Utf8Lead{}.high;
   switch (lead.size) {
-    case 2: return kUtf8LastOfTwo;
-    case 3: return low_narrowed ? kUtf8E0 : high_narrowed ? kUtf8Ed : kUtf8Two;
-    case 4: return low_narrowed ? kUtf8F0 : high_narrowed ? kUtf8F4 : kUtf8Three;
-    default: return kUtf8Start;
+    case 2:
+      return kUtf8LastOfTwo;
+    case 3:
+      return low_narrowed ? kUtf8E0 : high_narrowed ? kUtf8Ed : kUtf8Two;
+    case 4:
+      return low_narrowed ? kUtf8F0 : high_narrowed ? kUtf8F4 : kUtf8Three;
+    default:
+      return kUtf8Start;
   }
 }
 
@@ -182,10 +217,16 @@ constexpr Step Utf8Step(std::uint32_t state, unsigned byte) {
   }
   if (!In(byte, Utf8Wanted[state].low, Utf8Wanted[state].high)) return Restart(Utf8Step, byte);
   switch (state) {
-    case kUtf8LastOfTwo: return {};  // Latin, Greek, Cyrillic: no evidence
-    case kUtf8Last: return {kUtf8Start, WidePoints};
-    case kUtf8Two: case kUtf8E0: case kUtf8Ed: return {kUtf8Last};
-    default: return {kUtf8Two};
+    case kUtf8LastOfTwo:
+      return {};  // Latin, Greek, Cyrillic: no evidence
+    case kUtf8Last:
+      return {kUtf8Start, WidePoints};
+    case kUtf8Two:
+    case kUtf8E0:
+    case kUtf8Ed:
+      return {kUtf8Last};
+    default:
+      return {kUtf8Two};
   }
 }
 
@@ -231,14 +272,22 @@ constexpr Step EucJpStep(std::uint32_t state, unsigned byte) {
   const bool likely_after_letter = byte <= 0xDF;
   const bool likely_after_punctuation = In(byte, 0xA6, 0xDD);
   switch (state) {
-    case kEucA1: return {kEucStart, likely_after_punctuation ? HalfwidthLikePoints : PunctuationPoints};
-    case kEucKana: return {kEucStart, likely_after_punctuation ? HalfwidthLikePoints : KanaPoints};
-    case kEucSymbols: return {};
-    case kEucKanjiLow: return {kEucStart, likely_after_letter ? HalfwidthLikePoints : KanjiPoints};
-    case kEucKanjiHigh: return {kEucStart, KanjiPoints};
-    case kEucUnassigned: return {kEucStart, RarePoints};
-    case kEucX0212: return {kEucX0212Trail};
-    default: return {};  // a JIS X 0212 character: well-formed, rare
+    case kEucA1:
+      return {kEucStart, likely_after_punctuation ? HalfwidthLikePoints : PunctuationPoints};
+    case kEucKana:
+      return {kEucStart, likely_after_punctuation ? HalfwidthLikePoints : KanaPoints};
+    case kEucSymbols:
+      return {};
+    case kEucKanjiLow:
+      return {kEucStart, likely_after_letter ? HalfwidthLikePoints : KanjiPoints};
+    case kEucKanjiHigh:
+      return {kEucStart, KanjiPoints};
+    case kEucUnassigned:
+      return {kEucStart, RarePoints};
+    case kEucX0212:
+      return {kEucX0212Trail};
+    default:
+      return {};  // a JIS X 0212 character: well-formed, rare
   }
 }
 
@@ -299,8 +348,7 @@ struct Reading {
 
   /// Adds the sum of the table entries of `bytes` bytes.
   void Add(std::uint64_t sum, std::size_t bytes) {
-    points += static_cast<long long>(sum & PointsMask) -
-              PointsBias * static_cast<long long>(bytes);
+    points += static_cast<long long>(sum & PointsMask) - PointsBias * static_cast<long long>(bytes);
     bad += (sum >> BadShift) & BadMask;
   }
 
@@ -456,8 +504,7 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
   while (at < judged) {
     for (Reading& reading : readings) reading.Boundary(at);
     const std::size_t end = std::min(judged, at + Block);
-    std::uint64_t sjis_row = readings[0].row, utf8_row = readings[1].row,
-                  euc_row = readings[2].row;
+    std::uint64_t sjis_row = readings[0].row, utf8_row = readings[1].row, euc_row = readings[2].row;
     std::uint64_t sjis_sum = 0, utf8_sum = 0, euc_sum = 0;
     // Four bytes a turn: the loop's own count and test were a fifth of the
     // work, which every input with no mark pays on its first 64 KiB.
@@ -572,8 +619,7 @@ UnitReading ReadUnits(const unsigned char* head, std::size_t size, bool little_e
       } else if (low == 0) {
         reading.possible = false;
         break;
-      } else if (low < 0x20 ? !(low == '\t' || low == '\f' || low == 0x1A)
-                            : In(low, 0x7F, 0x9F)) {
+      } else if (low < 0x20 ? !(low == '\t' || low == '\f' || low == 0x1A) : In(low, 0x7F, 0x9F)) {
         ++reading.controls;
       } else if (low < 0x7F) {
         ++reading.text_units;
@@ -646,8 +692,8 @@ std::size_t FindWide(const unsigned char* bytes, std::size_t size, bool little_e
   }
 #endif
   for (; at + 1 < size; at += 2) {
-    const unsigned unit = little_endian ? bytes[at] | bytes[at + 1] << 8
-                                        : bytes[at] << 8 | bytes[at + 1];
+    const unsigned unit =
+        little_endian ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1];
     if ((unit & mask) == value) return at;
   }
   return size;
@@ -658,8 +704,7 @@ std::size_t FindWide(const unsigned char* bytes, std::size_t size, bool little_e
 bool UsesCrLineEnds(const unsigned char* text, std::size_t size, Encoding encoding) {
   const std::size_t window = std::min(size, DetectionWindow);
   if (encoding != Encoding::kUtf16Le && encoding != Encoding::kUtf16Be) {
-    return std::memchr(text, '\n', window) == nullptr &&
-           std::memchr(text, '\r', window) != nullptr;
+    return std::memchr(text, '\n', window) == nullptr && std::memchr(text, '\r', window) != nullptr;
   }
   const bool little_endian = encoding == Encoding::kUtf16Le;
   const std::size_t units = window / 2 * 2;

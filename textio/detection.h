@@ -57,10 +57,10 @@ Judgement JudgeWindow(const unsigned char* window, std::size_t size, bool text_e
 
 /// What the NUL bytes at a text's head say.
 enum class NulReading {
-  kNone,      // no NUL: a text in a byte encoding, as usual
-  kUtf16Le,   // UTF-16 little-endian saved without a byte-order mark
-  kUtf16Be,   // UTF-16 big-endian saved without a byte-order mark
-  kNotText,   // NUL bytes that no text holds: a picture, an archive, a program
+  kNone,     // no NUL: a text in a byte encoding, as usual
+  kUtf16Le,  // UTF-16 little-endian saved without a byte-order mark
+  kUtf16Be,  // UTF-16 big-endian saved without a byte-order mark
+  kNotText,  // NUL bytes that no text holds: a picture, an archive, a program
 };
 
 /// Reads the NUL bytes in the first DetectionWindow bytes of `head`, the

@@ -12,11 +12,16 @@ const unsigned char* Bytes(const std::string& text) {
 
 const char* Name(Encoding encoding) {
   switch (encoding) {
-    case Encoding::kShiftJis: return "Shift_JIS";
-    case Encoding::kUtf8: return "UTF-8";
-    case Encoding::kUtf16Le: return "UTF-16LE";
-    case Encoding::kUtf16Be: return "UTF-16BE";
-    case Encoding::kEucJp: return "EUC-JP";
+    case Encoding::kShiftJis:
+      return "Shift_JIS";
+    case Encoding::kUtf8:
+      return "UTF-8";
+    case Encoding::kUtf16Le:
+      return "UTF-16LE";
+    case Encoding::kUtf16Be:
+      return "UTF-16BE";
+    case Encoding::kEucJp:
+      return "EUC-JP";
   }
   return "?";
 }
@@ -88,20 +93,20 @@ TEST(Detection, JudgesTheWindow) {
       {"a paragraph in Shift_JIS", Paragraphs(SjisText, 1), Encoding::kShiftJis, false, 0, ""},
       {"in UTF-8", Paragraphs(Utf8Sample, 1), Encoding::kUtf8, false, 0, ""},
       {"in EUC-JP", Paragraphs(EucText, 1), Encoding::kEucJp, false, 0, ""},
-      {"many paragraphs in Shift_JIS", Paragraphs(SjisText + SjisHello, 3000),
-       Encoding::kShiftJis, false, 0, ""},
+      {"many paragraphs in Shift_JIS", Paragraphs(SjisText + SjisHello, 3000), Encoding::kShiftJis,
+       false, 0, ""},
       {"in UTF-8", Paragraphs(Utf8Sample + Utf8Hello, 3000), Encoding::kUtf8, false, 0, ""},
       {"in EUC-JP", Paragraphs(EucText + EucHello, 3000), Encoding::kEucJp, false, 0, ""},
       {"a Latin-1 byte pasted into UTF-8",
-       Paragraphs(Utf8Sample, 1) + Latin1 + "\r\n" + Paragraphs(Utf8Sample, 1), Encoding::kUtf8, false, 1,
-       "\xe9 au"},
+       Paragraphs(Utf8Sample, 1) + Latin1 + "\r\n" + Paragraphs(Utf8Sample, 1), Encoding::kUtf8,
+       false, 1, "\xe9 au"},
       {"and into a long UTF-8 text, one in each paragraph",
        Paragraphs(Utf8Sample + Latin1 + Utf8Hello, 500), Encoding::kUtf8, false, 500, "\xe9 au"},
       {"UTF-8 cut by the end of the text", Paragraphs(Utf8Sample, 2) + Utf8Ending, Encoding::kUtf8,
        false, 1, "\xe3\x82", true},
       {"English front matter, then UTF-8",
-       Paragraphs(std::string(79, 'a'), 1000) + Paragraphs(Utf8Sample, 1), Encoding::kUtf8, false, 0,
-       ""},
+       Paragraphs(std::string(79, 'a'), 1000) + Paragraphs(Utf8Sample, 1), Encoding::kUtf8, false,
+       0, ""},
       {"65,533 ASCII bytes, CR LF, then Shift_JIS (its first byte E3 at the old window's edge)",
        std::string(65533, 'a') + "\r\n" + SjisTale, Encoding::kShiftJis, false, 0, ""},
       // Short texts of one line.
@@ -115,8 +120,7 @@ TEST(Detection, JudgesTheWindow) {
        0, ""},
       {"in EUC-JP, whose bytes read as halfwidth katakana ﾌｾﾁｰ", EucName + "\r\n",
        Encoding::kShiftJis, true, 0, ""},
-      {"あいう in EUC-JP, う as ､ｦ", "\xa4\xa2\xa4\xa4\xa4\xa6",
-       Encoding::kEucJp, true, 0, ""},
+      {"あいう in EUC-JP, う as ､ｦ", "\xa4\xa2\xa4\xa4\xa4\xa6", Encoding::kEucJp, true, 0, ""},
       // Halfwidth katakana in Shift_JIS: real text, whatever else it reads as.
       {"ｱｲｳｴｵ, EUC-JP kanji pairs but for the last", "\xb1\xb2\xb3\xb4\xb5\r\n",
        Encoding::kShiftJis, false, 0, ""},
@@ -130,21 +134,21 @@ TEST(Detection, JudgesTheWindow) {
        Repeated("\xd1\x82", 20) + "\xe2\x80\x94" + Repeated("\xd1\x82", 20) + "\r\n",
        Encoding::kUtf8, true, 0, ""},
       {"halfwidth katakana in a Shift_JIS paragraph",
-       Paragraphs(SjisText + "\xc3\xde\xb0\xc0\xcd\xde\xb0\xbd" + SjisHello, 3), Encoding::kShiftJis,
-       false, 0, ""},
+       Paragraphs(SjisText + "\xc3\xde\xb0\xc0\xcd\xde\xb0\xbd" + SjisHello, 3),
+       Encoding::kShiftJis, false, 0, ""},
       {"EUC-JP with halfwidth katakana and JIS X 0212",
-       Paragraphs(EucText + "\x8e\xb1\x8e\xb2\x8f\xb0\xa1" + EucHello, 3), Encoding::kEucJp, false, 0,
-       ""},
+       Paragraphs(EucText + "\x8e\xb1\x8e\xb2\x8f\xb0\xa1" + EucHello, 3), Encoding::kEucJp, false,
+       0, ""},
       // Mixed evidence: a passage pasted from another encoding.
       {"Shift_JIS with a UTF-8 paragraph",
        Paragraphs(SjisText, 10) + Paragraphs(Utf8Hello, 1) + Paragraphs(SjisText, 10),
        Encoding::kShiftJis, false, 1, "\x8d\r"},
       {"UTF-8 with a Shift_JIS paragraph",
-       Paragraphs(Utf8Sample, 10) + Paragraphs(SjisHello, 1) + Paragraphs(Utf8Sample, 10), Encoding::kUtf8,
-       false, 7, SjisHello},
+       Paragraphs(Utf8Sample, 10) + Paragraphs(SjisHello, 1) + Paragraphs(Utf8Sample, 10),
+       Encoding::kUtf8, false, 7, SjisHello},
       {"EUC-JP with a UTF-8 paragraph",
-       Paragraphs(EucText, 10) + Paragraphs(Utf8Hello, 1) + Paragraphs(EucText, 10), Encoding::kEucJp,
-       false, 15, Utf8Hello},
+       Paragraphs(EucText, 10) + Paragraphs(Utf8Hello, 1) + Paragraphs(EucText, 10),
+       Encoding::kEucJp, false, 15, Utf8Hello},
       {"Shift_JIS and EUC-JP, half and half: Shift_JIS reads EUC-JP as halfwidth katakana",
        Paragraphs(SjisText, 10) + Paragraphs(EucText, 10), Encoding::kShiftJis, false, 0, ""},
       {"EUC-JP, then a longer Shift_JIS text: the whole window decides",
@@ -160,8 +164,8 @@ TEST(Detection, JudgesTheWindow) {
        "\x8e\x52\x93\x63\x91\xbe\x98\x59\r\n\xfd\x97\xe9\x96\xd8\x88\xea\x98\x59\r\n",
        Encoding::kShiftJis, false, 1, "\xfd"},
       {"吾輩は猫である。 in UTF-16 LE with no mark, no NUL and no line end",
-       "\x3e\x54\x29\x8f\x6f\x30\x2b\x73\x67\x30\x42\x30\x8b\x30\x02\x30",
-       Encoding::kShiftJis, true, 1, "\x8b\x30"},
+       "\x3e\x54\x29\x8f\x6f\x30\x2b\x73\x67\x30\x42\x30\x8b\x30\x02\x30", Encoding::kShiftJis,
+       true, 1, "\x8b\x30"},
   };
   for (const auto& c : cases) {
     const Judgement judgement = Judge(c.text);
@@ -183,27 +187,28 @@ TEST(Detection, TheWindowsEdge) {
   using namespace std::string_literals;
   struct Case {
     std::string edge;
-    bool text_ends;  // with the bytes given
-    Encoding encoding;     // after © and ASCII: only the character at the edge can make it UTF-8
+    bool text_ends;          // with the bytes given
+    Encoding encoding;       // after © and ASCII: only the character at the edge can make it UTF-8
     std::size_t ill_formed;  // after UTF-8 paragraphs, at the edge
   } cases[] = {
       {"\xe3\x81\x82", false, Encoding::kUtf8, 0},  // あ, finished from the bytes after
       {"\xe0\xa0\x80", false, Encoding::kUtf8, 0},
-      {"\xed\x9f\xbf", false, Encoding::kUtf8, 0},   // the last before the surrogates
+      {"\xed\x9f\xbf", false, Encoding::kUtf8, 0},      // the last before the surrogates
       {"\xf0\x9f\x98\x80", false, Encoding::kUtf8, 0},  // three bytes after the edge
       {"\xe3\r\n", false, Encoding::kShiftJis, 1},
       {"\xe0\x80\x80", false, Encoding::kShiftJis, 1},  // overlong
       {"\xed\xa0\x80", false, Encoding::kShiftJis, 1},  // a surrogate
-      {"\xe3\x81", true, Encoding::kShiftJis, 1},   // cut by the end of the text: no evidence
+      {"\xe3\x81", true, Encoding::kShiftJis, 1},       // cut by the end of the text: no evidence
       {"\xf0\x9f\x98", true, Encoding::kShiftJis, 1},
       {"\xe3\x81", false, Encoding::kShiftJis, 0},  // cut by the bytes given: not known
   };
   const std::string copyright = "\xc2\xa9" + std::string(DetectionWindow - 3, 'a');
-  std::string utf8 = Paragraphs(Utf8Sample, static_cast<int>(DetectionWindow / (Utf8Sample.size() + 2)));
+  std::string utf8 =
+      Paragraphs(Utf8Sample, static_cast<int>(DetectionWindow / (Utf8Sample.size() + 2)));
   utf8 += std::string(DetectionWindow - 1 - utf8.size(), 'a');
   for (const auto& c : cases) {
-    const std::string what = "edge " + std::to_string(static_cast<unsigned char>(c.edge[0])) +
-                             " " + std::to_string(static_cast<unsigned char>(c.edge[1]));
+    const std::string what = "edge " + std::to_string(static_cast<unsigned char>(c.edge[0])) + " " +
+                             std::to_string(static_cast<unsigned char>(c.edge[1]));
     std::string window = copyright + c.edge;
     Judgement judgement = JudgeWindow(Bytes(window), window.size(), c.text_ends);
     EXPECT_STREQ(Name(judgement.encoding), Name(c.encoding)) << what;
@@ -225,7 +230,8 @@ TEST(Detection, TheWindowsEdge) {
   }
   // A Shift_JIS pair cut by the edge is finished from the byte after it too,
   // and whatever lies past that is not judged.
-  std::string sjis = Paragraphs(SjisText, static_cast<int>(DetectionWindow / (SjisText.size() + 2)));
+  std::string sjis =
+      Paragraphs(SjisText, static_cast<int>(DetectionWindow / (SjisText.size() + 2)));
   sjis += std::string(DetectionWindow - 1 - sjis.size(), 'a') + "\xe3";
   for (const std::string& after : {"\x40\xff\xff"s, "\r\n\r"s}) {
     const std::string window = sjis + after;
@@ -247,7 +253,8 @@ std::string Utf16(const std::string& little_endian, bool big_endian) {
 const std::string Utf16LeSample = std::string(
     "\x00\x30\x3e\x54\x29\x8f\x6f\x30\x2b\x73\x67\x30\x42\x30\x8b\x30\x02\x30\x0a\x00"
     "\x00\x30\x00\x4e\x8c\x4e\x09\x4e\x0a\x00"
-    "\x0c\x30\x0d\x54\x4d\x52\x0d\x30\x0a\x00", 40);
+    "\x0c\x30\x0d\x54\x4d\x52\x0d\x30\x0a\x00",
+    40);
 
 TEST(Detection, LooksForNul) {
   using namespace std::string_literals;
@@ -283,8 +290,8 @@ TEST(Detection, LooksForNul) {
       {"English in ASCII with a NUL and no line end", "One line\0"s, NulReading::kNotText},
       {"UTF-16 LE with no line end, too short to tell", "a\0b\0c\0"s, NulReading::kNotText},
       {"Shift_JIS with a NUL and no line end", SjisText + "\0"s + SjisText, NulReading::kNotText},
-      {"UTF-16 LE with a control character (BEL, as in a manual page)",
-       "a\0\x07\0\n\0\n\0"s, NulReading::kUtf16Le},
+      {"UTF-16 LE with a control character (BEL, as in a manual page)", "a\0\x07\0\n\0\n\0"s,
+       NulReading::kUtf16Le},
       {"UTF-16 LE with as many control characters as line ends", "a\0\x07\0\x1b\0\n\0\n\0"s,
        NulReading::kNotText},
       {"UTF-16 LE with U+0000", "a\0\0\0\n\0"s, NulReading::kNotText},
@@ -297,16 +304,21 @@ TEST(Detection, LooksForNul) {
       {"Shift_JIS with a NUL", SjisText + "\r\n\0"s + SjisText, NulReading::kNotText},
       {"PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\0\0\x01\0\x08\x06\0\0\0\x5c\x72\xa8\x66"s,
        NulReading::kNotText},
-      {"PDF", "%PDF-1.5\n%\xd0\xd4\xc5\xd8\n4 0 obj\n<< /Length 5 /Filter /FlateDecode >>\n"
-              "stream\nx\x9c\x03\0\0\0\x01\nendstream\n"s,
+      {"PDF",
+       "%PDF-1.5\n%\xd0\xd4\xc5\xd8\n4 0 obj\n<< /Length 5 /Filter /FlateDecode >>\n"
+       "stream\nx\x9c\x03\0\0\0\x01\nendstream\n"s,
        NulReading::kNotText},
-      {"ZIP", "PK\x03\x04\x14\0\0\0\x08\0\x5a\x7b\x8c\x57\x12\x34\x56\x78\x0a\0\0\0\x0c\0\0\0"
-              "\x05\0\0\0a.txt"s,
+      {"ZIP",
+       "PK\x03\x04\x14\0\0\0\x08\0\x5a\x7b\x8c\x57\x12\x34\x56\x78\x0a\0\0\0\x0c\0\0\0"
+       "\x05\0\0\0a.txt"s,
        NulReading::kNotText},
-      {"gzip", "\x1f\x8b\x08\0\x9a\x3c\x7b\x65\0\x03\x4b\x4c\x4a\xe6\x02\0\x4e\x81\x88\x47"
-               "\x04\0\0\0"s,
+      {"gzip",
+       "\x1f\x8b\x08\0\x9a\x3c\x7b\x65\0\x03\x4b\x4c\x4a\xe6\x02\0\x4e\x81\x88\x47"
+       "\x04\0\0\0"s,
        NulReading::kNotText},
-      {"ELF", "\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3e\0\x01\0\0\0"s,
+      {"ELF",
+       "\x7f"
+       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3e\0\x01\0\0\0"s,
        NulReading::kNotText},
       {"PE", "MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0\xb8\0\0\0\0\0\0\0"s, NulReading::kNotText},
   };
@@ -330,7 +342,7 @@ TEST(Detection, ReadsUtf16ByItsCharacters) {
   // 吾輩は猫である。 with no indent: no NUL
   const std::string sentence = Utf16LeSample.substr(2, 16);
   const std::string kana = "\x42\x30\x44\x30\x46\x30\x48\x30";  // あいうえ
-  const std::string kanji = "\x3e\x54";                                  // 吾
+  const std::string kanji = "\x3e\x54";                         // 吾
   struct Case {
     const char* what;
     std::string window;
@@ -396,8 +408,16 @@ TEST(Detection, IllFormedUtf16) {
     std::size_t count, first;
   } cases[] = {
       {"well-formed", Utf16LeSample + pair + Utf16LeSample, true, 0, 0},
-      {"a lone high surrogate", "a\0\x3d\xd8" "b\0"s + pair, true, 1, 2},
-      {"a lone low surrogate", "a\0"s + pair + "\x00\xde" "b\0"s, true, 1, 6},
+      {"a lone high surrogate",
+       "a\0\x3d\xd8"
+       "b\0"s +
+           pair,
+       true, 1, 2},
+      {"a lone low surrogate",
+       "a\0"s + pair +
+           "\x00\xde"
+           "b\0"s,
+       true, 1, 6},
       {"reversed", "\x00\xde\x3d\xd8"s, true, 2, 0},
       {"a high surrogate cut by the end of the text", "a\0\x3d\xd8"s, true, 1, 2},
       {"cut by the bytes given", "a\0\x3d\xd8"s, false, 0, 0},
@@ -406,8 +426,7 @@ TEST(Detection, IllFormedUtf16) {
   for (const auto& c : cases) {
     for (Encoding encoding : {Encoding::kUtf16Le, Encoding::kUtf16Be}) {
       const std::string window = Utf16(c.window, encoding == Encoding::kUtf16Be);
-      const IllFormed ill_formed =
-          CheckUtf16(Bytes(window), window.size(), encoding, c.text_ends);
+      const IllFormed ill_formed = CheckUtf16(Bytes(window), window.size(), encoding, c.text_ends);
       EXPECT_EQ(ill_formed.count, c.count) << c.what << ", " << Name(encoding);
       EXPECT_EQ(ill_formed.first, c.first) << c.what << ", " << Name(encoding);
     }
@@ -418,7 +437,9 @@ TEST(Detection, IllFormedUtf16) {
   EXPECT_EQ(CheckUtf16(Bytes(edge), edge.size(), Encoding::kUtf16Le, true).count, 0u);
   edge = std::string(DetectionWindow, 'a') + "\x00\xde"s;
   EXPECT_EQ(CheckUtf16(Bytes(edge), edge.size(), Encoding::kUtf16Le, true).count, 0u);
-  edge = std::string(DetectionWindow - 2, 'a') + "\x3d\xd8" "a\0"s;
+  edge = std::string(DetectionWindow - 2, 'a') +
+         "\x3d\xd8"
+         "a\0"s;
   const IllFormed cut = CheckUtf16(Bytes(edge), edge.size(), Encoding::kUtf16Le, true);
   EXPECT_EQ(cut.count, 1u);
   EXPECT_EQ(cut.first, DetectionWindow - 2);

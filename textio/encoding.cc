@@ -24,14 +24,14 @@ static_assert(InTheEnumsOrder(), "the tables must follow the order of enum Encod
 
 }  // namespace
 
-const EncodingTable& TableOf(Encoding encoding) {
-  return Tables[static_cast<int>(encoding)];
-}
+const EncodingTable& TableOf(Encoding encoding) { return Tables[static_cast<int>(encoding)]; }
 
 bool EncodingFromLabel(const std::string& label, NamedEncoding* named) {
   // Spaces around a label are no part of it, and case does not matter.
   std::size_t begin = 0, end = label.size();
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+  };
   while (begin < end && space(label[begin])) ++begin;
   while (end > begin && space(label[end - 1])) --end;
   std::string lower;
@@ -47,22 +47,38 @@ bool EncodingFromLabel(const std::string& label, NamedEncoding* named) {
     Encoding encoding;
     bool order_from_mark;
   } Labels[] = {
-      {"csshiftjis", Encoding::kShiftJis, false},   {"ms932", Encoding::kShiftJis, false},
-      {"ms_kanji", Encoding::kShiftJis, false},     {"shift-jis", Encoding::kShiftJis, false},
-      {"shift_jis", Encoding::kShiftJis, false},    {"sjis", Encoding::kShiftJis, false},
-      {"windows-31j", Encoding::kShiftJis, false},  {"x-sjis", Encoding::kShiftJis, false},
-      {"cseucpkdfmtjapanese", Encoding::kEucJp, false}, {"euc-jp", Encoding::kEucJp, false},
-      {"x-euc-jp", Encoding::kEucJp, false},        {"unicode-1-1-utf-8", Encoding::kUtf8, false},
-      {"unicode11utf8", Encoding::kUtf8, false},    {"unicode20utf8", Encoding::kUtf8, false},
-      {"utf-8", Encoding::kUtf8, false},            {"utf8", Encoding::kUtf8, false},
-      {"x-unicode20utf8", Encoding::kUtf8, false},  {"unicodefffe", Encoding::kUtf16Be, false},
-      {"utf-16be", Encoding::kUtf16Be, false},      {"unicodefeff", Encoding::kUtf16Le, false},
-      {"utf-16le", Encoding::kUtf16Le, false},      {"csunicode", Encoding::kUtf16Le, true},
-      {"iso-10646-ucs-2", Encoding::kUtf16Le, true}, {"ucs-2", Encoding::kUtf16Le, true},
-      {"unicode", Encoding::kUtf16Le, true},        {"utf-16", Encoding::kUtf16Le, true},
-      {"cp932", Encoding::kShiftJis, false},        {"eucjp", Encoding::kEucJp, false},
-      {"euc_jp", Encoding::kEucJp, false},          {"utf16le", Encoding::kUtf16Le, false},
-      {"utf16be", Encoding::kUtf16Be, false},       {"utf16", Encoding::kUtf16Le, true},
+      {"csshiftjis", Encoding::kShiftJis, false},
+      {"ms932", Encoding::kShiftJis, false},
+      {"ms_kanji", Encoding::kShiftJis, false},
+      {"shift-jis", Encoding::kShiftJis, false},
+      {"shift_jis", Encoding::kShiftJis, false},
+      {"sjis", Encoding::kShiftJis, false},
+      {"windows-31j", Encoding::kShiftJis, false},
+      {"x-sjis", Encoding::kShiftJis, false},
+      {"cseucpkdfmtjapanese", Encoding::kEucJp, false},
+      {"euc-jp", Encoding::kEucJp, false},
+      {"x-euc-jp", Encoding::kEucJp, false},
+      {"unicode-1-1-utf-8", Encoding::kUtf8, false},
+      {"unicode11utf8", Encoding::kUtf8, false},
+      {"unicode20utf8", Encoding::kUtf8, false},
+      {"utf-8", Encoding::kUtf8, false},
+      {"utf8", Encoding::kUtf8, false},
+      {"x-unicode20utf8", Encoding::kUtf8, false},
+      {"unicodefffe", Encoding::kUtf16Be, false},
+      {"utf-16be", Encoding::kUtf16Be, false},
+      {"unicodefeff", Encoding::kUtf16Le, false},
+      {"utf-16le", Encoding::kUtf16Le, false},
+      {"csunicode", Encoding::kUtf16Le, true},
+      {"iso-10646-ucs-2", Encoding::kUtf16Le, true},
+      {"ucs-2", Encoding::kUtf16Le, true},
+      {"unicode", Encoding::kUtf16Le, true},
+      {"utf-16", Encoding::kUtf16Le, true},
+      {"cp932", Encoding::kShiftJis, false},
+      {"eucjp", Encoding::kEucJp, false},
+      {"euc_jp", Encoding::kEucJp, false},
+      {"utf16le", Encoding::kUtf16Le, false},
+      {"utf16be", Encoding::kUtf16Be, false},
+      {"utf16", Encoding::kUtf16Le, true},
   };
   for (const auto& entry : Labels) {
     if (lower == entry.label) {

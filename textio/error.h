@@ -32,12 +32,14 @@ enum class Fault {
   kNotRegularFile,
   kReplacedWhileOpening,
   kUtf32,
-  kMarkContradicts,  // args: the mark's encoding, the encoding named[, the settings file that named it]
+  kMarkContradicts,  // args: the mark's encoding, the encoding named[, the settings file that named
+                     // it]
   kNotText,
-  kRewindFailed,  // the input could not be read again from its start
+  kRewindFailed,         // the input could not be read again from its start
   kListedFolderChanged,  // a folder's listing named it, and it was swapped since
-  kUntrustedLink,  // args: the link as named, its owner (TrustedOwner); never followed
-  kLinkPlacedByOthers,  // args: the link as named, LinkCauseName or LinkCauseFolder; the user's own, where another could have put it
+  kUntrustedLink,        // args: the link as named, its owner (TrustedOwner); never followed
+  kLinkPlacedByOthers,   // args: the link as named, LinkCauseName or LinkCauseFolder; the user's
+                         // own, where another could have put it
   // The output.
   kNotDirectory,
   kIsInputItself,
@@ -58,7 +60,7 @@ enum class Fault {
   kTrailingDotOrSpace,
   kNoMatch,
   kPatternFolderMissing,  // args: the folder a pattern's last part is looked for in
-  kDeviceNameMatched,  // args: the file a pattern matched
+  kDeviceNameMatched,     // args: the file a pattern matched
   // The command line; args: the option or name.
   kUnknownOption,
   kOptionNeedsEncoding,
@@ -81,16 +83,17 @@ enum class Fault {
   // Warnings: the run goes on, and its status is not changed. They come
   // last, up to kCount: IsWarning takes every kind from the first of them,
   // so a warning is added among them and any other kind above them.
-  kGuessedEncoding,     // args: the encoding chosen
-  kUtf16WithoutMark,    // args: the encoding chosen, its label
-  kIllFormedBytes,      // args: the line of the first, the encoding, how many were seen
-  kTextCutAtEndMark,    // args: the mark's place (a byte, from 1), the bytes left out
-  kNoJapanese,          // args: the encoding chosen
-  kNamedEncodingContradicted,  // args: the encoding named, the one the text reads as[, the settings file that named it]
-  kSettingsNotUsed,     // args: why, as Describe words it
-  kSettingsOwnedByOther,    // args: the owner (TrustedOwner)
-  kSettingsUntrustedLink,   // args: the link's owner (TrustedOwner)
-  kSettingsOpenToOthers,    // args: SettingsCauseAll, SettingsCauseName or SettingsCauseFolder
+  kGuessedEncoding,            // args: the encoding chosen
+  kUtf16WithoutMark,           // args: the encoding chosen, its label
+  kIllFormedBytes,             // args: the line of the first, the encoding, how many were seen
+  kTextCutAtEndMark,           // args: the mark's place (a byte, from 1), the bytes left out
+  kNoJapanese,                 // args: the encoding chosen
+  kNamedEncodingContradicted,  // args: the encoding named, the one the text reads as[, the settings
+                               // file that named it]
+  kSettingsNotUsed,            // args: why, as Describe words it
+  kSettingsOwnedByOther,       // args: the owner (TrustedOwner)
+  kSettingsUntrustedLink,      // args: the link's owner (TrustedOwner)
+  kSettingsOpenToOthers,       // args: SettingsCauseAll, SettingsCauseName or SettingsCauseFolder
   // No kind: how many there are. Stays last, so that what counts or ranges
   // over the kinds takes in one added before it.
   kCount

@@ -104,9 +104,8 @@ TEST(JisSymbolsAgainstIconv, UnicodeEncodingsAreComputedAsIconvDoes) {
     IconvConverter encode("UTF-32BE", form.iconv_name);
     ASSERT_TRUE(encode.ok());
     // Each length of form, its ends, and the planes past the first.
-    for (char32_t character :
-         {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0x3001u, 0xD7FFu, 0xE000u, 0xFFFDu, 0xFFFFu,
-          0x10000u, 0x1F600u, 0x20B9Fu, 0x10FFFFu})
+    for (char32_t character : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0x3001u, 0xD7FFu, 0xE000u,
+                               0xFFFDu, 0xFFFFu, 0x10000u, 0x1F600u, 0x20B9Fu, 0x10FFFFu})
       EXPECT_EQ(Symbol(character, form.encoding), encode(Utf32Be(character)))
           << form.iconv_name << " " << CodePointName(character);
     for (char32_t not_a_character : {0xD800u, 0xDFFFu, 0x110000u})

@@ -24,18 +24,18 @@ TEST(JisSymbols, BytesInEachEncoding) {
     const char* euc_jp;
   } cases[] = {
       {U'、', "\x81\x41", "\xA1\xA2"},
-      {U'｢', "\xA2", "\x8E\xA2"},            // one byte in Shift_JIS, two in EUC-JP
-      {U'〝', "\x87\x80", "\xAD\xE0"},        // row 13
-      {U'ⅰ', "\xFA\x40", "\x8F\xF3\xF3"},    // three bytes in EUC-JP
-      {U'―', "\x81\x5C", "\xA1\xBD"},        // twins: one code
+      {U'｢', "\xA2", "\x8E\xA2"},          // one byte in Shift_JIS, two in EUC-JP
+      {U'〝', "\x87\x80", "\xAD\xE0"},     // row 13
+      {U'ⅰ', "\xFA\x40", "\x8F\xF3\xF3"},  // three bytes in EUC-JP
+      {U'―', "\x81\x5C", "\xA1\xBD"},      // twins: one code
       {U'—', "\x81\x5C", "\xA1\xBD"},
       {U'〜', "\x81\x60", "\xA1\xC1"},
       {U'～', "\x81\x60", "\xA1\xC1"},
-      {U'\\', "\\", "\\"},                   // ASCII as it is
+      {U'\\', "\\", "\\"},  // ASCII as it is
       {U'~', "~", "~"},
-      {U'¥', "none", "none"},                // no twin of the backslash
-      {U'漢', "none", "none"},               // a kanji: not in the table
-      {U'‼', "none", "none"},                // not in code page 932
+      {U'¥', "none", "none"},   // no twin of the backslash
+      {U'漢', "none", "none"},  // a kanji: not in the table
+      {U'‼', "none", "none"},   // not in code page 932
       {U'😀', "none", "none"},
   };
   for (const Case& c : cases) {
@@ -54,8 +54,8 @@ TEST(JisSymbols, BytesInEachEncoding) {
 }
 
 TEST(JisSymbols, TwinsComeInPairs) {
-  const char32_t pairs[][2] = {{U'—', U'―'}, {U'〜', U'～'}, {U'‖', U'∥'}, {U'−', U'－'},
-                               {U'¢', U'￠'}, {U'£', U'￡'}, {U'¦', U'￤'}, {U'¬', U'￢'}};
+  const char32_t pairs[][2] = {{U'—', U'―'},  {U'〜', U'～'}, {U'‖', U'∥'},  {U'−', U'－'},
+                               {U'¢', U'￠'}, {U'£', U'￡'},  {U'¦', U'￤'}, {U'¬', U'￢'}};
   for (const auto& pair : pairs) {
     EXPECT_EQ(SymbolTwin(pair[0]), pair[1]);
     EXPECT_EQ(SymbolTwin(pair[1]), pair[0]);

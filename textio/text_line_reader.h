@@ -217,8 +217,8 @@ class TextLineReader {
       // after a CR is always at hand (Window), or the input ends there.
       const std::size_t at = FindEitherUnit<Units>(raw, reach, cr, lf);
       if (at < reach) {
-        const bool pair = Units::Is(raw + at, cr) && at + 2 * unit <= available &&
-                          Units::Is(raw + at + unit, lf);
+        const bool pair =
+            Units::Is(raw + at, cr) && at + 2 * unit <= available && Units::Is(raw + at + unit, lf);
         size = at;
         take = at + (pair ? 2 : 1) * unit;
         ends_line = true;
@@ -251,18 +251,18 @@ class TextLineReader {
   /// From calloc: fresh pages come zeroed from the system, at no cost, and
   /// the pages of the look-ahead are only touched when it is used.
   std::unique_ptr<unsigned char[], Free> bytes_;
-  std::size_t capacity_;       // bytes_ without the slack
-  std::size_t begin_ = 0;      // first byte not yet handed out; always on a unit's start
-  std::size_t end_ = 0;        // one past the last byte of text read
-  std::size_t scanned_ = 0;    // bytes before this were looked at for the end mark
-  std::uint64_t consumed_ = 0; // bytes of the input before bytes_[0]
+  std::size_t capacity_;        // bytes_ without the slack
+  std::size_t begin_ = 0;       // first byte not yet handed out; always on a unit's start
+  std::size_t end_ = 0;         // one past the last byte of text read
+  std::size_t scanned_ = 0;     // bytes before this were looked at for the end mark
+  std::uint64_t consumed_ = 0;  // bytes of the input before bytes_[0]
   Encoding encoding_ = Encoding::kShiftJis;  // whose units the text is cut into
-  bool cr_line_ends_ = false;  // a CR alone ends a line
-  bool started_ = false;       // StartText was called, or the first piece read
+  bool cr_line_ends_ = false;                // a CR alone ends a line
+  bool started_ = false;                     // StartText was called, or the first piece read
   bool input_ended_ = false;
-  bool waiting_ = false;       // the source said ReadLater: come back for more
+  bool waiting_ = false;  // the source said ReadLater: come back for more
   bool at_line_start_ = true;
-  TextEnd end_mark_;           // where the end mark was found, and what followed it
+  TextEnd end_mark_;             // where the end mark was found, and what followed it
   std::size_t after_phase_ = 0;  // of the bytes after the mark: place in a unit
   bool rest_read_ = false;       // ReadRest read the input to its end
   Error read_error_;

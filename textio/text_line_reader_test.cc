@@ -91,8 +91,12 @@ TEST(TextLineReader, OneCutterForEveryWidthOfUnit) {
         {"A\rB\n", {{"A\rB\n", false}}},
         {"A\r\r\n", {{"A\r\n", false}}},
         {"A\r", {{"A\r", false}}},
-        {"A\n\x1A" "B\n", {{"A\n", false}}},
-        {"\x1A" "A\n", {}},
+        {"A\n\x1A"
+         "B\n",
+         {{"A\n", false}}},
+        {"\x1A"
+         "A\n",
+         {}},
         {"\r\n\r\n", {{"\n", false}, {"\n", false}}},
         {"", {}},
         {"A\r\x1A\n", {{"A\r", false}}},  // the CR before the end mark stays a CR
@@ -105,8 +109,7 @@ TEST(TextLineReader, OneCutterForEveryWidthOfUnit) {
         {x + "\r\r\n", {{x + "\r", false}, {"\n", true}}},
         {full, {{full, false}}},
         {full + "y", {{full, false}, {"y", true}}},
-        {full + full + "xy\nz\n",
-         {{full, false}, {full, true}, {"xy\n", true}, {"z\n", false}}},
+        {full + full + "xy\nz\n", {{full, false}, {full, true}, {"xy\n", true}, {"z\n", false}}},
         {full + full + "\n" + "z\n", {{full, false}, {full, true}, {"\n", true}, {"z\n", false}}},
         {full + "xy\x1A" + "z\n", {{full, false}, {"xy", true}}},
     };
@@ -161,7 +164,10 @@ TEST(TextLineReader, SingleBytesAreNotLookedAtButLfCrAndTheEndMark) {
     std::vector<std::string> pieces;
   } cases[] = {
       {std::string("a\0b\r\n", 5), {std::string("a\0b\n", 4)}},
-      {"\xFF\xFE" "A\n", {"\xFF\xFE" "A\n"}},
+      {"\xFF\xFE"
+       "A\n",
+       {"\xFF\xFE"
+        "A\n"}},
       {"\x81\r\n\x82\x0A", {"\x81\n", "\x82\n"}},
   };
   for (std::size_t read_size : ReadSizes) {
@@ -207,15 +213,18 @@ TEST(FindEndMark, OnlyAWholeUnitOf1AIsTheMark) {
     std::string bytes;
     std::size_t mark;
   } cases[] = {
-      {Encoding::kShiftJis, "ab\x1A" "c\x1A", 2},
+      {Encoding::kShiftJis,
+       "ab\x1A"
+       "c\x1A",
+       2},
       {Encoding::kShiftJis, "abc", 3},
       {Encoding::kUtf16Le, std::string("a\0\x1A\0", 4), 2},
-      {Encoding::kUtf16Le, std::string("\x1A\x30\x30\x1A", 4), 4},   // U+301A, U+1A30
-      {Encoding::kUtf16Le, std::string("\x30\x1A\0\x30", 4), 4},     // 1A 00 across two units
-      {Encoding::kUtf16Le, std::string("\x1A\x1A\x1A\0", 4), 2},     // U+1A1A, then the mark
+      {Encoding::kUtf16Le, std::string("\x1A\x30\x30\x1A", 4), 4},  // U+301A, U+1A30
+      {Encoding::kUtf16Le, std::string("\x30\x1A\0\x30", 4), 4},    // 1A 00 across two units
+      {Encoding::kUtf16Le, std::string("\x1A\x1A\x1A\0", 4), 2},    // U+1A1A, then the mark
       {Encoding::kUtf16Be, std::string("\0a\0\x1A", 4), 2},
-      {Encoding::kUtf16Be, std::string("\x1A\0", 2), 2},                // U+1A00
-      {Encoding::kUtf16Be, std::string("\x30\0\x1A\x30", 4), 4},     // 00 1A across two units
+      {Encoding::kUtf16Be, std::string("\x1A\0", 2), 2},          // U+1A00
+      {Encoding::kUtf16Be, std::string("\x30\0\x1A\x30", 4), 4},  // 00 1A across two units
   };
   for (const auto& c : cases) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
@@ -230,7 +239,9 @@ TEST(TextLineReader, TheHeadIsRawAndTheMarkIsPassedOver) {
   for (std::size_t read_size : ReadSizes) {
     EXPECT_EQ(Pieces(file, read_size, Encoding::kUtf16Le, 2),
               (std::vector<Piece>{{std::string("\x1A\x30\n\0", 4), false}}));
-    EXPECT_EQ(Pieces("\xEF\xBB\xBF" "a\r\n\x1A", read_size, Encoding::kUtf8, 3),
+    EXPECT_EQ(Pieces("\xEF\xBB\xBF"
+                     "a\r\n\x1A",
+                     read_size, Encoding::kUtf8, 3),
               (std::vector<Piece>{{"a\n", false}}));
   }
 }

@@ -26,9 +26,11 @@ std::string WrittenPieces(const std::vector<std::string>& pieces, const std::str
     unsigned char mark[MaxCharacterSize] = {};
     std::memcpy(mark, indent.data(), indent.size());
     const std::size_t unit = Units::Size;
-    const bool ends_line = piece.size() >= unit && Units::Is(buffer.data() + piece.size() - unit, 0x0A);
-    writer.WritePiece<Units>(LinePiece{buffer.data(), piece.size() - (ends_line ? unit : 0), ends_line},
-                             mark, indent.size());
+    const bool ends_line =
+        piece.size() >= unit && Units::Is(buffer.data() + piece.size() - unit, 0x0A);
+    writer.WritePiece<Units>(
+        LinePiece{buffer.data(), piece.size() - (ends_line ? unit : 0), ends_line}, mark,
+        indent.size());
   }
   Error err;
   EXPECT_TRUE(writer.Flush(&err));
@@ -117,14 +119,17 @@ TEST(TextLineWriter, TheFirstFailedWriteSticks) {
 }
 
 TEST(TextLineWriter, IndentedPiecesComeOutWithCrLf) {
-  const std::vector<std::string> pieces = {
-      "a\n", "\n", std::string(64, 'x') + "\n", std::string(63, 'y') + "\n",
-      std::string(65, 'z'), "tail", std::string(1022, 'w') + "\n"};
+  const std::vector<std::string> pieces = {"a\n",
+                                           "\n",
+                                           std::string(64, 'x') + "\n",
+                                           std::string(63, 'y') + "\n",
+                                           std::string(65, 'z'),
+                                           "tail",
+                                           std::string(1022, 'w') + "\n"};
   std::string joined;
   for (const auto& piece : pieces) joined += "\x81\x40" + piece;
   for (std::size_t buffer_size : {1, 2, 3, 65, 66, 1024, 1 << 20}) {
-    EXPECT_EQ(WrittenPieces<ByteUnits>(pieces, "\x81\x40", buffer_size),
-              WithCrLf(joined))
+    EXPECT_EQ(WrittenPieces<ByteUnits>(pieces, "\x81\x40", buffer_size), WithCrLf(joined))
         << "buffer of " << buffer_size;
   }
 }
@@ -133,15 +138,17 @@ TEST(TextLineWriter, UnitPiecesEndWithTheUnitsCrLf) {
   struct Case {
     std::string piece;
     std::string file;
-  } little[] = {
-      {std::string("a\0\n\0", 4), std::string("a\0\r\0\n\0", 6)},
-      {std::string("\0\n", 2), std::string("\0\n", 2)},  // U+0A00 is no line end
-      {std::string("a\0\r\0", 4), std::string("a\0\r\0", 4)},
-      {"z", "z"},  // the odd byte at the end of an input
-  }, big[] = {
-      {std::string("\0a\0\n", 4), std::string("\0a\0\r\0\n", 6)},
-      {std::string("\n\0", 2), std::string("\n\0", 2)},
-  };
+  } little[] =
+      {
+          {std::string("a\0\n\0", 4), std::string("a\0\r\0\n\0", 6)},
+          {std::string("\0\n", 2), std::string("\0\n", 2)},  // U+0A00 is no line end
+          {std::string("a\0\r\0", 4), std::string("a\0\r\0", 4)},
+          {"z", "z"},  // the odd byte at the end of an input
+      },
+    big[] = {
+        {std::string("\0a\0\n", 4), std::string("\0a\0\r\0\n", 6)},
+        {std::string("\n\0", 2), std::string("\n\0", 2)},
+    };
   for (std::size_t buffer_size : {1, 3, 4096}) {
     for (const auto& c : little)
       EXPECT_EQ(WrittenPieces<Utf16LeUnits>({c.piece}, "", buffer_size), c.file);

@@ -59,7 +59,8 @@ inline std::size_t FindEndMark(const unsigned char* bytes, std::size_t size) {
   while (from < size) {
     const void* found = std::memchr(bytes + from, EndOfText, size - from);
     if (!found) break;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+    const std::size_t at =
+        static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
     const std::size_t unit_start = at - at % Units::Size;
     if (Units::Is(bytes + unit_start, EndOfText)) return unit_start;
     from = at + 1;

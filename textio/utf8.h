@@ -63,7 +63,8 @@ namespace utf8_internal {
 /// Utf8LeadOf for every byte: one load where the decoders run.
 inline constexpr std::array<Utf8Lead, 256> Leads = [] {
   std::array<Utf8Lead, 256> leads{};
-  for (unsigned byte = 0; byte < 256; ++byte) leads[byte] = Utf8LeadOf(static_cast<unsigned char>(byte));
+  for (unsigned byte = 0; byte < 256; ++byte)
+    leads[byte] = Utf8LeadOf(static_cast<unsigned char>(byte));
   return leads;
 }();
 

@@ -56,7 +56,10 @@ TEST(Utf8, StrictAndLenientOnTheClassicCases) {
       {"\xEF\xBF\xBF", {Well, 3, 0xFFFF}, {Well, 3, 0xFFFF}},
       {"\xF0\x90\x80\x80", {Well, 4, 0x10000}, {Well, 4, 0x10000}},
       {"\xF4\x8F\xBF\xBF", {Well, 4, 0x10FFFF}, {Well, 4, 0x10FFFF}},
-      {"\xE3\x81\x82" "A", {Well, 3, U'あ'}, {Well, 3, U'あ'}},  // what follows is not read
+      {"\xE3\x81\x82"
+       "A",
+       {Well, 3, U'あ'},
+       {Well, 3, U'あ'}},  // what follows is not read
       // Overlong forms.
       {"\xC0\x80", {Ill, 1}, {Ill, 1}},
       {"\xC1\xBF", {Ill, 1}, {Ill, 1}},
@@ -74,10 +77,22 @@ TEST(Utf8, StrictAndLenientOnTheClassicCases) {
       {"\x80", {Ill, 1}, {Ill, 1}},
       {"\xBF\x80", {Ill, 1}, {Ill, 1}},
       // Gone wrong part-way: strict reads up to the byte that is wrong.
-      {"\xE3\x81" "A", {Ill, 2}, {Ill, 1}},
-      {"\xF0\x9F\x98" "A", {Ill, 3}, {Ill, 1}},
-      {"\xF0\x9F" "\xE3\x81\x82", {Ill, 2}, {Ill, 1}},
-      {"\xC3" "A", {Ill, 1}, {Ill, 1}},
+      {"\xE3\x81"
+       "A",
+       {Ill, 2},
+       {Ill, 1}},
+      {"\xF0\x9F\x98"
+       "A",
+       {Ill, 3},
+       {Ill, 1}},
+      {"\xF0\x9F"
+       "\xE3\x81\x82",
+       {Ill, 2},
+       {Ill, 1}},
+      {"\xC3"
+       "A",
+       {Ill, 1},
+       {Ill, 1}},
       // Cut short by the end of the bytes given.
       {"\xC3", {Cut, 1}, {Cut, 1}},
       {"\xE3\x81", {Cut, 2}, {Cut, 1}},
@@ -97,16 +112,22 @@ TEST(Utf8, EncodesEachLengthAtItsEdges) {
     char32_t code;
     std::string bytes;
   } cases[] = {
-      {U'\0', std::string(1, '\0')}, {0x7F, "\x7F"},          {0x80, "\xC2\x80"},
-      {0x7FF, "\xDF\xBF"},         {0x800, "\xE0\xA0\x80"}, {0x3000, "\xE3\x80\x80"},
-      {0xFFFF, "\xEF\xBF\xBF"},     {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {U'\0', std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x3000, "\xE3\x80\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
   };
   for (const auto& c : cases) {
     std::string out = "x";
     AppendUtf8(c.code, &out);
     EXPECT_EQ(out, "x" + c.bytes) << std::hex << static_cast<std::uint32_t>(c.code);
-    const Utf8Sequence back = DecodeUtf8Strict(
-        reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+    const Utf8Sequence back =
+        DecodeUtf8Strict(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
     EXPECT_EQ(back.code, c.code);
     EXPECT_EQ(back.size, c.bytes.size());
   }
