@@ -8,12 +8,6 @@
 
 namespace {
 
-/// Every piece of the text through the rules into the writer: the loop every
-/// byte of a run passes through, made once for each kind of unit (and with
-/// and without the tally), so that it decides nothing on the way. This one
-/// is for the defaults alone, the openers of "document" included (as
-/// LineRules::defaults says), which leave the loop as it always was; its cost
-/// per byte is measured in bench/README.md.
 /// One piece through the defaults' loop, below.
 template <class Units, bool Tally>
 [[gnu::always_inline]] inline bool FormatPieceWithDefaults(const LineRules& rules,
@@ -34,13 +28,20 @@ template <class Units, bool Tally>
                                    action == LineAction::kIndent ? rules.indent_size : 0);
 }
 
+/// Every piece of the text through the rules into the writer: the loop every
+/// byte of a run passes through, made once for each kind of unit (and with
+/// and without the tally), so that it decides nothing on the way. This one
+/// is for the defaults alone, the openers of "document" included (as
+/// LineRules::defaults says), which leave the loop as it always was; its cost
+/// per byte is measured in bench/README.md.
 template <class Units, bool CrEnds, bool Tally>
 [[gnu::noinline]] ReadStatus FormatPieces(TextLineReader* reader, const LineRules& rules,
                                           TextLineWriter* writer, LineTally* tally, Error* err) {
   const auto format_piece = [&](const LinePiece& piece) {
     return FormatPieceWithDefaults<Units, Tally>(rules, writer, tally, piece);
   };
-  // It stops only at the end, on an error, or for bytes not yet at hand.
+  // It stops only at the end, on an error, for bytes not yet at hand, or
+  // after a failed write.
   return reader->ForEachPiece<Units, CrEnds>(format_piece, err);
 }
 
