@@ -48,12 +48,14 @@ Settings next_settings;
 // (ByteSource::ReadLater) when the next bytes are not at hand yet. The input
 // is a Uint8Array, or anything with its length and a `subarray` that gives
 // what it has at hand of what is asked (null for none).
+// JavaScript, as emscripten takes it: laid out by hand.
+// clang-format off
 EM_JS(int, ReadPageInput, (void* bytes, int size), {
   const run = Module.paraindentRun;
   const count = Math.min(size, run.input.length - run.position);
-  if (count == = 0) return 0;
+  if (count === 0) return 0;
   const got = run.input.subarray(run.position, run.position + count);
-  if (!got || got.length == = 0) return -2;
+  if (!got || got.length === 0) return -2;
   HEAPU8.set(got, bytes);
   run.position += got.length;
   return got.length;
@@ -61,45 +63,43 @@ EM_JS(int, ReadPageInput, (void* bytes, int size), {
 
 // Keeps a copy of `size` bytes of output: the memory at `bytes` is the
 // writer's buffer and is used again for the next block.
-EM_JS(void, WritePageOutput, (const void* bytes, int size),
-      { Module.paraindentRun.output.push(HEAPU8.slice(bytes, bytes + size)); });
+EM_JS(void, WritePageOutput, (const void* bytes, int size), {
+  Module.paraindentRun.output.push(HEAPU8.slice(bytes, bytes + size));
+});
 
-EM_JS(void, ReportResult,
-      (const char* encoding, double lines_in, double lines_out, double indented, double kept,
-       double removed),
-      {
-        const run = Module.paraindentRun;
-        run.encoding = UTF8ToString(encoding);
-        run.lines = {in : lines_in, out : lines_out};
-        run.changes = {indented : indented, kept : kept, removed : removed};
-      });
+EM_JS(void, ReportResult, (const char* encoding, double lines_in, double lines_out,
+                           double indented, double kept, double removed), {
+  const run = Module.paraindentRun;
+  run.encoding = UTF8ToString(encoding);
+  run.lines = {in: lines_in, out: lines_out};
+  run.changes = {indented: indented, kept: kept, removed: removed};
+});
 
 // The copy's figures as a manuscript, as --count gives them.
 EM_JS(void, ReportCounts, (double characters, double lines, double paragraphs, double pages), {
-  Module.paraindentRun
-      .counts = {characters : characters, lines : lines, paragraphs : paragraphs, pages : pages};
+  Module.paraindentRun.counts = {characters: characters, lines: lines, paragraphs: paragraphs,
+                                 pages: pages};
 });
 
-EM_JS(void, ReportError, (const char* message),
-      { Module.paraindentRun.message = UTF8ToString(message); });
+EM_JS(void, ReportError, (const char* message), {
+  Module.paraindentRun.message = UTF8ToString(message);
+});
 
 // A warning, as the program would print it (without its subject), and its
 // kind and what it names, for pages that word it themselves.
-EM_JS(void, ReportWarning,
-      (const char* code, const char* message, const char* arg0, const char* arg1, const char* arg2),
-      {
-        const run = Module.paraindentRun;
-        run.warnings = run.warnings || [];
-        run.warnings.push({
-          code : UTF8ToString(code),
-          message : UTF8ToString(message),
-          args : [ UTF8ToString(arg0), UTF8ToString(arg1), UTF8ToString(arg2) ]
-        });
-      });
+EM_JS(void, ReportWarning, (const char* code, const char* message, const char* arg0,
+                            const char* arg1, const char* arg2), {
+  const run = Module.paraindentRun;
+  run.warnings = run.warnings || [];
+  run.warnings.push({code: UTF8ToString(code), message: UTF8ToString(message),
+                     args: [UTF8ToString(arg0), UTF8ToString(arg1), UTF8ToString(arg2)]});
+});
 
 // Which refusal, for pages that word it themselves.
-EM_JS(void, ReportReason, (const char* reason),
-      { Module.paraindentRun.reason = UTF8ToString(reason); });
+EM_JS(void, ReportReason, (const char* reason), {
+  Module.paraindentRun.reason = UTF8ToString(reason);
+});
+// clang-format on
 
 /// The input of the run in progress.
 class PageSource : public ByteSource {
