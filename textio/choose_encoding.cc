@@ -169,6 +169,17 @@ Choice JudgeText(TextLineReader* reader, ChoiceProgress* progress, Detection* de
   return Choice::kChosen;
 }
 
+/// The head the choice looks at: the window and the 4 bytes after it, or
+/// all the input has. kLater when the source paused short of it (the choice
+/// never rests on a head cut short by a pause), kRefused with `err` set when
+/// it could not be read.
+Choice TakeHead(TextLineReader* reader, const unsigned char** head, std::size_t* size, bool* whole,
+                Error* err) {
+  bool waiting;
+  if (!reader->Head(DetectionWindow + 4, head, size, whole, &waiting, err)) return Choice::kRefused;
+  return waiting ? Choice::kLater : Choice::kChosen;
+}
+
 /// The choice for an input with no mark when nothing is named: UTF-16 told
 /// by its NUL bytes or its characters, no text at all (refused), or the
 /// plausible byte encoding. `by_bytes` says that JudgeText made the choice,
@@ -178,11 +189,10 @@ Choice DetectUnmarked(TextLineReader* reader, ChoiceProgress* progress, Detectio
                       bool* by_bytes, Error* err) {
   const unsigned char* head;
   std::size_t size;
-  bool whole, waiting;
+  bool whole;
   *by_bytes = false;
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err))
-    return Choice::kRefused;
-  if (waiting) return Choice::kLater;
+  if (const Choice taken = TakeHead(reader, &head, &size, &whole, err); taken != Choice::kChosen)
+    return taken;
   // NULs are looked for on the raw bytes, before an end mark cuts anything.
   switch (LookForNul(head, std::min(size, DetectionWindow))) {
     case NulReading::kNotText:
@@ -207,9 +217,8 @@ Choice DetectUnmarked(TextLineReader* reader, ChoiceProgress* progress, Detectio
   // Bytes that read as no Japanese may be UTF-16 with no NUL in its window
   // (kana and kanji, no ASCII, no indent) and no line end: its units tell,
   // before a copy is made that puts a Shift_JIS indent before UTF-16 text.
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err))
-    return Choice::kRefused;
-  if (waiting) return Choice::kLater;
+  if (const Choice taken = TakeHead(reader, &head, &size, &whole, err); taken != Choice::kChosen)
+    return taken;
   const NulReading units = ReadUtf16ByCharacters(head, std::min(size, DetectionWindow));
   if (units == NulReading::kNone) return Choice::kChosen;
   *detection = Detection{};
@@ -240,10 +249,9 @@ Choice EncodingChoice::Choose(TextLineReader* reader, const std::optional<NamedE
   Detection chosen;
   const unsigned char* head;
   std::size_t size;
-  bool whole, waiting;
-  if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err))
-    return Choice::kRefused;
-  if (waiting) return Choice::kLater;
+  bool whole;
+  if (const Choice taken = TakeHead(reader, &head, &size, &whole, err); taken != Choice::kChosen)
+    return taken;
   std::optional<Encoding> marked;
   switch (FindByteOrderMark(head, size)) {
     case ByteOrderMark::kUtf32:
@@ -312,9 +320,8 @@ Choice EncodingChoice::Choose(TextLineReader* reader, const std::optional<NamedE
     // UTF-16, of ill-formed bytes; and, after a UTF-8 mark, of NULs, which
     // no text in a byte encoding holds. The head is taken again: the
     // judging may have read further on.
-    if (!reader->Head(DetectionWindow + 4, &head, &size, &whole, &waiting, err))
-      return Choice::kRefused;
-    if (waiting) return Choice::kLater;
+    if (const Choice taken = TakeHead(reader, &head, &size, &whole, err); taken != Choice::kChosen)
+      return taken;
     const unsigned char* text = head + chosen.bom_size;
     if (marked && TableOf(chosen.encoding).unit == 1 &&
         std::memchr(text, 0, std::min(size - chosen.bom_size, DetectionWindow)) != nullptr) {
