@@ -93,6 +93,11 @@ inline constexpr Option Options[] = {
      "normalise にすると、行頭の空白、タブ、全角の空白を取り除いてから行を判断する"},
     {'\0', "line-ends", OptionKind::kSetting, Setting::kLineEnds, nullptr, nullptr,
      "the copy's line ends ({default})", "改行コード（既定は {default}）"},
+    {'\0', "output-encoding", OptionKind::kSetting, Setting::kOutputEncoding, nullptr, nullptr,
+     "the copy's encoding: the input's own ({default}), or another, into which every character "
+     "must go",
+     "コピーの文字コード。既定の {default} は入力と同じ。ほかを選ぶと、すべての文字を"
+     "その文字コードで書けるときだけ書き出す"},
     {'\0',
      "settings",
      OptionKind::kSettingsFile,

@@ -18,6 +18,8 @@ constexpr const char* BlankLinesWords[] = {"drop", "scenes", "keep"};
 constexpr const char* SceneBreakWords[] = {"1", "2", "3", "..."};
 constexpr const char* LeadingSpacesWords[] = {"keep", "normalise"};
 constexpr const char* LineEndsWords[] = {"crlf", "lf"};
+constexpr const char* OutputEncodingWords[] = {"same",      "shift_jis", "euc-jp",  "utf-8",
+                                               "utf-8-bom", "utf-16le",  "utf-16be"};
 
 /// Every setting once: its name, the words it takes, and the fault of a value
 /// that is none of them. Messages are keyed by the same table.
@@ -34,6 +36,7 @@ constexpr SettingInfo Infos[] = {
     {Setting::kSceneBreak, "scene-break", SceneBreakWords, Fault::kBadSceneBreak},
     {Setting::kLeadingSpaces, "leading-spaces", LeadingSpacesWords, Fault::kBadLeadingSpaces},
     {Setting::kLineEnds, "line-ends", LineEndsWords, Fault::kBadLineEnds},
+    {Setting::kOutputEncoding, "output-encoding", OutputEncodingWords, Fault::kBadOutputEncoding},
 };
 // InfoOf finds a setting's row by its enum's value.
 static_assert([] {
@@ -180,6 +183,10 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
       index = WordIndex(LineEndsWords, value);
       if (index >= 0) settings->line_ends = static_cast<LineEnds>(index);
       break;
+    case Setting::kOutputEncoding:
+      index = WordIndex(OutputEncodingWords, value);
+      if (index >= 0) settings->output_encoding = static_cast<OutputEncoding>(index);
+      break;
   }
   if (index >= 0) return true;
   *err = SettingRefusal(setting, value);
@@ -217,6 +224,8 @@ std::string SettingText(const Settings& settings, Setting setting) {
       return LeadingSpacesWords[static_cast<int>(settings.leading_spaces)];
     case Setting::kLineEnds:
       return LineEndsWords[static_cast<int>(settings.line_ends)];
+    case Setting::kOutputEncoding:
+      return OutputEncodingWords[static_cast<int>(settings.output_encoding)];
   }
   return {};
 }

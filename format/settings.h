@@ -29,6 +29,10 @@ enum class LeadingSpaces {
 /// The line end of the copy.
 enum class LineEnds { kCrLf, kLf };
 
+/// The encoding of the copy: the input's own, or one named. Each encoding
+/// with a byte-order mark is written with it; UTF-8 either way.
+enum class OutputEncoding { kSame, kShiftJis, kEucJp, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
+
 struct Settings {
   /// The characters that leave a line flush when they open it, as given:
   /// "document" (the four of the print manuscript), "wide", either followed
@@ -40,14 +44,22 @@ struct Settings {
   std::uint32_t scene_break = 2;
   LeadingSpaces leading_spaces = LeadingSpaces::kKeep;
   LineEnds line_ends = LineEnds::kCrLf;
+  OutputEncoding output_encoding = OutputEncoding::kSame;
 };
 
 /// Each setting by its name in files, on the command line (--name) and in the
 /// page's options.
-enum class Setting { kOpeners, kBlankLines, kSceneBreak, kLeadingSpaces, kLineEnds };
-inline constexpr Setting AllSettings[] = {Setting::kOpeners, Setting::kBlankLines,
+enum class Setting {
+  kOpeners,
+  kBlankLines,
+  kSceneBreak,
+  kLeadingSpaces,
+  kLineEnds,
+  kOutputEncoding
+};
+inline constexpr Setting AllSettings[] = {Setting::kOpeners,    Setting::kBlankLines,
                                           Setting::kSceneBreak, Setting::kLeadingSpaces,
-                                          Setting::kLineEnds};
+                                          Setting::kLineEnds,   Setting::kOutputEncoding};
 
 const char* SettingName(Setting setting);
 bool SettingFromName(std::string_view name, Setting* setting);
