@@ -104,6 +104,11 @@ inline constexpr Option Options[] = {
      "each copy is within it, and a copy outside it makes the status 3",
      "規定枚数（layout の枚数で。80-120、-100、80- など）。--count で収まっているかを示し、"
      "外れたコピーがあれば終了ステータスを 3 にする"},
+    {'\0', "output-encoding", OptionKind::kSetting, Setting::kOutputEncoding, nullptr, nullptr,
+     "the copy's encoding: the input's own ({default}), or another, into which every character "
+     "must go",
+     "コピーの文字コード。既定の {default} は入力と同じ。ほかを選ぶと、すべての文字を"
+     "その文字コードで書けるときだけ書き出す"},
     {'\0',
      "settings",
      OptionKind::kSettingsFile,

@@ -22,6 +22,8 @@ constexpr const char* LineEndsWords[] = {"crlf", "lf"};
 // too), and a length of each form.
 constexpr const char* LayoutWords[] = {"20x20", "40x30", "40x34", "42x34", "40x40", "30x40"};
 constexpr const char* LengthWords[] = {"80-120", "-100", "80-"};
+constexpr const char* OutputEncodingWords[] = {"same",      "shift_jis", "euc-jp",  "utf-8",
+                                               "utf-8-bom", "utf-16le",  "utf-16be"};
 
 /// Every setting once: its name, the words it takes, and the fault of a value
 /// that is none of them. Messages are keyed by the same table.
@@ -40,6 +42,7 @@ constexpr SettingInfo Infos[] = {
     {Setting::kLineEnds, "line-ends", LineEndsWords, Fault::kBadLineEnds},
     {Setting::kLayout, "layout", LayoutWords, Fault::kBadLayout},
     {Setting::kLength, "length", LengthWords, Fault::kBadLength},
+    {Setting::kOutputEncoding, "output-encoding", OutputEncodingWords, Fault::kBadOutputEncoding},
 };
 // InfoOf finds a setting's row by its enum's value.
 static_assert([] {
@@ -198,6 +201,10 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
         return true;
       }
       break;
+    case Setting::kOutputEncoding:
+      index = WordIndex(OutputEncodingWords, value);
+      if (index >= 0) settings->output_encoding = static_cast<OutputEncoding>(index);
+      break;
   }
   if (index >= 0) return true;
   *err = SettingRefusal(setting, value);
@@ -239,6 +246,8 @@ std::string SettingText(const Settings& settings, Setting setting) {
       return PageLayoutText(settings.layout);
     case Setting::kLength:
       return PageLengthText(settings.length);
+    case Setting::kOutputEncoding:
+      return OutputEncodingWords[static_cast<int>(settings.output_encoding)];
   }
   return {};
 }

@@ -30,6 +30,10 @@ enum class LeadingSpaces {
 /// The line end of the copy.
 enum class LineEnds { kCrLf, kLf };
 
+/// The encoding of the copy: the input's own, or one named. Each encoding
+/// with a byte-order mark is written with it; UTF-8 either way.
+enum class OutputEncoding { kSame, kShiftJis, kEucJp, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
+
 struct Settings {
   /// The characters that leave a line flush when they open it, as given:
   /// "document" (the four of the print manuscript), "wide", either followed
@@ -45,6 +49,7 @@ struct Settings {
   PageLayout layout;
   /// The length the copy should have, in pages of the layout; open by default.
   PageLength length;
+  OutputEncoding output_encoding = OutputEncoding::kSame;
 };
 
 /// Each setting by its name in files, on the command line (--name) and in the
@@ -56,11 +61,12 @@ enum class Setting {
   kLeadingSpaces,
   kLineEnds,
   kLayout,
-  kLength
+  kLength,
+  kOutputEncoding
 };
 inline constexpr Setting AllSettings[] = {
     Setting::kOpeners,  Setting::kBlankLines, Setting::kSceneBreak, Setting::kLeadingSpaces,
-    Setting::kLineEnds, Setting::kLayout,     Setting::kLength};
+    Setting::kLineEnds, Setting::kLayout,     Setting::kLength,     Setting::kOutputEncoding};
 
 const char* SettingName(Setting setting);
 bool SettingFromName(std::string_view name, Setting* setting);

@@ -1,8 +1,10 @@
 // Differential fuzzing: arbitrary bytes go through the real run (detection,
 // reader, rules and writer), with read and write buffer sizes, the encoding
-// (named, or left to detection), the settings and whether the source pauses
-// drawn from the input, and must come out exactly as the plain whole-file
-// version in the tests makes them.
+// (named, or left to detection), the settings, the copy's encoding and
+// whether the source pauses drawn from the input, and must come out exactly
+// as the plain whole-file version in the tests makes them (where the copy
+// is in the input's encoding). Whatever the copy's encoding, formatting the
+// copy again with the same settings, its encoding named, changes nothing.
 
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[3] & 0x20) settings.leading_spaces = LeadingSpaces::kNormalise;
     if (data[3] & 0x40) settings.line_ends = LineEnds::kLf;
   }
+  // The copy's encoding: the input's own half of the time, else any.
+  if (data[3] & 0x80) settings.output_encoding = static_cast<OutputEncoding>((data[4] >> 4) % 7);
   const std::string input(reinterpret_cast<const char*>(data + 5), size - 5);
 
   PausingSource source(input, read_size, pauses);
@@ -97,8 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (refused) std::abort();
-  if (Carry([&] { return run.Format(&sink, &err); }, bound) != TextRun::Status::kDone) std::abort();
-  if (sink.bytes() != expected) {
+  const CopyEncoding copy = run.copy_encoding();
+  if (Carry([&] { return run.Format(&sink, &err); }, bound) != TextRun::Status::kDone) {
+    // Only a copy in another encoding refuses a text, for a character it
+    // lacks or bytes that are none; it is never written otherwise.
+    if (copy.same || (err.fault != Fault::kNoFormInEncoding && err.fault != Fault::kIllFormedInput))
+      std::abort();
+    return 0;
+  }
+  if (copy.same && sink.bytes() != expected) {
     std::fprintf(stderr,
                  "output differs from the reference (read size %zu, write size %zu, %s, %s)\n",
                  read_size, write_size, TableOf(run.detection().encoding).name,
@@ -108,5 +119,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every line of the input is counted once, as one of four kinds.
   const LineTally& tally = run.tally();
   if (tally.lines_in != tally.kept + tally.indented + tally.dropped + tally.blank) std::abort();
+
+  // Formatted again, with the same settings and the copy's encoding named:
+  // nothing changes. (Scene breaks are not kept by a second run yet.)
+  if (settings.blank_lines == BlankLines::kScenes) return 0;
+  MemorySource copy_source(sink.bytes(), read_size);
+  StringSink again;
+  TextRun second(read_size, write_size);
+  options.encoding = NamedEncoding{copy.encoding};
+  second.Start(&copy_source, options);
+  if (Carry([&] { return second.Decide(&err); }, bound) != TextRun::Status::kDone ||
+      Carry([&] { return second.Format(&again, &err); }, bound) != TextRun::Status::kDone) {
+    std::fprintf(stderr, "the copy (%s) is refused when formatted again\n",
+                 TableOf(copy.encoding).name);
+    std::abort();
+  }
+  if (again.bytes() != sink.bytes()) {
+    std::fprintf(stderr, "formatting the copy (%s) again changes it\n",
+                 TableOf(copy.encoding).name);
+    std::abort();
+  }
   return 0;
 }
