@@ -11,8 +11,8 @@
 #if defined(PARAINDENT_AVX2_KERNEL)
 /// The one pass over AVX2, in format_text_avx2.cc, which alone is built for it.
 template <class Units, bool Tally>
-ReadStatus FormatPiecesAvx2(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
-                            LineTally* tally, Error* err);
+bool FormatPiecesAvx2(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                      LineTally* tally, Error* err, ReadStatus* status);
 #endif
 
 namespace {
@@ -60,26 +60,30 @@ std::atomic<Kernel>& ChosenKernel() {
   return chosen;
 }
 
-/// The defaults' loop in one pass, over the kernel chosen.
+/// The defaults' loop in one pass, over the kernel chosen: false, with
+/// nothing read, when the openers take no shape it was made for.
 template <class Units, bool Tally>
-[[gnu::noinline]] ReadStatus FormatPiecesInOnePass(TextLineReader* reader, const LineRules& rules,
-                                                   TextLineWriter* writer, LineTally* tally,
-                                                   Error* err) {
+[[gnu::noinline]] bool FormatPiecesInOnePass(TextLineReader* reader, const LineRules& rules,
+                                             TextLineWriter* writer, LineTally* tally, Error* err,
+                                             ReadStatus* status) {
   switch (ChosenKernel().load(std::memory_order_relaxed)) {
 #if defined(PARAINDENT_AVX2_KERNEL)
     case Kernel::kAvx2:
-      return FormatPiecesAvx2<Units, Tally>(reader, rules, writer, tally, err);
+      return FormatPiecesAvx2<Units, Tally>(reader, rules, writer, tally, err, status);
 #endif
 #if defined(PARAINDENT_SSE2_KERNEL)
     case Kernel::kSse2:
-      return line_kernel::FormatPieces<Sse2Vec, Units, Tally>(reader, rules, writer, tally, err);
+      return line_kernel::FormatPiecesShaped<Sse2Vec, Units, Tally>(reader, rules, writer, tally,
+                                                                    err, status);
 #endif
 #if defined(PARAINDENT_WASM_KERNEL)
     case Kernel::kWasmSimd:
-      return line_kernel::FormatPieces<WasmVec, Units, Tally>(reader, rules, writer, tally, err);
+      return line_kernel::FormatPiecesShaped<WasmVec, Units, Tally>(reader, rules, writer, tally,
+                                                                    err, status);
 #endif
     default:
-      return line_kernel::FormatPieces<ScalarVec, Units, Tally>(reader, rules, writer, tally, err);
+      return line_kernel::FormatPiecesShaped<ScalarVec, Units, Tally>(reader, rules, writer, tally,
+                                                                      err, status);
   }
 }
 
@@ -239,8 +243,10 @@ ReadStatus FormatWithEnds(TextLineReader* reader, const LineRules& rules, TextLi
                           LineTally* tally, HeldHead* head, Error* err) {
   if (rules.defaults()) {
     if constexpr (!CrEnds) {
-      if (tally) return FormatPiecesInOnePass<Units, true>(reader, rules, writer, tally, err);
-      return FormatPiecesInOnePass<Units, false>(reader, rules, writer, nullptr, err);
+      ReadStatus status;
+      if (tally ? FormatPiecesInOnePass<Units, true>(reader, rules, writer, tally, err, &status)
+                : FormatPiecesInOnePass<Units, false>(reader, rules, writer, nullptr, err, &status))
+        return status;
     }
     if (tally) return FormatPieces<Units, CrEnds, true>(reader, rules, writer, tally, err);
     return FormatPieces<Units, CrEnds, false>(reader, rules, writer, nullptr, err);

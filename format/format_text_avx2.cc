@@ -11,16 +11,17 @@
 #endif
 
 template <class Units, bool Tally>
-ReadStatus FormatPiecesAvx2(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
-                            LineTally* tally, Error* err) {
-  return line_kernel::FormatPieces<Avx2Vec, Units, Tally>(reader, rules, writer, tally, err);
+bool FormatPiecesAvx2(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                      LineTally* tally, Error* err, ReadStatus* status) {
+  return line_kernel::FormatPiecesShaped<Avx2Vec, Units, Tally>(reader, rules, writer, tally, err,
+                                                                status);
 }
 
-#define PARAINDENT_AVX2(Units)                                                             \
-  template ReadStatus FormatPiecesAvx2<Units, false>(TextLineReader*, const LineRules&,    \
-                                                     TextLineWriter*, LineTally*, Error*); \
-  template ReadStatus FormatPiecesAvx2<Units, true>(TextLineReader*, const LineRules&,     \
-                                                    TextLineWriter*, LineTally*, Error*);
+#define PARAINDENT_AVX2(Units)                                                                     \
+  template bool FormatPiecesAvx2<Units, false>(TextLineReader*, const LineRules&, TextLineWriter*, \
+                                               LineTally*, Error*, ReadStatus*);                   \
+  template bool FormatPiecesAvx2<Units, true>(TextLineReader*, const LineRules&, TextLineWriter*,  \
+                                              LineTally*, Error*, ReadStatus*);
 PARAINDENT_AVX2(ByteUnits)
 PARAINDENT_AVX2(Utf16LeUnits)
 PARAINDENT_AVX2(Utf16BeUnits)

@@ -34,10 +34,59 @@ bool FormatPieceAside(unsigned char* bytes, std::size_t end, TextLineReader::Pla
 namespace line_kernel {
 namespace {
 
+/// Which lines open with an opener of "document", from their first bytes:
+/// the byte at `At` of a line's head picks the one opener the head may be,
+/// and the head's first `IndentSize` bytes (the openers' size) are that
+/// opener's or not: one look at a table, built for the text's encoding.
+/// Each encoding's openers differ in one byte: HeadShapeOf finds which.
+template <std::size_t IndentSize, std::size_t At>
+struct HeadTable {
+  static_assert(IndentSize < sizeof(std::uint32_t) && At < IndentSize);
+  static constexpr std::uint32_t Mask = (std::uint32_t{1} << (8 * IndentSize)) - 1;
+  /// The opener whose byte At is the index, as a key (HeadKey, masked); or
+  /// one no head's key can be, its top byte being set.
+  std::uint32_t opener[256];
+
+  explicit HeadTable(const LineRules& rules) {
+    for (std::uint32_t& key : opener) key = 0xFFFFFFFF;
+    for (const std::uint32_t key : rules.mark_keys) opener[(key >> (8 * At)) & 0xFF] = key & Mask;
+  }
+
+  /// True when the head at `head` is an opener's: IndentSize bytes, which
+  /// may lie past the line's end (ReadSlack), and then tell nothing.
+  [[gnu::always_inline]] bool Opens(const unsigned char* head) const {
+    return (HeadKey(head) & Mask) == opener[head[At]];
+  }
+};
+
+/// The shapes of HeadTable that the encodings take: the openers' size, and
+/// the byte in which they all differ; false when no byte tells them apart
+/// (the loop then goes piece by piece).
+inline bool HeadShapeOf(const LineRules& rules, std::size_t* indent_size, std::size_t* at) {
+  if (rules.indent_size >= sizeof(std::uint32_t)) return false;
+  for (std::size_t byte = 0; byte < rules.indent_size; ++byte) {
+    bool apart = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        const std::uint32_t one = rules.mark_keys[i] & rules.key_mask;
+        const std::uint32_t other = rules.mark_keys[j] & rules.key_mask;
+        if (one != other && (one >> (8 * byte) & 0xFF) == (other >> (8 * byte) & 0xFF))
+          apart = false;
+      }
+    }
+    if (apart) {
+      *indent_size = rules.indent_size;
+      *at = byte;
+      return true;
+    }
+  }
+  return false;
+}
+
 /// The defaults' loop (LineRules::defaults) over `Vec`, with LF and CR LF
 /// line ends: the same bytes and counts as the reader's pieces through
 /// DecidePiece and TextLineWriter::WritePiece.
-template <class Vec, class Units, bool Tally>
+template <class Vec, class Units, bool Tally, std::size_t IndentSize, std::size_t At>
 [[gnu::always_inline]] inline ReadStatus FormatPieces(TextLineReader* reader,
                                                       const LineRules& rules,
                                                       TextLineWriter* writer, LineTally* tally,
@@ -54,60 +103,58 @@ template <class Vec, class Units, bool Tally>
   static_assert(Vec::BlockSize <= ReadSlack, "a block is read and stored past a piece's end");
   static_assert(sizeof(std::uint32_t) == MaxCharacterSize, "the indent is stored as one word");
   const std::uint16_t lf_lanes = LanePattern(lf, Units::BigEndian);
+  const HeadTable<IndentSize, At> heads(rules);
+  constexpr std::size_t indent_size = IndentSize;
+  std::uint32_t indent;
+  std::memcpy(&indent, rules.indent, sizeof indent);
 
   const auto run = [&](unsigned char* bytes, std::size_t end, std::size_t stop,
                        TextLineReader::Place* place) {
     unsigned char* const out = writer->Buffer();
     const std::size_t capacity = writer->Capacity();
-    const std::size_t indent_size = rules.indent_size;
-    std::uint32_t indent;
-    std::memcpy(&indent, rules.indent, sizeof indent);
-    // Locals across the stores, which may alias anything.
-    std::size_t used = writer->Used();
-    std::size_t begin = place->begin;
+    // A piece starts in the one pass while the writer has room for it
+    // before here.
+    unsigned char* const room = out + (capacity > most ? capacity - most : 0);
+    // Pointers, not the members, across the stores, which may alias anything.
+    unsigned char* to = out + writer->Used();
+    const unsigned char* from = bytes + place->begin;
+    const unsigned char* const last = bytes + stop;  // the last piece starts before it
+    const unsigned char* const text_end = bytes + end;
     bool at_line_start = place->at_line_start;
     bool written = true;
-    while (begin < stop) {
-      const unsigned char* const raw = bytes + begin;
-      const std::size_t whole = (end - begin) / unit * unit;  // bytes of whole units
+    while (from < last) {
+      const std::size_t whole = static_cast<std::size_t>(text_end - from) / unit * unit;
       const std::size_t reach = whole < max_piece ? whole : max_piece;
-      bool aside = capacity - used < most || (unit > 1 && whole == 0);
-      // The line's head, from its first bytes: an opener keeps it flush.
-      std::size_t indented = 0;
-      if (at_line_start) {
-        indented = indent_size;
-        if (rules.starts_mark[raw[0]]) {
-          const std::uint32_t key = HeadKey(raw) & rules.key_mask;
-          if (key == rules.mark_keys[0] || key == rules.mark_keys[1] || key == rules.mark_keys[2] ||
-              key == rules.mark_keys[3])
-            indented = 0;
-        }
-      }
+      // The line's head, from its first bytes: an opener keeps it flush,
+      // when the line holds the whole of it.
+      const bool opens = at_line_start && heads.Opens(from);
+      const std::size_t indented = at_line_start && !opens ? indent_size : 0;
       std::size_t size = 0, take = 0;
       bool ends_line = false;
+      bool aside = to >= room || (unit > 1 && whole == 0);
       if (!aside) [[likely]] {
-        std::memcpy(out + used, &indent, sizeof indent);
-        unsigned char* const to = out + used + indented;
+        std::memcpy(to, &indent, sizeof indent);
+        unsigned char* const text = to + indented;
         // Block by block: stored, then searched, until a line end or the
         // piece's reach.
         std::size_t at = 0;
         typename Vec::Mask marks;
         for (;;) {
-          const auto block = Vec::Load(raw + at);
-          Vec::Store(to + at, block);
+          const auto block = Vec::Load(from + at);
+          Vec::Store(text + at, block);
           marks = Vec::template Marks<wide>(block, lf_lanes);
           if (marks != 0) break;
           at += Vec::BlockSize;
           if (at >= reach) break;
         }
         if (marks != 0) at += Vec::template FirstMarked<wide>(marks);
-        if (at < reach) {
+        if (at < reach) [[likely]] {
           // The LF, and the CR before it, end the line: one line end.
-          size = at >= unit && Units::Is(raw + at - unit, cr) ? at - unit : at;
+          size = at >= unit && Units::Is(from + at - unit, cr) ? at - unit : at;
           take = at + unit;
           ends_line = true;
-        } else if (reach == max_piece && whole > max_piece && Units::Is(raw + max_piece, lf) &&
-                   Units::Is(raw + max_piece - unit, cr)) {
+        } else if (reach == max_piece && whole > max_piece && Units::Is(from + max_piece, lf) &&
+                   Units::Is(from + max_piece - unit, cr)) {
           // A CR LF pair whose LF is the unit after a full piece ends it.
           size = max_piece - unit;
           take = max_piece + unit;
@@ -115,48 +162,75 @@ template <class Vec, class Units, bool Tally>
         } else {
           size = take = reach;
         }
-        // An opener cut short by the input's end is none: the slow way
-        // tells it, as does a line too short for the look at its head.
-        if (at_line_start && indented == 0 && size < indent_size && !(ends_line && size == 0))
-          aside = true;
-        if (!aside) {
-          Units::Put(to + size, cr);
-          Units::Put(to + size + unit, lf);
-        }
+        // An opener cut short by the line's end is none: the slow way says
+        // so. (An empty line never opens with an opener's byte.)
+        aside = opens && size < indent_size;
+        Units::Put(text + size, cr);
+        Units::Put(text + size + unit, lf);
       }
       if (aside) [[unlikely]] {
-        writer->SetUsed(used);
+        const std::size_t begin = static_cast<std::size_t>(from - bytes);
+        writer->SetUsed(static_cast<std::size_t>(to - out));
         place->begin = begin;
         place->at_line_start = at_line_start;
         if (!FormatPieceAside<Units, Tally>(bytes, end, place, rules, writer, tally)) {
           written = false;
           break;
         }
-        used = writer->Used();
-        begin = place->begin;
+        to = out + writer->Used();
+        from = bytes + place->begin;
         at_line_start = place->at_line_start;
         continue;
       }
+      from += take;
       if (at_line_start) {
         if constexpr (Tally) ++tally->lines_in;
         if (ends_line && size == 0) {
-          // An empty line: dropped, nothing counted as written.
+          // An empty line: dropped.
           if constexpr (Tally) ++tally->dropped;
-          begin += take;
           continue;
         }
         if constexpr (Tally) ++(indented ? tally->indented : tally->kept);
       }
-      used += indented + size + (ends_line ? line_end : 0);
-      begin += take;
+      to += indented + size + (ends_line ? line_end : 0);
       at_line_start = ends_line;
     }
-    writer->SetUsed(used);
-    place->begin = begin;
+    writer->SetUsed(static_cast<std::size_t>(to - out));
+    place->begin = static_cast<std::size_t>(from - bytes);
     place->at_line_start = at_line_start;
     return written;
   };
   return reader->ForEachRun(run, err);
+}
+
+/// FormatPieces in the shape of the text's encoding: false, with nothing
+/// read, when its openers take none of those made (the caller then goes
+/// piece by piece), else true with the loop's answer in `status`.
+template <class Vec, class Units, bool Tally>
+[[gnu::always_inline]] inline bool FormatPiecesShaped(TextLineReader* reader,
+                                                      const LineRules& rules,
+                                                      TextLineWriter* writer, LineTally* tally,
+                                                      Error* err, ReadStatus* status) {
+  std::size_t size, at;
+  if (!HeadShapeOf(rules, &size, &at)) return false;
+  if constexpr (Units::Size == 1) {
+    // Shift_JIS and EUC-JP: the openers' second byte; UTF-8: their third.
+    if (size == 2 && at == 1) {
+      *status = FormatPieces<Vec, Units, Tally, 2, 1>(reader, rules, writer, tally, err);
+      return true;
+    }
+    if (size == 3 && at == 2) {
+      *status = FormatPieces<Vec, Units, Tally, 3, 2>(reader, rules, writer, tally, err);
+      return true;
+    }
+  } else {
+    // UTF-16: the unit's low-order byte.
+    if (size == 2 && at == Units::Low) {
+      *status = FormatPieces<Vec, Units, Tally, 2, Units::Low>(reader, rules, writer, tally, err);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
