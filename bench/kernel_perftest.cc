@@ -9,8 +9,6 @@
 // work is left out.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "format/format_text.h"
@@ -49,8 +47,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kernel_perftest: no kernel %s\n", argv[1]);
     return 2;
   }
-  std::ifstream file(argv[2], std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string text;
+  if (std::FILE* file = std::fopen(argv[2], "rb")) {
+    char block[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    std::fclose(file);
+  } else {
+    std::fprintf(stderr, "kernel_perftest: cannot read %s\n", argv[2]);
+    return 1;
+  }
   MemorySource source(text, TextLineReader::DefaultReadSize);
   DiscardingSink sink;
   TextRun run;

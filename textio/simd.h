@@ -1,6 +1,7 @@
 #ifndef PARAINDENT_TEXTIO_SIMD_H_
 #define PARAINDENT_TEXTIO_SIMD_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,36 +58,45 @@ constexpr std::uint16_t LanePattern(unsigned char value, bool big_endian) {
 }
 
 /// Eight bytes at a time in plain integers: for every machine, and for the
-/// builds that turn the vector sets off. The search is the one where a
-/// zero lane is found by a borrow; it may mark lanes above the first one
-/// wrongly, never below it, and only the first one is used.
+/// builds that turn the vector sets off.
 struct ScalarVec {
   using Block = std::uint64_t;
   using Mask = std::uint64_t;
   static constexpr std::size_t BlockSize = 8;
 
   [[gnu::always_inline]] static Block Load(const unsigned char* from) {
-    // In little-endian order whatever the machine's, so that lanes are
-    // units as LanePattern says; one load on the machines that matter.
-    Block block = 0;
-    for (std::size_t i = 0; i < BlockSize; ++i) block |= static_cast<Block>(from[i]) << (8 * i);
+    Block block;
+    std::memcpy(&block, from, sizeof block);
     return block;
   }
   [[gnu::always_inline]] static void Store(unsigned char* to, Block block) {
-    for (std::size_t i = 0; i < BlockSize; ++i)
-      to[i] = static_cast<unsigned char>(block >> (8 * i));
+    std::memcpy(to, &block, sizeof block);
   }
   template <bool Wide>
   [[gnu::always_inline]] static Mask Marks(Block block, std::uint16_t pattern) {
     constexpr Block ones = Wide ? 0x0001000100010001 : 0x0101010101010101;
-    constexpr Block highs = Wide ? 0x8000800080008000 : 0x8080808080808080;
-    const Block x = block ^ (ones * pattern);  // 0 in the lanes that match
-    return (x - ones) & ~x & highs;
+    constexpr Block lows = Wide ? 0x7FFF7FFF7FFF7FFF : 0x7F7F7F7F7F7F7F7F;
+    // The pattern as memory holds it, in the machine's order.
+    Block lane = pattern;
+    if constexpr (std::endian::native == std::endian::big && Wide) {
+      lane = static_cast<std::uint16_t>(pattern >> 8 | pattern << 8);
+    }
+    const Block x = block ^ (ones * lane);  // 0 in the lanes that match
+    // The top bit of each lane that is 0, and of no other: no carry crosses
+    // a lane, so the order of the lanes does not matter.
+    return ~(((x & lows) + lows) | x | lows);
   }
   template <bool Wide>
   [[gnu::always_inline]] static std::size_t FirstMarked(Mask mask) {
-    // The lane's top bit: byte 8i + 7, or 16i + 15 for a unit of two bytes.
-    const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(mask)) >> 3;
+    // The lane's top bit: at 8i + 7, or 16i + 15 for a unit of two bytes,
+    // counted from the first byte in memory: the low end on a little-endian
+    // machine, the high end on a big-endian one.
+    std::size_t at;
+    if constexpr (std::endian::native == std::endian::big) {
+      at = static_cast<std::size_t>(__builtin_clzll(mask)) >> 3;
+    } else {
+      at = static_cast<std::size_t>(__builtin_ctzll(mask)) >> 3;
+    }
     return Wide ? at & ~std::size_t{1} : at;
   }
 };
