@@ -119,19 +119,22 @@ template <class Vec, class Units, bool Tally, std::size_t IndentSize, std::size_
     unsigned char* to = out + writer->Used();
     const unsigned char* from = bytes + place->begin;
     const unsigned char* const last = bytes + stop;  // the last piece starts before it
-    const unsigned char* const text_end = bytes + end;
+    // A piece that starts before here has a whole window after it: the most
+    // a piece holds, and the unit after. The last few pieces of the input
+    // go the slow way.
+    const unsigned char* const full =
+        bytes + (end >= TextLineReader::Window ? end - (TextLineReader::Window - 1) : 0);
+    static_assert(TextLineReader::Window > max_piece + unit);
     bool at_line_start = place->at_line_start;
     bool written = true;
     while (from < last) {
-      const std::size_t whole = static_cast<std::size_t>(text_end - from) / unit * unit;
-      const std::size_t reach = whole < max_piece ? whole : max_piece;
       // The line's head, from its first bytes: an opener keeps it flush,
       // when the line holds the whole of it.
       const bool opens = at_line_start && heads.Opens(from);
       const std::size_t indented = at_line_start && !opens ? indent_size : 0;
       std::size_t size = 0, take = 0;
       bool ends_line = false;
-      bool aside = to >= room || (unit > 1 && whole == 0);
+      bool aside = to >= room || from >= full;
       if (!aside) [[likely]] {
         std::memcpy(to, &indent, sizeof indent);
         unsigned char* const text = to + indented;
@@ -145,22 +148,21 @@ template <class Vec, class Units, bool Tally, std::size_t IndentSize, std::size_
           marks = Vec::template Marks<wide>(block, lf_lanes);
           if (marks != 0) break;
           at += Vec::BlockSize;
-          if (at >= reach) break;
+          if (at >= max_piece) break;
         }
         if (marks != 0) at += Vec::template FirstMarked<wide>(marks);
-        if (at < reach) [[likely]] {
+        if (at < max_piece) [[likely]] {
           // The LF, and the CR before it, end the line: one line end.
           size = at >= unit && Units::Is(from + at - unit, cr) ? at - unit : at;
           take = at + unit;
           ends_line = true;
-        } else if (reach == max_piece && whole > max_piece && Units::Is(from + max_piece, lf) &&
-                   Units::Is(from + max_piece - unit, cr)) {
+        } else if (Units::Is(from + max_piece, lf) && Units::Is(from + max_piece - unit, cr)) {
           // A CR LF pair whose LF is the unit after a full piece ends it.
           size = max_piece - unit;
           take = max_piece + unit;
           ends_line = true;
         } else {
-          size = take = reach;
+          size = take = max_piece;
         }
         // An opener cut short by the line's end is none: the slow way says
         // so. (An empty line never opens with an opener's byte.)
