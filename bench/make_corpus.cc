@@ -1,5 +1,5 @@
 // Writes a manuscript of the given size to standard output, for the
-// benchmark: make_corpus MEBIBYTES [SEED [ENCODING [narrative|dialogue]]]
+// benchmark: make_corpus MEBIBYTES [SEED [ENCODING [narrative|dialogue|long]]]
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_corpus mebibytes [seed [encoding [narrative|dialogue]]]\n");
+    std::fprintf(stderr,
+                 "usage: make_corpus mebibytes [seed [encoding [narrative|dialogue|long]]]\n");
     return 2;
   }
   const long mebibytes = std::strtol(argv[1], nullptr, 10);
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_corpus: unknown encoding '%s'\n", argv[3]);
     return 2;
   }
-  const Shape shape =
-      argc > 4 && std::strcmp(argv[4], "dialogue") == 0 ? Shape::kDialogue : Shape::kNarrative;
+  Shape shape = Shape::kNarrative;
+  if (argc > 4 && std::strcmp(argv[4], "dialogue") == 0) shape = Shape::kDialogue;
+  if (argc > 4 && std::strcmp(argv[4], "long") == 0) shape = Shape::kLong;
   std::string chunk;
   for (long written = 0; written < mebibytes; ++written) {
     chunk.clear();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Throughput benchmark: paraindent against a plain copy and an awk one-liner
 # doing the same job, on manuscripts in Shift_JIS, UTF-8 and UTF-16, of
-# 56-byte and of short (41-byte) lines. Prints figures; asserts no time.
+# 56-byte and of short (41-byte) lines, and of paragraphs of 100 to 2,000
+# characters a line. Prints figures; asserts no time.
 #
 #   bash bench/run.sh           # the full run: 256 MiB corpora, 7 rounds
 #   bash bench/run.sh --quick   # a few MiB and 2 rounds, to show it still works;
@@ -15,9 +16,10 @@ if [ "${1:-}" = --quick ]; then
 fi
 
 cmake --preset default >/dev/null
-cmake --build --preset default --target paraindent make_corpus >/dev/null
+cmake --build --preset default --target paraindent make_corpus kernel_perftest >/dev/null
 bin=$PWD/build/paraindent
 make_corpus=$PWD/build/make_corpus
+kernel_perftest=$PWD/build/kernel_perftest
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -111,6 +113,14 @@ bench_corpus() {  # encoding shape awk-program-or-empty
   corpus slice.txt "$slice_mib" 3 "$encoding" "$shape"
   echo "  instructions per input byte on a $slice_mib MiB slice:" \
     "$(per_byte "$(instructions slice.txt)" "$(stat -c %s slice.txt)")"
+  # The formatter's run alone (the file already in memory, no start-up),
+  # with each kernel this machine runs: the program takes the first.
+  for kernel in avx2 sse2 scalar; do
+    "$kernel_perftest" "$kernel" slice.txt >/dev/null 2>&1 || continue
+    echo "    the run alone, $kernel kernel: $(per_byte "$(valgrind --tool=callgrind \
+      --callgrind-out-file=/dev/null "$kernel_perftest" "$kernel" slice.txt 2>&1 |
+      awk '/Collected/ { print $NF }')" "$(stat -c %s slice.txt)")"
+  done
   rm -f "$name" "OutData/$name" copy.txt awk.txt
 }
 
@@ -120,6 +130,9 @@ bench_corpus utf-8 narrative "$utf8_awk"
 bench_corpus utf-8 dialogue "$utf8_awk"
 bench_corpus utf-16le narrative ""
 bench_corpus utf-16le dialogue ""
+bench_corpus shift_jis long "$sjis_awk"
+bench_corpus utf-8 long "$utf8_awk"
+bench_corpus utf-16le long ""
 
 echo
 echo "peak memory:"

@@ -1,13 +1,22 @@
 #include "format/format_text.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
 #include "format/manuscript_rules.h"
+#include "format/line_kernel.h"
 #include "format/paragraph_rules.h"
 #include "textio/codec.h"
 #include "textio/units.h"
 #include "textio/utf8.h"
+
+#if defined(PARAINDENT_AVX2_KERNEL)
+/// The one pass over AVX2, in format_text_avx2.cc, which alone is built for it.
+template <class Units, bool Tally>
+bool FormatPiecesAvx2(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                      LineTally* tally, Error* err, ReadStatus* status);
+#endif
 
 namespace {
 
@@ -46,6 +55,39 @@ template <class Units, bool CrEnds, bool Tally>
   // It stops only at the end, on an error, for bytes not yet at hand, or
   // after a failed write.
   return reader->ForEachPiece<Units, CrEnds>(format_piece, err);
+}
+
+/// The kernel every run takes: BestKernel unless UseKernel said otherwise.
+std::atomic<Kernel>& ChosenKernel() {
+  static std::atomic<Kernel> chosen{BestKernel()};
+  return chosen;
+}
+
+/// The defaults' loop in one pass, over the kernel chosen: false, with
+/// nothing read, when the openers take no shape it was made for.
+template <class Units, bool Tally>
+[[gnu::noinline]] bool FormatPiecesInOnePass(TextLineReader* reader, const LineRules& rules,
+                                             TextLineWriter* writer, LineTally* tally, Error* err,
+                                             ReadStatus* status) {
+  switch (ChosenKernel().load(std::memory_order_relaxed)) {
+#if defined(PARAINDENT_AVX2_KERNEL)
+    case Kernel::kAvx2:
+      return FormatPiecesAvx2<Units, Tally>(reader, rules, writer, tally, err, status);
+#endif
+#if defined(PARAINDENT_SSE2_KERNEL)
+    case Kernel::kSse2:
+      return line_kernel::FormatPiecesShaped<Sse2Vec, Units, Tally>(reader, rules, writer, tally,
+                                                                    err, status);
+#endif
+#if defined(PARAINDENT_WASM_KERNEL)
+    case Kernel::kWasmSimd:
+      return line_kernel::FormatPiecesShaped<WasmVec, Units, Tally>(reader, rules, writer, tally,
+                                                                    err, status);
+#endif
+    default:
+      return line_kernel::FormatPiecesShaped<ScalarVec, Units, Tally>(reader, rules, writer, tally,
+                                                                      err, status);
+  }
 }
 
 /// Counts a line whose head was decided.
@@ -203,6 +245,12 @@ template <class Units, bool CrEnds>
 ReadStatus FormatWithEnds(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
                           LineTally* tally, HeldHead* head, Error* err) {
   if (rules.defaults()) {
+    if constexpr (!CrEnds) {
+      ReadStatus status;
+      if (tally ? FormatPiecesInOnePass<Units, true>(reader, rules, writer, tally, err, &status)
+                : FormatPiecesInOnePass<Units, false>(reader, rules, writer, nullptr, err, &status))
+        return status;
+    }
     if (tally) return FormatPieces<Units, CrEnds, true>(reader, rules, writer, tally, err);
     return FormatPieces<Units, CrEnds, false>(reader, rules, writer, nullptr, err);
   }
@@ -552,6 +600,80 @@ CopyEncoding CopyEncodingOf(const Detection& detection, const Settings& settings
 
 TextFormatter::TextFormatter() = default;
 TextFormatter::~TextFormatter() = default;
+template <class Units, bool Tally>
+bool FormatPieceAside(unsigned char* bytes, std::size_t end, TextLineReader::Place* place,
+                      const LineRules& rules, TextLineWriter* writer, LineTally* tally) {
+  LinePiece piece;
+  TextLineReader::Cut<Units, false>(bytes, end, place, &piece);
+  return FormatPieceWithDefaults<Units, Tally>(rules, writer, tally, piece);
+}
+
+#define PARAINDENT_ASIDE(Units)                                                                    \
+  template bool FormatPieceAside<Units, false>(unsigned char*, std::size_t,                        \
+                                               TextLineReader::Place*, const LineRules&,           \
+                                               TextLineWriter*, LineTally*);                       \
+  template bool FormatPieceAside<Units, true>(unsigned char*, std::size_t, TextLineReader::Place*, \
+                                              const LineRules&, TextLineWriter*, LineTally*);
+PARAINDENT_ASIDE(ByteUnits)
+PARAINDENT_ASIDE(Utf16LeUnits)
+PARAINDENT_ASIDE(Utf16BeUnits)
+#undef PARAINDENT_ASIDE
+
+const char* KernelName(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::kSse2:
+      return "sse2";
+    case Kernel::kAvx2:
+      return "avx2";
+    case Kernel::kWasmSimd:
+      return "wasm-simd";
+    case Kernel::kScalar:
+      break;
+  }
+  return "scalar";
+}
+
+bool KernelRuns(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::kScalar:
+      return true;
+    case Kernel::kSse2:
+#if defined(PARAINDENT_SSE2_KERNEL)
+      return true;
+#else
+      return false;
+#endif
+    case Kernel::kAvx2:
+#if defined(PARAINDENT_AVX2_KERNEL)
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+    case Kernel::kWasmSimd:
+#if defined(PARAINDENT_WASM_KERNEL)
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+Kernel BestKernel() {
+  for (const Kernel kernel : {Kernel::kAvx2, Kernel::kWasmSimd, Kernel::kSse2}) {
+    if (KernelRuns(kernel)) return kernel;
+  }
+  return Kernel::kScalar;
+}
+
+bool UseKernel(Kernel kernel) {
+  if (!KernelRuns(kernel)) return false;
+  ChosenKernel().store(kernel, std::memory_order_relaxed);
+  return true;
+}
+
+Kernel CurrentKernel() { return ChosenKernel().load(std::memory_order_relaxed); }
 
 bool TextFormatter::Start(TextLineReader* reader, const Detection& detection,
                           const Settings& settings, TextLineWriter* writer, LineTally* tally,

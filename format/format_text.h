@@ -45,6 +45,27 @@ CopyEncoding CopyEncodingOf(const Detection& detection, const Settings& settings
 /// What the loop that rewrites a text keeps (format_text.cc): a text whose
 /// characters go through the manuscript rules, or into another encoding.
 struct Rewriting;
+/// The forms of the defaults' loop (format/line_kernel.h), one for each kind
+/// of vector it is written over. A build has the portable one and those its
+/// target can run; the program takes the fastest the machine has.
+enum class Kernel {
+  kScalar,    // integers of 8 bytes: every machine
+  kSse2,      // x86 (every x86-64, and the 32-bit program)
+  kAvx2,      // x86-64 CPUs that have AVX2, chosen when the program starts
+  kWasmSimd,  // the page, in browsers with WebAssembly SIMD
+};
+
+/// The kernel's name, for the benchmark and the tests.
+const char* KernelName(Kernel kernel);
+/// Whether this build has `kernel` and this machine can run it.
+bool KernelRuns(Kernel kernel);
+/// The fastest kernel that runs here: what every run takes unless told.
+Kernel BestKernel();
+/// The kernel runs take from now on; false, and nothing changed, when it
+/// does not run here. For the tests, the fuzzer and the benchmark, which
+/// hold each kernel against the others: set it before a run, never during.
+bool UseKernel(Kernel kernel);
+Kernel CurrentKernel();
 
 /// One run of the formatter over a text, for a source that may say
 /// ByteSource::ReadLater: it stops where the bytes at hand end and goes on

@@ -53,11 +53,11 @@ class PausingSource : public MemorySource {
 /// between its reads, and the run is carried on each time. The lines are
 /// counted into `tally`; how the text ended goes to `end`, when one is given.
 std::string Formatted(const std::string& input, Encoding encoding, const Settings& settings,
-                      std::size_t read_size, bool pauses, LineTally* tally,
-                      TextEnd* end = nullptr) {
+                      std::size_t read_size, bool pauses, LineTally* tally, TextEnd* end = nullptr,
+                      std::size_t write_size = 97) {
   PausingSource source(input, read_size, pauses);
   StringSink sink;
-  TextRun run(read_size, 97);
+  TextRun run(read_size, write_size);
   run.Start(&source,
             RunOptions{NamedEncoding{encoding}, settings, /*count=*/false, /*tally=*/true});
   Error err;
@@ -144,6 +144,58 @@ TEST(FormatText, EverySettingAgainstTheReference) {
       }
     }
   }
+}
+
+TEST(FormatText, EveryKernelAgainstTheReference) {
+  // Lines of every length about a block (8, 32 and 64 bytes) and about a
+  // piece's end, in units of one byte and of two, with CR LF, so that the
+  // pair falls on either side of a piece's last unit; a CR alone in a line;
+  // the awkward lines of the tables above.
+  std::vector<std::u16string> lines = AwkwardLines();
+  for (std::size_t length :
+       {0,  1,   7,   8,   9,   15,  16,  17,   31,   32,   33,   62,   63,   64,
+        65, 127, 128, 509, 510, 511, 512, 1020, 1021, 1022, 1023, 1024, 2045, 2046}) {
+    lines.push_back(std::u16string(length, u'a') + u"\r\n");
+    lines.push_back(u"「" + std::u16string(length, u'あ') + u"\n");
+    lines.push_back(u"　" + std::u16string(length, u'b') + u"\r\r\n");
+  }
+  bool ran_vectors = false;
+  for (Kernel kernel : {Kernel::kScalar, Kernel::kSse2, Kernel::kAvx2, Kernel::kWasmSimd}) {
+    if (!UseKernel(kernel)) continue;
+    ran_vectors |= kernel != Kernel::kScalar;
+    for (Encoding encoding : AllEncodings) {
+      std::string input;
+      for (const auto& line : lines) input += Encode(line, encoding);
+      // The text's end: an end mark with more after it, half a unit, an
+      // opener's first byte alone, a line with no line end.
+      for (const std::string& tail :
+           {std::string(), Encode(u"\x1A", encoding) + "after", std::string("\x30"),
+            std::string("\x81"), Encode(u"「", encoding).substr(0, 2), Encode(u"ab", encoding)}) {
+        const std::string expected =
+            ReferenceFormat(input + tail, NamedEncoding{encoding}, nullptr, Settings{});
+        // A writer too small for the one pass, and one it fills now and then.
+        for (std::size_t write_size : {97, 1 << 14}) {
+          for (std::size_t read_size : {1, 1000, 1 << 20}) {
+            LineTally tally;
+            EXPECT_EQ(FirstDifference(Formatted(input + tail, encoding, Settings{}, read_size,
+                                                /*pauses=*/false, &tally, nullptr, write_size),
+                                      expected),
+                      "")
+                << KernelName(kernel) << ", " << CaseName(encoding, {}, read_size, tail)
+                << ", write size " << write_size;
+            EXPECT_EQ(tally.lines_in, tally.kept + tally.indented + tally.dropped + tally.blank);
+          }
+        }
+      }
+    }
+  }
+  UseKernel(BestKernel());
+#if defined(PARAINDENT_SCALAR_KERNEL)
+  EXPECT_EQ(BestKernel(), Kernel::kScalar);
+  EXPECT_FALSE(ran_vectors);
+#elif defined(__x86_64__)
+  EXPECT_TRUE(ran_vectors) << "no vector kernel ran on this x86-64 build";
+#endif
 }
 
 TEST(FormatText, GoesOnWhereItsSourceHadNoMoreAtHand) {

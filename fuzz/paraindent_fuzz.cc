@@ -53,6 +53,69 @@ TextRun::Status Carry(Step step, std::size_t bound) {
   return status;
 }
 
+/// One run of the input, as the fuzzer's input says, with `kernel`: aborts
+/// when its output or its verdict differs from the reference's.
+void RunOne(const std::string& input, const std::string& expected, bool refused,
+            std::size_t read_size, std::size_t write_size, bool pauses,
+            const std::optional<NamedEncoding>& named, const Settings& settings, Kernel kernel) {
+  PausingSource source(input, read_size, pauses);
+  StringSink sink;
+  TextRun run(read_size, write_size);
+  RunOptions options;
+  options.encoding = named;
+  options.settings = settings;
+  options.tally = true;
+  run.Start(&source, options);
+  // A source that can start again may be read through more than once while
+  // the encoding is chosen.
+  const std::size_t bound = 4 * (input.size() / read_size) + 16;
+  Error err;
+  const TextRun::Status decided = Carry([&] { return run.Decide(&err); }, bound);
+  if (decided == TextRun::Status::kFailed) {
+    if (!refused) std::abort();
+    return;
+  }
+  if (refused) std::abort();
+  const CopyEncoding copy = run.copy_encoding();
+  if (Carry([&] { return run.Format(&sink, &err); }, bound) != TextRun::Status::kDone) {
+    // Only a copy in another encoding refuses a text, for a character it
+    // lacks or bytes that are none; it is never written otherwise.
+    if (copy.same || (err.fault != Fault::kNoFormInEncoding && err.fault != Fault::kIllFormedInput))
+      std::abort();
+    return;
+  }
+  if (copy.same && sink.bytes() != expected) {
+    std::fprintf(stderr,
+                 "output differs from the reference (read size %zu, write size %zu, %s, %s, "
+                 "kernel %s)\n",
+                 read_size, write_size, TableOf(run.detection().encoding).name,
+                 pauses ? "pausing" : "waiting", KernelName(kernel));
+    std::abort();
+  }
+  // Every line of the input is counted once, as one of four kinds.
+  const LineTally& tally = run.tally();
+  if (tally.lines_in != tally.kept + tally.indented + tally.dropped + tally.blank) std::abort();
+
+  // Formatted again, with the same settings and the copy's encoding named:
+  // nothing changes.
+  MemorySource copy_source(sink.bytes(), read_size);
+  StringSink again;
+  TextRun second(read_size, write_size);
+  options.encoding = NamedEncoding{copy.encoding};
+  second.Start(&copy_source, options);
+  if (Carry([&] { return second.Decide(&err); }, bound) != TextRun::Status::kDone ||
+      Carry([&] { return second.Format(&again, &err); }, bound) != TextRun::Status::kDone) {
+    std::fprintf(stderr, "the copy (%s) is refused when formatted again\n",
+                 TableOf(copy.encoding).name);
+    std::abort();
+  }
+  if (again.bytes() != sink.bytes()) {
+    std::fprintf(stderr, "formatting the copy (%s) again changes it\n",
+                 TableOf(copy.encoding).name);
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,64 +143,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The copy's encoding: the input's own half of the time, else any.
   if (data[3] & 0x80) settings.output_encoding = static_cast<OutputEncoding>((data[4] >> 4) % 7);
   const std::string input(reinterpret_cast<const char*>(data + 5), size - 5);
-
-  PausingSource source(input, read_size, pauses);
-  StringSink sink;
-  TextRun run(read_size, write_size);
-  RunOptions options;
-  options.encoding = named;
-  options.settings = settings;
-  options.tally = true;
-  run.Start(&source, options);
-  // A source that can start again may be read through more than once while
-  // the encoding is chosen.
-  const std::size_t bound = 4 * (input.size() / read_size) + 16;
   bool refused;
   const std::string expected = ReferenceFormat(input, named, &refused, settings);
-  Error err;
-  const TextRun::Status decided = Carry([&] { return run.Decide(&err); }, bound);
-  if (decided == TextRun::Status::kFailed) {
-    if (!refused) std::abort();
-    return 0;
+  // Every kernel of the formatter's loop this build has and this machine
+  // runs, each held to the reference.
+  for (Kernel kernel : {Kernel::kScalar, Kernel::kSse2, Kernel::kAvx2, Kernel::kWasmSimd}) {
+    if (!UseKernel(kernel)) continue;
+    RunOne(input, expected, refused, read_size, write_size, pauses, named, settings, kernel);
   }
-  if (refused) std::abort();
-  const CopyEncoding copy = run.copy_encoding();
-  if (Carry([&] { return run.Format(&sink, &err); }, bound) != TextRun::Status::kDone) {
-    // Only a copy in another encoding refuses a text, for a character it
-    // lacks or bytes that are none; it is never written otherwise.
-    if (copy.same || (err.fault != Fault::kNoFormInEncoding && err.fault != Fault::kIllFormedInput))
-      std::abort();
-    return 0;
-  }
-  if (copy.same && sink.bytes() != expected) {
-    std::fprintf(stderr,
-                 "output differs from the reference (read size %zu, write size %zu, %s, %s)\n",
-                 read_size, write_size, TableOf(run.detection().encoding).name,
-                 pauses ? "pausing" : "waiting");
-    std::abort();
-  }
-  // Every line of the input is counted once, as one of four kinds.
-  const LineTally& tally = run.tally();
-  if (tally.lines_in != tally.kept + tally.indented + tally.dropped + tally.blank) std::abort();
-
-  // Formatted again, with the same settings and the copy's encoding named:
-  // nothing changes. (Scene breaks are not kept by a second run yet.)
-  if (settings.blank_lines == BlankLines::kScenes) return 0;
-  MemorySource copy_source(sink.bytes(), read_size);
-  StringSink again;
-  TextRun second(read_size, write_size);
-  options.encoding = NamedEncoding{copy.encoding};
-  second.Start(&copy_source, options);
-  if (Carry([&] { return second.Decide(&err); }, bound) != TextRun::Status::kDone ||
-      Carry([&] { return second.Format(&again, &err); }, bound) != TextRun::Status::kDone) {
-    std::fprintf(stderr, "the copy (%s) is refused when formatted again\n",
-                 TableOf(copy.encoding).name);
-    std::abort();
-  }
-  if (again.bytes() != sink.bytes()) {
-    std::fprintf(stderr, "formatting the copy (%s) again changes it\n",
-                 TableOf(copy.encoding).name);
-    std::abort();
-  }
+  UseKernel(BestKernel());
   return 0;
 }

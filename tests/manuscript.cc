@@ -130,6 +130,20 @@ void AppendManuscript(std::size_t size, std::uint32_t seed, std::string* out, En
     // Characters in the line: 18 to 30 (11 to 27 in short lines), now and
     // then several hundred, and rarely more than a piece holds.
     std::size_t characters = short_lines ? 11 + random.Below(17) : 18 + random.Below(13);
+    if (shape == Shape::kLong) {
+      // Paragraphs as whole lines, and a dialogue line now and then.
+      characters = 100 + random.Below(1901);
+      if (roll < 160) {
+        AppendCode(0x300C, encoding, out);
+        for (std::size_t i = 2; i < characters; ++i) AppendCharacter(&random, encoding, out);
+        AppendCode(0x300D, encoding, out);
+      } else {
+        for (std::size_t i = 0; i < characters; ++i) AppendCharacter(&random, encoding, out);
+      }
+      AppendCode('\r', encoding, out);
+      AppendCode('\n', encoding, out);
+      continue;
+    }
     if (roll < 70) {
       characters = short_lines ? 40 + random.Below(60) : 100 + random.Below(300);
     } else if (roll < 72) {

@@ -11,6 +11,7 @@
 enum class Shape {
   kNarrative,  // mostly 40 to 60 bytes a line in Shift_JIS, a third of it dialogue
   kDialogue,   // short lines, most of them dialogue: 40 to 45 bytes a line on average
+  kLong,       // paragraphs of 100 to 2,000 characters a line, a tenth of them dialogue
 };
 
 /// Appends about `size` bytes of text shaped like a Japanese manuscript to

@@ -117,6 +117,39 @@ class TextLineReader {
   /// line (bench/README.md has the figures).
   template <class Units, bool CrEnds = false, class Visit>
   ReadStatus ForEachPiece(Visit&& visit, Error* err) {
+    return ForEachRun(
+        [&visit](unsigned char* bytes, std::size_t end, std::size_t stop, Place* place) {
+          while (place->begin < stop) {
+            LinePiece piece;
+            Cut<Units, CrEnds>(bytes, end, place, &piece);
+            if (!visit(piece)) return false;
+          }
+          return true;
+        },
+        err);
+  }
+
+  /// The reader's place, as the loops keep it in locals.
+  struct Place {
+    std::size_t begin;   // first byte not yet handed out; always on a unit's start
+    bool at_line_start;  // the next piece begins a line
+  };
+
+  /// What a piece is cut from: LineBufferSize raw bytes always hold a whole
+  /// piece (at most MaxPieceSize units, or fewer and a CR LF pair that counts
+  /// as one), and one unit more tells whether a CR at its end is followed by
+  /// a LF.
+  static constexpr std::size_t Window = LineBufferSize + 2;
+
+  /// ForEachPiece for a loop that cuts its pieces itself (the formatter's
+  /// one pass, format/line_kernel.h): `run(bytes, end, stop, &place)` is
+  /// handed the buffer, which holds text up to `end` and ReadSlack bytes to
+  /// spare, and must take every piece that starts before `stop`, each as Cut
+  /// would cut it, moving `place` past it; at least Window bytes follow each
+  /// such start, or all that is left of the input. It says false to stop
+  /// (kStopped), `place` then after the last piece it took.
+  template <class Run>
+  ReadStatus ForEachRun(Run&& run, Error* err) {
     Place place = Save();
     for (;;) {
       if (end_ - place.begin < Window) {
@@ -126,42 +159,19 @@ class TextLineReader {
         if (status != ReadStatus::kPiece) return status;
         place = Save();
       }
-      const std::size_t end = end_;
-      unsigned char* const bytes = bytes_.get();
       // Whole pieces while a window is at hand, or to the end once the input
       // is done.
+      const std::size_t end = end_;
       const std::size_t stop = input_ended_ ? end : end - (Window - 1);
-      while (place.begin < stop) {
-        LinePiece piece;
-        Cut<Units, CrEnds>(bytes, end, &place, &piece);
-        if (!visit(piece)) {
-          Restore(place);
-          return ReadStatus::kStopped;
-        }
+      if (!run(bytes_.get(), end, stop, &place)) {
+        Restore(place);
+        return ReadStatus::kStopped;
       }
       if (input_ended_) {
         Restore(place);
         return ReadStatus::kEnd;
       }
     }
-  }
-
- private:
-  /// What a piece is cut from: LineBufferSize raw bytes always hold a whole
-  /// piece (at most MaxPieceSize units, or fewer and a CR LF pair that counts
-  /// as one), and one unit more tells whether a CR at its end is followed by
-  /// a LF.
-  static constexpr std::size_t Window = LineBufferSize + 2;
-
-  /// The reader's place, as the loop above keeps it in locals.
-  struct Place {
-    std::size_t begin;   // first byte not yet handed out; always on a unit's start
-    bool at_line_start;  // the next piece begins a line
-  };
-  Place Save() const { return Place{begin_, at_line_start_}; }
-  void Restore(const Place& place) {
-    begin_ = place.begin;
-    at_line_start_ = place.at_line_start;
   }
 
   /// Cuts the piece that starts at `place->begin` out of `bytes`, which hold
@@ -230,6 +240,13 @@ class TextLineReader {
     *piece = LinePiece{raw, size, ends_line, !place->at_line_start};
     place->begin = begin + take;
     place->at_line_start = ends_line;
+  }
+
+ private:
+  Place Save() const { return Place{begin_, at_line_start_}; }
+  void Restore(const Place& place) {
+    begin_ = place.begin;
+    at_line_start_ = place.at_line_start;
   }
 
   /// Reads until `want` raw bytes are at hand or the input ends.

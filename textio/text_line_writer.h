@@ -95,6 +95,24 @@ class TextLineWriter {
     return ok();
   }
 
+  // For a loop that stores its bytes straight into the buffer (the
+  // formatter's one pass, format/line_kernel.h): it takes the buffer and
+  // what is used of it, keeps the count in a local while it stores, and
+  // gives the count back. It may store up to ReadSlack bytes past the
+  // buffer's Capacity, in the slack, where nothing it stores is kept.
+
+  /// The buffer: Capacity bytes and ReadSlack to spare.
+  unsigned char* Buffer() { return buffer_.get(); }
+  std::size_t Capacity() const { return capacity_; }
+  std::size_t Used() const { return used_; }
+  void SetUsed(std::size_t used) { used_ = used; }
+  /// Writes out what the buffer holds, so that all of it is free again:
+  /// false once a write has failed.
+  bool Drain() {
+    WriteOut();
+    return ok();
+  }
+
   /// False once a write has failed.
   bool ok() const { return error_.fault == Fault::kNone; }
 

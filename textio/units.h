@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// The searches below use SSE2 where the compiler may, unless the build
+// forces the portable forms (PARAINDENT_KERNEL=scalar), which the page
+// without WebAssembly SIMD runs.
+#if defined(__SSE2__) && !defined(PARAINDENT_SCALAR_KERNEL)
+#define PARAINDENT_SSE2_SEARCH 1
 #include <emmintrin.h>
 #endif
 
@@ -23,6 +27,7 @@
 /// Units of one byte.
 struct ByteUnits {
   static constexpr std::size_t Size = 1;
+  static constexpr bool BigEndian = false;
   /// True when the unit at `at` has the value `value` (below 0x100).
   static bool Is(const unsigned char* at, unsigned char value) { return at[0] == value; }
   /// Stores `value` (below 0x100) as the unit at `at`.
@@ -30,11 +35,12 @@ struct ByteUnits {
 };
 
 /// Units of two bytes, most significant first when `BigEndian`.
-template <bool BigEndian>
+template <bool IsBigEndian>
 struct WideUnits {
   static constexpr std::size_t Size = 2;
+  static constexpr bool BigEndian = IsBigEndian;
   /// Where a unit's low-order byte sits in memory.
-  static constexpr std::size_t Low = BigEndian ? 1 : 0;
+  static constexpr std::size_t Low = IsBigEndian ? 1 : 0;
   static bool Is(const unsigned char* at, unsigned char value) {
     return at[Low] == value && at[1 - Low] == 0;
   }
@@ -86,7 +92,7 @@ constexpr std::size_t SearchStep = 3 * SearchBlock;
 constexpr std::size_t SearchOverRead = SearchStep - 1;
 static_assert(SearchOverRead <= ReadSlack);
 
-#if defined(__SSE2__)
+#if defined(PARAINDENT_SSE2_SEARCH)
 /// Where the first byte that `mask_of` marks lies, a block at a time; `size`
 /// or more when there is none within `size` bytes. `mask_of` takes a block's
 /// 16 bytes and sets bit i for byte i.
@@ -128,7 +134,7 @@ inline __m128i UnitsEqual(__m128i block, __m128i pattern) {
 /// inlined.
 template <class Units>
 inline std::size_t FindUnit(const unsigned char* bytes, std::size_t size, unsigned char value) {
-#if defined(__SSE2__)
+#if defined(PARAINDENT_SSE2_SEARCH)
   const __m128i pattern = UnitPattern<Units>(value);
   return FirstMarked(bytes, size, [pattern](__m128i block) {
     return _mm_movemask_epi8(UnitsEqual<Units>(block, pattern));
@@ -152,7 +158,7 @@ inline std::size_t FindUnit(const unsigned char* bytes, std::size_t size, unsign
 template <class Units>
 inline std::size_t FindEitherUnit(const unsigned char* bytes, std::size_t size, unsigned char one,
                                   unsigned char other) {
-#if defined(__SSE2__)
+#if defined(PARAINDENT_SSE2_SEARCH)
   const __m128i first = UnitPattern<Units>(one), second = UnitPattern<Units>(other);
   return FirstMarked(bytes, size, [first, second](__m128i block) {
     return _mm_movemask_epi8(

@@ -78,7 +78,7 @@ let browser;
 const requests = [];
 const problems = [];
 
-async function openPage(locale = 'en-US') {
+async function openPage(locale = 'en-US', before = null) {
   // With the network off, as the page must work; a request would still be seen.
   const context = await browser.newContext({ locale, offline: true });
   context.on('request', (request) => requests.push(request.url()));
@@ -96,6 +96,7 @@ async function openPage(locale = 'en-US') {
       console.error(`policy violation: ${event.violatedDirective} ${event.blockedURI}`);
     });
   });
+  if (before) await page.addInitScript(before);
   await page.goto(pageUrl);
   await page.evaluate(() => paraindent.ready);
   return page;
@@ -208,6 +209,30 @@ test('every file comes out as the native program writes it', async () => {
     checkChanges(entry.rows, await decode(fs.readFileSync(path.join(inputs, name))), decoded, name);
   }
   await page.context().close();
+});
+
+test('both of the page\'s modules, SIMD and portable, format every file as the native program does', async () => {
+  // Chromium has WebAssembly SIMD; a browser without it is played by a page
+  // whose WebAssembly.validate says no to every module it is shown.
+  const withSimd = await openPage();
+  const withoutSimd = await openPage('en-US', () => { WebAssembly.validate = () => false; });
+  for (const [page, kernel] of [[withSimd, 'wasm-simd'], [withoutSimd, 'scalar']]) {
+    assert.equal(await page.evaluate(() => Module.paraindentKernel), kernel);
+    for (const [name, , encoding] of cases) {
+      if (encoding === null) continue;
+      const expected = native(name);
+      assert.equal(expected.status, 0, `${name}: ${expected.stderr}`);
+      const output = await page.evaluate(async (base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const result = await paraindent.format(bytes);
+        let text = '';
+        for (const byte of result.output) text += String.fromCharCode(byte);
+        return btoa(text);
+      }, fs.readFileSync(path.join(inputs, name)).toString('base64'));
+      assert.ok(Buffer.from(output, 'base64').equals(expected.bytes), `${kernel}: ${name}`);
+    }
+    await page.context().close();
+  }
 });
 
 test('the API resolves and rejects as documented', async () => {
