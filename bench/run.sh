@@ -42,8 +42,11 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 ms() { awk -v ns="$1" 'BEGIN { printf "%.1f ms", ns / 1e6 }'; }
 per_byte() { awk -v i="$1" -v b="$2" 'BEGIN { printf "%.2f", i / b }'; }
 # Instructions the program runs (callgrind counts them, the same every time).
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" "$1" 2>&1 | awk '/Collected/ { print $NF }'
+instructions() {  # file [option ...]
+  local file=$1
+  shift
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" "$@" "$file" 2>&1 |
+    awk '/Collected/ { print $NF }'
 }
 
 # Each command starts on a quiet file system: no dirty pages waiting, and a
@@ -120,6 +123,19 @@ bench_corpus utf-8 narrative "$utf8_awk"
 bench_corpus utf-8 dialogue "$utf8_awk"
 bench_corpus utf-16le narrative ""
 bench_corpus utf-16le dialogue ""
+
+# A copy in another encoding: every character read and written again, on
+# the same 8 MiB slices.
+echo
+echo "instructions per input byte on a $slice_mib MiB slice, the copy in another encoding:"
+for pair in "shift_jis utf-8" "utf-8 shift_jis" "euc-jp utf-16le"; do
+  set -- $pair
+  corpus slice.txt "$slice_mib" 3 "$1" narrative
+  echo "  $1 to $2: $(per_byte "$(instructions slice.txt -e "$1" --output-encoding="$2")" "$(stat -c %s slice.txt)")"
+done
+corpus slice.txt "$slice_mib" 3 shift_jis narrative
+echo "  peak memory, shift_jis to utf-8: $(/usr/bin/time -f %M "$bin" --output-encoding=utf-8 slice.txt 2>&1) KiB"
+rm -f slice.txt
 
 echo
 echo "peak memory:"

@@ -339,7 +339,8 @@ TEST(FormatText, RefusesATextWithACharacterTheCopysEncodingLacksOrBytesThatAreNo
       MemorySource source(c.input, read_size);
       StringSink sink;
       TextRun run(read_size, 97);
-      RunOptions options{NamedEncoding{c.encoding}};
+      RunOptions options;
+      options.encoding = NamedEncoding{c.encoding};
       options.settings.output_encoding = c.output;
       run.Start(&source, options);
       Error err;
@@ -350,7 +351,9 @@ TEST(FormatText, RefusesATextWithACharacterTheCopysEncodingLacksOrBytesThatAreNo
           << name;
       EXPECT_EQ(err.fault, c.fault) << name;
       EXPECT_EQ(err.args, c.args) << name;
-      if (c.fault != Fault::kNone) EXPECT_EQ(run.failed_side(), TextRun::Side::kInput);
+      if (c.fault != Fault::kNone) {
+        EXPECT_EQ(run.failed_side(), TextRun::Side::kInput);
+      }
     }
   }
 }

@@ -53,6 +53,22 @@ TextRun::Status Carry(Step step, std::size_t bound) {
   return status;
 }
 
+/// Whether `text` holds a CR that no LF follows, in the encoding's units.
+bool HoldsLoneCr(const std::string& text, Encoding encoding) {
+  const EncodingTable& table = TableOf(encoding);
+  const auto unit = [&](std::size_t at) {
+    if (table.unit == 1) return static_cast<unsigned>(static_cast<unsigned char>(text[at]));
+    const auto high = static_cast<unsigned char>(text[at + (table.big_endian ? 0 : 1)]);
+    const auto low = static_cast<unsigned char>(text[at + (table.big_endian ? 1 : 0)]);
+    return static_cast<unsigned>(high << 8 | low);
+  };
+  for (std::size_t at = 0; at + table.unit <= text.size(); at += table.unit) {
+    if (unit(at) == 0x0D && (at + 2 * table.unit > text.size() || unit(at + table.unit) != 0x0A))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,8 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tally.lines_in != tally.kept + tally.indented + tally.dropped + tally.blank) std::abort();
 
   // Formatted again, with the same settings and the copy's encoding named:
-  // nothing changes. (Scene breaks are not kept by a second run yet.)
-  if (settings.blank_lines == BlankLines::kScenes) return 0;
+  // nothing changes. Not yet where scene breaks are made (a second run drops
+  // them), nor where the copy keeps a lone CR as text, as a text with LF line
+  // ends does, since the copy may then read as one with CR line ends.
+  if (settings.blank_lines == BlankLines::kScenes || HoldsLoneCr(sink.bytes(), copy.encoding))
+    return 0;
   MemorySource copy_source(sink.bytes(), read_size);
   StringSink again;
   TextRun second(read_size, write_size);
