@@ -124,18 +124,22 @@ bench_corpus utf-8 dialogue "$utf8_awk"
 bench_corpus utf-16le narrative ""
 bench_corpus utf-16le dialogue ""
 
-# A copy in another encoding: every character read and written again, on
-# the same 8 MiB slices.
+# A copy in another encoding: every character read and written again. The
+# corpora's kanji are drawn from whole ranges of codes, some of which hold no
+# character in the others' tables (a copy in another encoding refuses them):
+# the UTF-8 corpus is made Shift_JIS by iconv -c, which drops those, and the
+# other two are made from that, each cut to 8 MiB at a line's end.
 echo
-echo "instructions per input byte on a $slice_mib MiB slice, the copy in another encoding:"
-for pair in "shift_jis utf-8" "utf-8 shift_jis" "euc-jp utf-16le"; do
+echo "instructions per input byte on $slice_mib MiB, the copy in another encoding:"
+"$make_corpus" $((slice_mib * 2)) 3 utf-8 narrative | iconv -c -f UTF-8 -t CP932 > legacy.txt
+for pair in "shift_jis CP932 utf-8" "utf-8 UTF-8 shift_jis" "euc-jp EUC-JP-MS utf-16le"; do
   set -- $pair
-  corpus slice.txt "$slice_mib" 3 "$1" narrative
-  echo "  $1 to $2: $(per_byte "$(instructions slice.txt -e "$1" --output-encoding="$2")" "$(stat -c %s slice.txt)")"
+  iconv -f CP932 -t "$2" legacy.txt | head -c $((slice_mib << 20)) | sed '$d' > slice.txt
+  echo "  $1 to $3: $(per_byte "$(instructions slice.txt -e "$1" --output-encoding="$3")" "$(stat -c %s slice.txt)")"
+  [ "$1" = shift_jis ] &&
+    echo "  peak memory, $1 to $3: $(/usr/bin/time -f %M "$bin" -e "$1" --output-encoding="$3" slice.txt 2>&1) KiB"
 done
-corpus slice.txt "$slice_mib" 3 shift_jis narrative
-echo "  peak memory, shift_jis to utf-8: $(/usr/bin/time -f %M "$bin" --output-encoding=utf-8 slice.txt 2>&1) KiB"
-rm -f slice.txt
+rm -f legacy.txt slice.txt
 
 echo
 echo "peak memory:"
