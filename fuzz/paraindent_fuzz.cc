@@ -138,9 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Formatted again, with the same settings and the copy's encoding named:
   // nothing changes. Not yet where scene breaks are made (a second run drops
-  // them), nor where the copy keeps a lone CR as text, as a text with LF line
-  // ends does, since the copy may then read as one with CR line ends.
-  if (settings.blank_lines == BlankLines::kScenes || HoldsLoneCr(sink.bytes(), copy.encoding))
+  // them), nor where the input holds a lone CR, which a text with LF line
+  // ends keeps as text: the copy may then hold one, or a CR LF pair of it
+  // and the line end after it, and read otherwise.
+  if (settings.blank_lines == BlankLines::kScenes || HoldsLoneCr(input, run.detection().encoding) ||
+      HoldsLoneCr(sink.bytes(), copy.encoding))
     return 0;
   MemorySource copy_source(sink.bytes(), read_size);
   StringSink again;

@@ -44,7 +44,9 @@ struct Encoded {
 /// MaxCharacterSize bytes each, up to the first that the encoding cannot
 /// hold: a character past the Basic Multilingual Plane, a surrogate, or one
 /// that code page 932 (or eucJP-ms) lacks. UTF-8 and UTF-16 hold every
-/// character but a surrogate.
+/// character but a surrogate. NUL (U+0000), which a UTF-16 text may hold,
+/// has no form in the three byte encodings: a NUL byte makes a file that is
+/// not text, as the program reads it.
 Encoded EncodeCharacters(Encoding encoding, const char32_t* characters, std::size_t count,
                          unsigned char* out);
 
