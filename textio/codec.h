@@ -67,7 +67,9 @@ struct Transcoded {
 /// DecodeCharacters and EncodeCharacters in one pass, with no characters
 /// between them: the `size` bytes in `from` written in `to` at `out`, which
 /// has room for MaxCharacterSize bytes for each byte read. Stops where either
-/// would.
+/// would, but for a NUL byte between two byte encodings, which is copied as
+/// it is, as the text's own bytes are (only past the head that the encoding
+/// was chosen on may a text hold one).
 Transcoded TranscodeCharacters(Encoding from, Encoding to, const unsigned char* bytes,
                                std::size_t size, bool at_end, unsigned char* out);
 
