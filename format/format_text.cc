@@ -372,10 +372,13 @@ struct Rewriting {
   char32_t decoded[MaxCharacterSize + LineBufferSize] = {};
   std::u32string rewritten;
   /// The copy's bytes of the current line not yet handed on as a piece:
-  /// less than a piece, and one slice of characters encoded after it, with
-  /// ReadSlack to spare, as a piece has in the reader's buffer.
+  /// less than a piece, and what one piece of the input (or one slice of
+  /// characters) becomes after it, MaxCharacterSize bytes for each at most,
+  /// with ReadSlack to spare, as a piece has in the reader's buffer.
   static constexpr std::size_t Slice = LineBufferSize / MaxCharacterSize;
-  unsigned char pending[LineBufferSize + Slice * MaxCharacterSize + ReadSlack] = {};
+  static_assert(Slice * MaxCharacterSize <= MaxCharacterSize * (MaxCharacterSize + LineBufferSize));
+  unsigned char pending[LineBufferSize + MaxCharacterSize * (MaxCharacterSize + LineBufferSize) +
+                        ReadSlack] = {};
   std::size_t pending_size = 0;
   /// The next piece handed on carries on a line.
   bool continues = false;
@@ -395,17 +398,36 @@ struct Rewriting {
       size += cut;
       cut = 0;
     }
-    const Decoded read = DecodeCharacters(input, bytes, size, piece.ends_line, decoded);
-    if (read.ill_formed) return Refuse(Fault::kIllFormedInput, read.count, 0);
+    std::size_t used;
+    if (!rules.active()) {
+      // Straight from the input's bytes into the copy's: each character
+      // with no form is where it was read.
+      const Transcoded done =
+          TranscodeCharacters(input, output, bytes, size, piece.ends_line, pending + pending_size);
+      pending_size += done.size;
+      if (done.ill_formed) return Refuse(Fault::kIllFormedInput, done.count, 0);
+      if (done.no_form) return Refuse(Fault::kNoFormInEncoding, done.count, done.code);
+      column += done.count;
+      used = done.used;
+      while (pending_size >= max_piece) {
+        if (!Hand(line_rules, hot, writer, tally, head, max_piece, false)) return false;
+      }
+    } else {
+      const Decoded read = DecodeCharacters(input, bytes, size, piece.ends_line, decoded);
+      if (read.ill_formed) return Refuse(Fault::kIllFormedInput, read.count, 0);
+      if (!Rewrite(line_rules, hot, writer, tally, head, read.count)) return false;
+      used = read.used;
+    }
     // A character cut by the piece's end waits for the next piece.
-    cut = size - read.used;
-    std::memmove(joined, bytes + read.used, cut);
-    if (!Rewrite(line_rules, hot, writer, tally, head, read.count)) return false;
+    cut = size - used;
+    if (cut > 0) std::memmove(joined, bytes + used, cut);
     if (piece.ends_line) {
-      rules.EndLine(&rewritten);
-      if (!Write(line_rules, hot, writer, tally, head, rewritten.data(), rewritten.size()))
-        return false;
-      rewritten.clear();
+      if (rules.active()) {
+        rules.EndLine(&rewritten);
+        if (!Write(line_rules, hot, writer, tally, head, rewritten.data(), rewritten.size()))
+          return false;
+        rewritten.clear();
+      }
       if (!Hand(line_rules, hot, writer, tally, head, pending_size, true)) return false;
       ++line;
       column = 1;
@@ -429,17 +451,10 @@ struct Rewriting {
   }
 
  private:
-  /// The `count` characters decoded, through the rules (when any is on)
-  /// into the copy's encoding.
+  /// The `count` characters decoded, through the rules into the copy's
+  /// encoding.
   bool Rewrite(const LineRules& line_rules, const HeadRules& hot, TextLineWriter* writer,
                LineTally* tally, HeldHead* head, std::size_t count) {
-    if (!rules.active()) {
-      // Each character is written as it was read: the first with no form in
-      // the copy's encoding is where it was read.
-      if (!Write(line_rules, hot, writer, tally, head, decoded, count)) return false;
-      column += count;
-      return true;
-    }
     // The rules add only characters every encoding holds: one of the input's
     // that has no form is refused where it was read, before they see it.
     for (std::size_t i = 0; i < count; ++i) {
@@ -463,7 +478,8 @@ struct Rewriting {
           EncodeCharacters(output, characters + done, slice, pending + pending_size);
       pending_size += encoded.size;
       if (encoded.count < slice) {
-        // Where the rules are off, `characters` are the input's as read.
+        // Not one of the input's, which were looked at before: one the
+        // rules made, refused all the same, on the line being read.
         return Refuse(Fault::kNoFormInEncoding, done + encoded.count,
                       characters[done + encoded.count]);
       }
@@ -482,7 +498,7 @@ struct Rewriting {
         emit(line_rules, hot, writer, tally, head, LinePiece{pending, size, ends_line, continues});
     continues = !ends_line;
     pending_size -= size;
-    std::memmove(pending, pending + size, pending_size);
+    if (pending_size > 0) std::memmove(pending, pending + size, pending_size);
     return ok;
   }
 

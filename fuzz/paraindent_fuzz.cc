@@ -53,6 +53,22 @@ TextRun::Status Carry(Step step, std::size_t bound) {
   return status;
 }
 
+/// Whether `text` holds a CR that no LF follows, in the encoding's units.
+bool HoldsLoneCr(const std::string& text, Encoding encoding) {
+  const EncodingTable& table = TableOf(encoding);
+  const auto unit = [&](std::size_t at) {
+    if (table.unit == 1) return static_cast<unsigned>(static_cast<unsigned char>(text[at]));
+    const auto high = static_cast<unsigned char>(text[at + (table.big_endian ? 0 : 1)]);
+    const auto low = static_cast<unsigned char>(text[at + (table.big_endian ? 1 : 0)]);
+    return static_cast<unsigned>(high << 8 | low);
+  };
+  for (std::size_t at = 0; at + table.unit <= text.size(); at += table.unit) {
+    if (unit(at) == 0x0D && (at + 2 * table.unit > text.size() || unit(at + table.unit) != 0x0A))
+      return true;
+  }
+  return false;
+}
+
 /// One run of the input, as the fuzzer's input says, with `kernel`: aborts
 /// when its output or its verdict differs from the reference's.
 void RunOne(const std::string& input, const std::string& expected, bool refused,
@@ -97,7 +113,11 @@ void RunOne(const std::string& input, const std::string& expected, bool refused,
   if (tally.lines_in != tally.kept + tally.indented + tally.dropped + tally.blank) std::abort();
 
   // Formatted again, with the same settings and the copy's encoding named:
-  // nothing changes.
+  // nothing changes. Not where the input holds a lone CR, which a text with
+  // LF line ends keeps as text: the copy may then hold one, or a CR LF pair
+  // of it and the line end after it, and read otherwise.
+  if (HoldsLoneCr(input, run.detection().encoding) || HoldsLoneCr(sink.bytes(), copy.encoding))
+    return;
   MemorySource copy_source(sink.bytes(), read_size);
   StringSink again;
   TextRun second(read_size, write_size);

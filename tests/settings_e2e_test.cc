@@ -275,13 +275,18 @@ TEST_F(SettingsRun, OutputEncodingWritesTheCopyThereOrNothingAtAll) {
   EXPECT_EQ(Get("OutData/a.txt"), std::string("\xFE\xFF\x30\x00\x30\x42\0\n\x30\x0C\x30\x44"
                                               "\x30\x0D\0\n",
                                               16));
+  fs::remove(dir_ / "paraindent.toml");
+  // The copy is counted in its own encoding: the same figures.
+  const RunResult counted = Run({"--count", "a.txt"});
+  run = Run({"--count", "--output-encoding=utf-16le", "a.txt"});
+  EXPECT_EQ(run.out, counted.out);
+  EXPECT_NE(run.out.find("characters 5,"), std::string::npos) << run.out;
   // Standard output takes it too.
   RunOptions piped = Options({"--output-encoding=utf-8-bom", "-"});
   piped.standard_input = "\x82\xA0\n";  // あ in Shift_JIS
   run = RunProgram(piped);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, "\xEF\xBB\xBF\xE3\x80\x80\xE3\x81\x82\r\n");
-  fs::remove(dir_ / "paraindent.toml");
 
   // A character Shift_JIS lacks, far past what the writer holds: the file
   // is refused where it is, the earlier copy kept, no temporary file left.

@@ -44,9 +44,34 @@ struct Encoded {
 /// MaxCharacterSize bytes each, up to the first that the encoding cannot
 /// hold: a character past the Basic Multilingual Plane, a surrogate, or one
 /// that code page 932 (or eucJP-ms) lacks. UTF-8 and UTF-16 hold every
-/// character but a surrogate.
+/// character but a surrogate. NUL (U+0000), which a UTF-16 text may hold,
+/// has no form in the three byte encodings: a NUL byte makes a file that is
+/// not text, as the program reads it.
 Encoded EncodeCharacters(Encoding encoding, const char32_t* characters, std::size_t count,
                          unsigned char* out);
+
+/// What TranscodeCharacters did.
+struct Transcoded {
+  /// Bytes read, all of whole characters, and bytes written.
+  std::size_t used = 0;
+  std::size_t size = 0;
+  /// Characters read and written.
+  std::size_t count = 0;
+  /// It stopped at bytes that are no character (as DecodeCharacters says),
+  /// or at a character the target lacks, `code`.
+  bool ill_formed = false;
+  bool no_form = false;
+  char32_t code = 0;
+};
+
+/// DecodeCharacters and EncodeCharacters in one pass, with no characters
+/// between them: the `size` bytes in `from` written in `to` at `out`, which
+/// has room for MaxCharacterSize bytes for each byte read. Stops where either
+/// would, but for a NUL byte between two byte encodings, which is copied as
+/// it is, as the text's own bytes are (only past the head that the encoding
+/// was chosen on may a text hold one).
+Transcoded TranscodeCharacters(Encoding from, Encoding to, const unsigned char* bytes,
+                               std::size_t size, bool at_end, unsigned char* out);
 
 /// Whether `encoding` holds `code`, as EncodeCharacters writes it.
 bool HasForm(Encoding encoding, char32_t code);

@@ -401,6 +401,23 @@ test('settings format as the same options do, and are refused in the same words'
     assert.deepEqual(await settle(options), { error: reason, code: 'bad-setting' },
                      JSON.stringify(options));
   }
+  // A copy in another encoding, as the program writes it, and the two
+  // encodings named; a character the copy's encoding lacks refuses the text
+  // in the program's words, with its line and column.
+  const inShiftJis = await page.evaluate((input) =>
+    paraindent.format(new Uint8Array(input), { 'output-encoding': 'shift_jis' }).then(
+      (result) => ({ output: Array.from(result.output), encoding: result.encoding,
+                     copyEncoding: result.copyEncoding })), bytes);
+  const expectedShiftJis = native('novel.txt', '--output-encoding=shift_jis');
+  assert.equal(expectedShiftJis.status, 0, expectedShiftJis.stderr);
+  assert.deepEqual(inShiftJis, { output: Array.from(expectedShiftJis.bytes), encoding: 'utf-8',
+                                 copyEncoding: 'shift_jis' });
+  const emoji = Array.from(Buffer.from('あ\nい😀\n'));
+  assert.deepEqual(await page.evaluate((input) =>
+    paraindent.format(new Uint8Array(input), { 'output-encoding': 'shift_jis' }).then(
+      () => 'written', (error) => ({ error: error.message, code: error.code, reason: error.reason })), emoji),
+                   { error: '2:2: 「😀」 has no form in Shift_JIS; nothing was written', code: 'failed',
+                     reason: 'no-form-in-encoding' });
   // A refused setting leaves nothing behind for the next call.
   assert.deepEqual((await settle({})).output, Array.from(native('novel.txt').bytes));
   await page.context().close();
@@ -415,7 +432,7 @@ fs.writeFileSync(path.join(inputs, 'chapter.txt'), chapter);
 fs.writeFileSync(path.join(inputs, 'chapter16.txt'),
                  Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(chapter, 'utf16le')]));
 const defaultSettings = { openers: 'document', 'blank-lines': 'drop', 'scene-break': '2',
-                          'leading-spaces': 'keep', 'line-ends': 'crlf' };
+                          'leading-spaces': 'keep', 'line-ends': 'crlf', 'output-encoding': 'same' };
 
 // The settings a copy is made with when the controls hold `chosen` over the
 // defaults: scene-break counts with scenes only.
@@ -561,7 +578,8 @@ test('the settings are remembered across a reload from disk, and reset forgets t
   const controls = () => page.$$eval('#settings select, #settings input', (all) =>
     Object.fromEntries(all.map((control) => [control.id, control.value])));
   assert.deepEqual(await controls(), { openers: 'wide', 'openers-more': '', 'blank-lines': 'scenes',
-                                       'scene-break': '3', 'leading-spaces': 'keep', 'line-ends': 'lf' });
+                                       'scene-break': '3', 'leading-spaces': 'keep', 'line-ends': 'lf',
+                                       'output-encoding': 'same' });
   assert.equal(await page.textContent('#settings-file'), 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"');
   await page.fill('#paste', chapter);
   await page.setInputFiles('#files', settingFiles.map((name) => path.join(inputs, name)));
@@ -578,7 +596,8 @@ test('the settings are remembered across a reload from disk, and reset forgets t
   await page.reload();
   await page.evaluate(() => paraindent.ready);
   assert.deepEqual(await controls(), { openers: 'document', 'openers-more': '', 'blank-lines': 'drop',
-                                       'scene-break': '2', 'leading-spaces': 'keep', 'line-ends': 'crlf' });
+                                       'scene-break': '2', 'leading-spaces': 'keep', 'line-ends': 'crlf',
+                                       'output-encoding': 'same' });
   await page.context().close();
 
   // Where the browser refuses the page its storage, the settings still work, unremembered.
@@ -1055,10 +1074,12 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
     }
     return order;
   };
-  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends', 'reset'];
-  assert.deepEqual(await tabs(11), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
+  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends',
+                         'output-encoding', 'reset'];
+  assert.deepEqual(await tabs(12), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
   // Each setting is labelled, in the page's language, with its name in the settings file.
-  for (const id of ['openers', 'openers-more', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends']) {
+  for (const id of ['openers', 'openers-more', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends',
+                    'output-encoding']) {
     assert.match(await page.$eval(`#${id}`, (control) => control.labels[0]?.textContent ?? ''), /\p{Script=Han}|\p{Script=Hiragana}|\p{Script=Katakana}/u, id);
   }
   // A menu changed from the keyboard: scene-break joins the path with scenes.
