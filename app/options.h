@@ -17,6 +17,7 @@ enum class OptionKind {
   kEncoding,  // the encoding of every input: a value, one of the encodings' names
   kQuiet,
   kCount,
+  kJobs,          // a value: how many files are formatted at once
   kSetting,       // one of the settings: a value, as the setting takes it
   kSettingsFile,  // a value: a file's name
   kNoSettings,
@@ -73,6 +74,15 @@ inline constexpr Option Options[] = {
      "print each copy's characters, lines, paragraphs and pages of a 400-character manuscript "
      "sheet",
      "コピーごとに文字数、行数、段落数と、400字詰め原稿用紙での枚数を表示する"},
+    {'j',
+     "jobs",
+     OptionKind::kJobs,
+     {},
+     "N",
+     "数",
+     "format N files at once (by default as many as the processors the run may use; 1 formats "
+     "them one after another)",
+     "N 個のファイルを同時に整形する（既定は使えるプロセッサーの数。1 なら 1 個ずつ順に整形する）"},
     {'\0', "openers", OptionKind::kSetting, Setting::kOpeners, "SET", "文字",
      "the lines left unindented: document (those opening with \u3000 \u300C \u300E \uFF08), "
      "wide (brackets, notes and scene marks too), either followed by more characters, or the "
@@ -149,7 +159,7 @@ inline constexpr Option Options[] = {
 /// for a short one "-xvalue" and "-x value".
 constexpr bool TakesValue(const Option& option) {
   return option.kind == OptionKind::kEncoding || option.kind == OptionKind::kSetting ||
-         option.kind == OptionKind::kSettingsFile;
+         option.kind == OptionKind::kJobs || option.kind == OptionKind::kSettingsFile;
 }
 
 /// The option whose long form is "--" followed by `name`, or null. "--"
