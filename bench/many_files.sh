@@ -53,15 +53,14 @@ timed() {
 # the folders.
 "$make_corpus" $(((files * 4096 + (1 << 20) - 1) >> 20)) 1 shift_jis narrative > corpus.txt
 truncate -s $((files * 4096)) corpus.txt
-mkdir cut src
-(cd cut && split -b 4096 -d -a 5 ../corpus.txt part)
-for ((folder = 0; folder < folders; folder++)); do mkdir "src/folder$folder"; done
-i=0
-for part in cut/part*; do
-  mv "$part" "src/folder$((i % folders))/chapter$i.txt"
-  i=$((i + 1))
+# Each folder takes its share of the manuscript, cut where it lies.
+mkdir src
+per_folder=$((files / folders))
+for ((folder = 0; folder < folders; folder++)); do
+  mkdir "src/folder$folder"
+  dd if=corpus.txt bs=4096 skip=$((folder * per_folder)) count=$per_folder status=none |
+    (cd "src/folder$folder" && split -b 4096 -d -a 5 --additional-suffix=.txt - chapter)
 done
-rmdir cut
 echo "$files files of 4 KiB in $folders folders ($(du -sm src | cut -f1) MiB), $(nproc) processors," \
   "load $(cut -d' ' -f1 /proc/loadavg):"
 
