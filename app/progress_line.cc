@@ -53,14 +53,23 @@ void ProgressLine::Update(std::size_t files_done, std::uint64_t bytes_written) {
   const std::size_t columns = Columns(line);
   // Drawn over the last one from its start; what the last one had beyond
   // this one's end is blanked.
-  std::string text = "\r" + line;
-  if (columns < columns_) text += std::string(columns_ - columns, ' ') + "\r" + line;
+  // (Appended piece by piece: GCC 12 warns wrongly of a '"\r" + string'.)
+  std::string text(1, '\r');
+  text += line;
+  if (columns < columns_) {
+    text.append(columns_ - columns, ' ');
+    text += '\r';
+    text += line;
+  }
   WriteError(text);
   columns_ = columns;
 }
 
 void ProgressLine::Clear() {
   if (columns_ == 0) return;
-  WriteError("\r" + std::string(columns_, ' ') + "\r");
+  std::string text(1, '\r');
+  text.append(columns_, ' ');
+  text += '\r';
+  WriteError(text);
   columns_ = 0;
 }
