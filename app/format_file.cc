@@ -212,8 +212,9 @@ void WriteCopy(CopyJob* job, TextRun* run, std::atomic<std::uint64_t>* written) 
   job->has_input_entry = input.has_entry;
   FileSource source(input.file);
   run->Start(&source, RunOptionsOf(options));
-  // Only a file whose copy is then moved into place closes its input here;
-  // closing a file that was only read loses nothing, so its result is moot.
+  // The input is closed as soon as its copy is written, not held while the
+  // copy waits for its batch; closing a file that was only read loses
+  // nothing, so its result is moot.
   const auto close_input = [&input] {
     Error ignored;
     CloseFile(input.file, &ignored);
