@@ -48,6 +48,19 @@ bool ReadValue(const Option& option, const std::string& name, const std::string*
       line->encoding = encoding;
       return true;
     }
+    case OptionKind::kJobs: {
+      // Digits alone, 1 or more; a count past any machine's processors is
+      // taken as it is and bounded by the files of a batch.
+      const bool digits = value && !value->empty() && value->size() <= 6 &&
+                          value->find_first_not_of("0123456789") == std::string::npos;
+      const unsigned long jobs = digits ? std::stoul(*value) : 0;
+      if (jobs == 0) {
+        *err = Error(Fault::kBadJobCount, {name, value ? *value : std::string()});
+        return false;
+      }
+      line->jobs = static_cast<unsigned>(jobs);
+      return true;
+    }
     case OptionKind::kSettingsFile:
       // An empty name names no file: as if none were given.
       if (!value || value->empty()) {

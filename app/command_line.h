@@ -29,6 +29,9 @@ struct CommandLine {
   bool quiet = false;
   /// Each copy's manuscript figures are printed (--count).
   bool count = false;
+  /// How many files are formatted at once (-j); 0 when not given, for as
+  /// many as the processors the run may use.
+  unsigned jobs = 0;
   /// The settings given as options, each checked, in the order given; each
   /// wins over a settings file's.
   std::vector<std::pair<Setting, std::string>> settings;

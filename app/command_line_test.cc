@@ -106,6 +106,38 @@ TEST(CommandLine, LinesThatCannotBeUsed) {
   }
 }
 
+TEST(CommandLine, Jobs) {
+  const std::pair<std::vector<std::string>, unsigned> usable[] = {
+      {{"a"}, 0},
+      {{"-j", "4", "a"}, 4},
+      {{"-j1", "a"}, 1},
+      {{"--jobs=16", "a"}, 16},
+      {{"--jobs", "2", "-j3", "a"}, 3},
+  };
+  for (const auto& [arguments, jobs] : usable) {
+    CommandLine line;
+    Error err;
+    ASSERT_TRUE(ParseCommandLine(arguments, &line, &err)) << arguments[0] << ": " << Describe(err);
+    EXPECT_EQ(line.jobs, jobs) << arguments[0];
+  }
+  const std::string needs = "' needs the number of files to format at once, 1 or more (not '";
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"-j", "0", "a"}, "option '-j" + needs + "0')"},
+      {{"--jobs=", "a"}, "option '--jobs" + needs + "')"},
+      {{"--jobs=-2", "a"}, "option '--jobs" + needs + "-2')"},
+      {{"-j", "four", "a"}, "option '-j" + needs + "four')"},
+      {{"-j 4", "a"}, "option '-j" + needs + " 4')"},
+      {{"-j9999999", "a"}, "option '-j" + needs + "9999999')"},
+      {{"a", "-j"}, "option '-j" + needs + "')"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    CommandLine line;
+    Error err;
+    EXPECT_FALSE(ParseCommandLine(arguments, &line, &err)) << message;
+    EXPECT_EQ(Describe(err), message);
+  }
+}
+
 TEST(CommandLine, SettingsAsOptions) {
   struct Case {
     std::vector<std::string> arguments;

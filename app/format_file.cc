@@ -138,66 +138,24 @@ bool MayReplace(const Folder& folder, const OutputPlace& place, const Input& inp
   return false;
 }
 
-/// Formats the input into a temporary file beside the output and moves it
-/// over the output once it is complete and on the disk, so that the output
-/// is always the earlier one or the whole new one, even across a crash.
-bool ReplaceOutput(TextRun* run, const Folder& folder, const OutputPlace& place, const Input& input,
-                   const std::string& input_name, Error* err) {
-  Entry earlier;
-  if (!MayReplace(folder, place, input, &earlier, err)) return false;
+/// The copy's file, with its bytes counted as they go: its own count, and
+/// the run's, for a progress line.
+class CountingFileSink : public FileSink {
+ public:
+  CountingFileSink(FileHandle file, std::atomic<std::uint64_t>* run_count)
+      : FileSink(file, /*write_behind=*/true), run_count_(run_count) {}
+  bool Write(const unsigned char* bytes, std::size_t size, Error* err) override {
+    if (!FileSink::Write(bytes, size, err)) return false;
+    written_ += size;
+    if (run_count_) run_count_->fetch_add(size, std::memory_order_relaxed);
+    return true;
+  }
+  std::uint64_t written() const { return written_; }
 
-  std::string temp_name;
-  FileHandle temp;
-  {
-    InterruptsHeld held;
-    if (!CreateTempFile(folder, &temp, &temp_name, err)) {
-      err->subject = place.folder;
-      return false;
-    }
-    RemoveOnInterrupt(folder, temp, temp_name);
-  }
-  FileSink file_sink(temp, /*write_behind=*/true);
-  // A file waits for its bytes: the run is done, or failed, at once.
-  bool ok = run->Format(&file_sink, err) == TextRun::Status::kDone;
-  if (!ok) {
-    err->subject = run->failed_side() == TextRun::Side::kInput ? input_name : place.path;
-  }
-  if (ok && !SyncFile(temp, err)) {
-    err->subject = place.path;
-    ok = false;
-  }
-  // The file is its owner's alone while it is written; only now, with the
-  // text complete, does it take the permissions it is to have. An earlier
-  // output of the user's own keeps its own, as far as the input allows
-  // them; one another user made lends nothing (they could have made it
-  // readable by all to read the copy), and a link or a FIFO standing there
-  // has nothing to give: the copy then gets what a first copy gets.
-  if (ok && !((earlier.is_file && earlier.owned_by_user
-                   ? CopyAttributes(temp, earlier, input.permissions, err)
-                   : GiveNewPermissions(temp, input.permissions, err)) &&
-              LimitToInput(temp, input.file, input.folder, folder, err))) {
-    err->subject = place.path;
-    ok = false;
-  }
-  {
-    // From here until the file is forgotten, an interrupt waits: it can no
-    // longer remove a name that has just become the output.
-    InterruptsHeld held;
-    // Looked at again right before the move: the folder may have changed
-    // while the text was written.
-    if (ok && !MayReplace(folder, place, input, &earlier, err)) ok = false;
-    if (ok && !MoveTempOver(folder, temp, temp_name, place.name, err)) {
-      err->subject = place.path;
-      ok = false;
-    }
-    if (!ok) RemoveTemp(folder, temp, temp_name);
-    ForgetOnInterrupt();
-  }
-  // Its data is on the disk already; a failure now loses nothing.
-  Error ignored;
-  CloseFile(temp, &ignored);
-  return ok;
-}
+ private:
+  std::atomic<std::uint64_t>* run_count_;
+  std::uint64_t written_ = 0;
+};
 
 /// The run the command line and the settings file ask for.
 RunOptions RunOptionsOf(const FormatOptions& options) {
@@ -229,41 +187,157 @@ void AddWarnings(const TextRun& run, const FormatOptions& options, const std::st
 
 }  // namespace
 
-FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
-                        const FormatOptions& options, Error* err, FileReport* report,
-                        const FoundAt* found) {
+void WriteCopy(CopyJob* job, TextRun* run, std::atomic<std::uint64_t>* written) {
+  if (job->result != FormatResult::kWritten) return;
+  const FormatOptions& options = *job->options;
+  const std::string& input_name = job->input_name;
+  const OutputPlace& place = job->place;
+  Error* err = &job->err;
+  const auto fail = [job](const std::string& subject) {
+    job->err.subject = subject;
+    job->result = FormatResult::kFileError;
+  };
   Input input;
   input.folder = FolderOf(input_name);
   if (input.folder.empty()) input.folder.push_back('.');
-  if (!(found ? OpenFound(*found, input_name, &input, err)
-              : OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err))) {
-    err->subject = input_name;
-    return FormatResult::kFileError;
+  if (!(job->found
+            ? OpenFound(*job->found, input_name, &input, err)
+            : OpenInputFile(input_name, &input.file, &input.identity, &input.permissions, err))) {
+    fail(input_name);
+    return;
   }
   input.has_entry = EntryIdentity(input_name, &input.entry);
+  job->input_identity = input.identity;
+  job->input_entry = input.entry;
+  job->has_input_entry = input.has_entry;
   FileSource source(input.file);
-  TextRun run;
-  run.Start(&source, RunOptionsOf(options));
-  bool ok = true;
+  run->Start(&source, RunOptionsOf(options));
+  // The input is closed as soon as its copy is written, not held while the
+  // copy waits for its batch; closing a file that was only read loses
+  // nothing, so its result is moot.
+  const auto close_input = [&input] {
+    Error ignored;
+    CloseFile(input.file, &ignored);
+  };
   // The encoding is settled, or the input refused, before anything is created.
-  if (run.Decide(err) != TextRun::Status::kDone) {
+  if (run->Decide(err) != TextRun::Status::kDone) {
     NameWhoNamedIt(options, err);
-    err->subject = input_name;
+    fail(input_name);
+    close_input();
+    return;
+  }
+  Entry earlier;
+  if (!OpenOutputFolder(place, &job->folder, err) ||
+      !MayReplace(job->folder, place, input, &earlier, err)) {
+    job->result = FormatResult::kFileError;
+    close_input();
+    return;
+  }
+  {
+    InterruptsHeld held;
+    if (!CreateTempFile(job->folder, &job->temp, &job->temp_name, err)) {
+      fail(place.folder);
+      close_input();
+      return;
+    }
+    job->ticket = RemoveOnInterrupt(job->folder, job->temp, job->temp_name);
+  }
+  CountingFileSink file_sink(job->temp, written);
+  // A file waits for its bytes: the run is done, or failed, at once.
+  bool ok = run->Format(&file_sink, err) == TextRun::Status::kDone;
+  job->bytes = file_sink.written();
+  if (!ok) fail(run->failed_side() == TextRun::Side::kInput ? input_name : place.path);
+  // The file is its owner's alone while it is written; only now, with the
+  // text complete, does it take the permissions it is to have. An earlier
+  // output of the user's own keeps its own, as far as the input allows
+  // them; one another user made lends nothing (they could have made it
+  // readable by all to read the copy), and a link or a FIFO standing there
+  // has nothing to give: the copy then gets what a first copy gets.
+  if (ok && !((earlier.is_file && earlier.owned_by_user
+                   ? CopyAttributes(job->temp, earlier, input.permissions, err)
+                   : GiveNewPermissions(job->temp, input.permissions, err)) &&
+              LimitToInput(job->temp, input.file, input.folder, job->folder, err))) {
+    fail(place.path);
     ok = false;
   }
-  Folder folder;
-  if (ok && !OpenOutputFolder(place, &folder, err)) ok = false;
-  if (ok) ok = ReplaceOutput(&run, folder, place, input, input_name, err);
   if (ok) {
-    AddWarnings(run, options, input_name, report);
-    report->copy_path = place.path;
-    report->counts = run.counts();
+    AddWarnings(*run, options, input_name, &job->report);
+    job->report.copy_path = place.path;
+    job->report.counts = run->counts();
   }
-  CloseFolder(&folder);
-  // Closing a file that was only read loses nothing, so its result is moot.
+  close_input();
+}
+
+void SyncCopy(CopyJob* job) {
+  if (job->result != FormatResult::kWritten) return;
+  if (!SyncFile(job->temp, &job->err)) {
+    job->err.subject = job->place.path;
+    job->result = FormatResult::kFileError;
+  }
+}
+
+void MoveCopy(CopyJob* job) {
+  if (job->result != FormatResult::kWritten) return;
+  // From here until the file is forgotten, an interrupt waits: it can no
+  // longer remove a name that has just become the output.
+  InterruptsHeld held;
+  Input input;
+  input.identity = job->input_identity;
+  input.entry = job->input_entry;
+  input.has_entry = job->has_input_entry;
+  Entry earlier;
+  // Looked at again right before the move: the folder may have changed
+  // while the text was written.
+  bool ok = MayReplace(job->folder, job->place, input, &earlier, &job->err);
+  if (ok && !MoveTempOver(job->folder, job->temp, job->temp_name, job->place.name, &job->err)) {
+    job->err.subject = job->place.path;
+    ok = false;
+  }
+  if (!ok) {
+    job->result = FormatResult::kFileError;
+    RemoveTemp(job->folder, job->temp, job->temp_name);
+  }
+  job->moved = ok;
+  ForgetOnInterrupt(job->ticket);
+  job->ticket = NoTicket;
+  // Its data is on the disk already; a failure now loses nothing.
   Error ignored;
-  CloseFile(input.file, &ignored);
-  return ok ? FormatResult::kWritten : FormatResult::kFileError;
+  CloseFile(job->temp, &ignored);
+  job->temp = NoFile;
+}
+
+void EndCopy(CopyJob* job) {
+  if (job->temp != NoFile) {
+    InterruptsHeld held;
+    RemoveTemp(job->folder, job->temp, job->temp_name);
+    ForgetOnInterrupt(job->ticket);
+    job->ticket = NoTicket;
+    Error ignored;
+    CloseFile(job->temp, &ignored);
+    job->temp = NoFile;
+  }
+  if (job->folder.handle != NoFile) CloseFolder(&job->folder);
+}
+
+FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
+                        const FormatOptions& options, Error* err, FileReport* report,
+                        const FoundAt* found) {
+  // The copy is complete and on the disk before it is moved over the
+  // output, so that the output is always the earlier one or the whole new
+  // one, even across a crash.
+  CopyJob job;
+  job.input_name = input_name;
+  job.place = place;
+  job.options = &options;
+  job.found = found;
+  TextRun run;
+  WriteCopy(&job, &run);
+  SyncCopy(&job);
+  MoveCopy(&job);
+  EndCopy(&job);
+  *err = job.err;
+  *report = job.report;
+  return job.result;
 }
 
 FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileReport* report) {

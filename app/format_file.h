@@ -1,6 +1,8 @@
 #ifndef PARAINDENT_APP_FORMAT_FILE_H_
 #define PARAINDENT_APP_FORMAT_FILE_H_
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +10,9 @@
 #include "app/input_name.h"
 #include "format/manuscript_counts.h"
 #include "format/settings.h"
+#include "format/text_run.h"
 #include "platform/file_system.h"
+#include "platform/interrupt.h"
 #include "textio/encoding.h"
 #include "textio/error.h"
 
@@ -64,6 +68,51 @@ struct FoundAt {
 FormatResult FormatFile(const std::string& input_name, const OutputPlace& place,
                         const FormatOptions& options, Error* err, FileReport* report,
                         const FoundAt* found = nullptr);
+
+/// One file's copy on its way into place, in the three steps a run of many
+/// files takes each file through, a batch at a time: WriteCopy formats it
+/// into its temporary file, SyncCopy puts that on the disk, MoveCopy moves
+/// it over the output. Between the steps the copy waits, its temporary file
+/// and its output folder open. A step on a copy that failed does nothing.
+struct CopyJob {
+  // What is asked.
+  std::string input_name;
+  OutputPlace place;
+  const FormatOptions* options = nullptr;
+  const FoundAt* found = nullptr;
+
+  // What came of it: kWritten until a step fails; then `err` says why.
+  FormatResult result = FormatResult::kWritten;
+  Error err;
+  FileReport report;
+  /// The copy's bytes written so far.
+  std::uint64_t bytes = 0;
+
+  // The copy while it waits.
+  Folder folder;
+  FileHandle temp = NoFile;
+  std::string temp_name;
+  TempTicket ticket = NoTicket;
+  bool moved = false;
+  /// What the output must never replace (the input, and the entry that named it).
+  FileIdentity input_identity;
+  FileIdentity input_entry;
+  bool has_input_entry = false;
+};
+
+/// Formats the job's input into a temporary file beside its output, with
+/// the permissions the output is to have, through `run`: a thread formats
+/// each of its files through the same one, whose buffers are then made
+/// once. `written`, when given, counts the bytes as they are written, for a
+/// progress line.
+void WriteCopy(CopyJob* job, TextRun* run, std::atomic<std::uint64_t>* written = nullptr);
+/// Puts the temporary file's data on the disk.
+void SyncCopy(CopyJob* job);
+/// Moves the temporary file over the output; its folder stays open, for
+/// FlushFolders to flush.
+void MoveCopy(CopyJob* job);
+/// Closes what the job holds; a temporary file still waiting is removed.
+void EndCopy(CopyJob* job);
 
 /// Formats standard input to standard output; nothing goes under OutData.
 FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileReport* report);

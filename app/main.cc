@@ -15,6 +15,8 @@
 #include "app/input_files.h"
 #include "app/input_name.h"
 #include "app/options.h"
+#include "app/progress_line.h"
+#include "app/run_files.h"
 #include "app/show_settings.h"
 #include "messages/messages.h"
 #include "platform/console.h"
@@ -241,31 +243,24 @@ int Run(const std::vector<std::string>& arguments) {
   const bool output_is_a_copy =
       std::any_of(inputs.begin(), inputs.end(),
                   [](const InputFile& input) { return input.name == StandardStreamName; });
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    const InputFile& input = inputs[i];
-    if (input.error) {
-      // A folder that gave no file: a file error, in its turn.
-      Report(*input.error);
-      status = 1;
-      continue;
-    }
-    FileReport report;
+  // What is told of each file, in the order of the files, whichever job
+  // finished first. False when standard output's reader has gone.
+  const auto report_file = [&](std::size_t index, FormatResult result, const FileReport& report,
+                               const Error& failure) {
+    const InputFile& input = inputs[index];
     const bool standard = input.name == StandardStreamName;
-    FormatResult result = standard ? FormatStandardInput(options[i], &err, &report)
-                                   : FormatFile(input.name, input.place, options[i], &err, &report,
-                                                input.found ? &*input.found : nullptr);
     if (!line.quiet) {
       for (const Error& warning : report.warnings) Report(warning);
     }
-    if (result == FormatResult::kOutputClosed) return 1;
+    if (result == FormatResult::kOutputClosed) return false;
     if (result == FormatResult::kFileError) {
       // One bad file does not end the run: the others are still written.
-      Report(err);
+      Report(failure);
       status = 1;
-      continue;
+      return true;
     }
     if (report.counts) {
-      const Settings& settings = options[i].settings;
+      const Settings& settings = options[index].settings;
       const LengthVerdict verdict =
           JudgeLength(report.counts->PagesOfLayout(settings.layout), settings.length);
       const bool outside =
@@ -274,7 +269,7 @@ int Run(const std::vector<std::string>& arguments) {
       if (line.count) {
         if (!PrintCounts(*report.counts, settings, standard ? "" : input.name, output_is_a_copy,
                          &status))
-          return 1;
+          return false;
       } else if (outside && !line.quiet) {
         WriteError(
             std::string(ProgramName) + ": " +
@@ -290,6 +285,50 @@ int Run(const std::vector<std::string>& arguments) {
       WriteError(EscapeControlBytes(Say(Text::kWrote, {report.copy_path})) + "\n");
       ++written;
     }
+    return true;
+  };
+  const unsigned jobs = line.jobs > 0 ? line.jobs : UsableProcessors();
+  ProgressLine progress(!line.quiet && ErrorIsTerminal(), inputs.size());
+  // A run of more than one file flushes its folders' entries after the moves,
+  // once a batch; a single file's run stays as it always was.
+  const bool flush_folders = inputs.size() > 1;
+  std::size_t first = 0;
+  while (first < inputs.size()) {
+    // Standard input is formatted in its turn, alone.
+    if (inputs[first].name == StandardStreamName) {
+      FileReport report;
+      const FormatResult result = FormatStandardInput(options[first], &err, &report);
+      progress.Clear();
+      if (!report_file(first, result, report, err)) return 1;
+      ++first;
+      continue;
+    }
+    std::size_t last = first;
+    while (last < inputs.size() && inputs[last].name != StandardStreamName) ++last;
+    const bool went_on = RunCopies(
+        last - first, jobs, flush_folders, &progress,
+        [&](std::size_t i, CopyJob* job) {
+          const InputFile& input = inputs[first + i];
+          job->options = &options[first + i];
+          if (input.error) {
+            // A folder that gave no file: a file error, in its turn.
+            job->result = FormatResult::kFileError;
+            job->err = *input.error;
+            return;
+          }
+          job->input_name = input.name;
+          job->place = input.place;
+          job->found = input.found ? &*input.found : nullptr;
+        },
+        [&](std::size_t i, const CopyJob& job) {
+          return report_file(first + i, job.result, job.report, job.err);
+        },
+        [&](const Error& failure) {
+          Report(failure);
+          status = 1;
+        });
+    if (!went_on) return 1;
+    first = last;
   }
   if (own_window && written > 0)
     WriteError(Say(Text::kWroteTotal, {std::to_string(written)}) + "\n");
@@ -299,6 +338,7 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReadUmaskOnce();
   InstallInterruptHandling();
   SetLanguage(UserLanguage());
   const int status = Run(ProgramArguments(argc, argv));

@@ -17,6 +17,7 @@ enum class OptionKind {
   kEncoding,  // the encoding of every input: a value, one of the encodings' names
   kQuiet,
   kCount,
+  kJobs,          // a value: how many files are formatted at once
   kSetting,       // one of the settings: a value, as the setting takes it
   kSettingsFile,  // a value: a file's name
   kNoSettings,
@@ -74,6 +75,15 @@ inline constexpr Option Options[] = {
      "sheet (and of the layout, and whether the copy is within the length, when set)",
      "コピーごとに文字数、行数、段落数と、400字詰め原稿用紙での枚数を表示する（layout と length "
      "を指定すると、その書式での枚数と規定枚数に収まるかも）"},
+    {'j',
+     "jobs",
+     OptionKind::kJobs,
+     {},
+     "N",
+     "数",
+     "format N files at once (by default as many as the processors the run may use; 1 formats "
+     "them one after another)",
+     "N 個のファイルを同時に整形する（既定は使えるプロセッサーの数。1 なら 1 個ずつ順に整形する）"},
     {'\0', "openers", OptionKind::kSetting, Setting::kOpeners, "SET", "文字",
      "the lines left unindented: document (those opening with \u3000 \u300C \u300E \uFF08), "
      "wide (brackets, notes and scene marks too), either followed by more characters, or the "
@@ -165,7 +175,7 @@ inline constexpr Option Options[] = {
 /// for a short one "-xvalue" and "-x value".
 constexpr bool TakesValue(const Option& option) {
   return option.kind == OptionKind::kEncoding || option.kind == OptionKind::kSetting ||
-         option.kind == OptionKind::kSettingsFile;
+         option.kind == OptionKind::kJobs || option.kind == OptionKind::kSettingsFile;
 }
 
 /// The option whose long form is "--" followed by `name`, or null. "--"

@@ -95,6 +95,7 @@ TEST(Options, EveryOptionAndEveryWordItListsIsTakenByTheParser) {
     if (option.kind == OptionKind::kSetting) settings.insert(option.setting);
     std::vector<std::string> values = OptionWords(option);
     if (option.kind == OptionKind::kSettingsFile) values = {"my.toml"};
+    if (option.kind == OptionKind::kJobs) values = {"4"};
     EXPECT_EQ(values.empty(), !TakesValue(option)) << long_form;
     for (const std::string& form : forms) {
       for (const std::string& value : values.empty() ? Lines{""} : values) {

@@ -143,6 +143,10 @@ Wording WordingFor(Fault fault) {
               "{0} はデバイスの名前で、ファイルではないので飛ばしました"};
     case Fault::kUnknownOption:
       return {"unknown option '{0}'", "{0} というオプションはありません"};
+    case Fault::kBadJobCount:
+      return {"option '{0}' needs the number of files to format at once, 1 or more (not '{1}')",
+              "{0} オプションには、同時に整形するファイルの数を 1 以上の整数で指定してください"
+              "（{1} は使えません）"};
     case Fault::kOptionNeedsEncoding:
       return {"option '{0}' needs an encoding name ({list})",
               "{0} オプションには文字コードの名前が必要です（{list}）"};
@@ -391,6 +395,8 @@ Wording WordingFor(Text text) {
       return {"wrote {0}", "{0} に書き出しました"};
     case Text::kWroteTotal:
       return {"Copies written: {0}.", "{0} 件のコピーを書き出しました。"};
+    case Text::kProgress:
+      return {"{0} of {1} files, {2} MiB, {3} MiB/s", "{1} 件中 {0} 件、{2} MiB、毎秒 {3} MiB"};
     case Text::kStandardInput:
       return {"standard input", "標準入力"};
     case Text::kStandardOutput:
@@ -476,8 +482,8 @@ std::string Expand(const std::string& text, const std::vector<std::string>& args
       out += std::to_string(MaxOpeners);
     } else if (name == "synopsis") {
       out += current == Language::kJapanese
-                 ? "paraindent [-q] [-e 文字コード] [--設定=値 ...] [--] ファイル ..."
-                 : "paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...";
+                 ? "paraindent [-q] [-j 数] [-e 文字コード] [--設定=値 ...] [--] ファイル ..."
+                 : "paraindent [-q] [-j N] [-e encoding] [--setting=value ...] [--] file ...";
     } else {
       out += text.substr(at, close - at + 1);
     }

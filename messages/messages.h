@@ -43,13 +43,14 @@ std::string MessageLine(const Error& error);
 
 /// The program's other texts.
 enum class Text {
-  kUsage,          // the one line shown when the command line cannot be used
-  kHelp,           // --help; {0}: the options, as the option table lists them
-  kHelpForDrops,   // what the help adds where files are dropped on the program
-  kPressEnter,     // before a console window of the program's own closes
-  kWrote,          // {0}: the copy written, in the list a dropped run shows
-  kWroteTotal,     // {0}: how many copies were written
-  kCounts,         // --count: {0} the file, then its characters, lines, paragraphs, pages
+  kUsage,         // the one line shown when the command line cannot be used
+  kHelp,          // --help; {0}: the options, as the option table lists them
+  kHelpForDrops,  // what the help adds where files are dropped on the program
+  kPressEnter,    // before a console window of the program's own closes
+  kWrote,         // {0}: the copy written, in the list a dropped run shows
+  kWroteTotal,    // {0}: how many copies were written
+  kCounts,        // --count: {0} the file, then its characters, lines, paragraphs, pages
+  kProgress,      // a long run's progress: {0} files done of {1}, {2} MiB written, {3} MiB a second
   kStandardInput,  // what messages call them
   kStandardOutput,
   // --show-settings

@@ -86,11 +86,11 @@ TEST(Messages, EveryMessageInBothLanguagesWithTheSamePlaceholders) {
     }
   }
   const std::vector<std::string> marks = {"<0>", "<1>", "<2>", "<3>", "<4>"};
-  for (Text text :
-       {Text::kUsage, Text::kHelp, Text::kHelpForDrops, Text::kPressEnter, Text::kWrote,
-        Text::kWroteTotal, Text::kCounts, Text::kStandardInput, Text::kStandardOutput,
-        Text::kSettingsFor, Text::kSettingsForStandardInput, Text::kNoSettingsFile,
-        Text::kSettingDefault, Text::kSettingFromCommandLine, Text::kEncodingDetected}) {
+  for (Text text : {Text::kUsage, Text::kHelp, Text::kHelpForDrops, Text::kPressEnter, Text::kWrote,
+                    Text::kWroteTotal, Text::kCounts, Text::kProgress, Text::kStandardInput,
+                    Text::kStandardOutput, Text::kSettingsFor, Text::kSettingsForStandardInput,
+                    Text::kNoSettingsFile, Text::kSettingDefault, Text::kSettingFromCommandLine,
+                    Text::kEncodingDetected}) {
     SetLanguage(Language::kEnglish);
     const std::string english = Say(text, marks);
     SetLanguage(Language::kJapanese);
@@ -215,7 +215,8 @@ TEST(Messages, TheLanguageOfALocale) {
 }
 
 TEST(Messages, UsageAndHelpTellTheSameSynopsis) {
-  const std::string synopsis = "paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...";
+  const std::string synopsis =
+      "paraindent [-q] [-j N] [-e encoding] [--setting=value ...] [--] file ...";
   const std::string usage = Say(Text::kUsage), help = Say(Text::kHelp, {OptionsHelp(false)});
   EXPECT_EQ(usage.rfind("usage: " + synopsis, 0), 0u);
   EXPECT_EQ(usage.find('\n'), std::string::npos);

@@ -18,6 +18,8 @@ bool WriteOutput(const std::string& text, Error* err) {
   return WriteFileBytes(STDOUT_FILENO, text.data(), text.size(), err);
 }
 
+bool ErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 bool TakesDroppedFiles() { return false; }
 
 // LC_ALL, LC_MESSAGES and LANG tell.

@@ -107,6 +107,8 @@ bool WriteOutput(const std::string& text, Error* err) {
   return Write(STD_OUTPUT_HANDLE, text, err);
 }
 
+bool ErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+
 bool TakesDroppedFiles() { return true; }
 
 std::optional<bool> InterfaceIsJapanese() {

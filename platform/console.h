@@ -21,6 +21,10 @@ void WriteError(const std::string& text);
 /// Writes `text` to standard output; false, with `err`, when it cannot.
 bool WriteOutput(const std::string& text, Error* err);
 
+/// Whether standard error is a terminal (a console on Windows), where a
+/// line may be drawn over in place.
+bool ErrorIsTerminal();
+
 /// True where files are dropped onto the program and wildcards are left to
 /// it (Windows): the help says so.
 bool TakesDroppedFiles();

@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -383,6 +385,36 @@ bool SyncFile(FileHandle file, Error* err) {
     return false;
   }
   return true;
+}
+
+bool SyncFolder(const Folder& folder, Error* err) {
+  while (fsync(static_cast<int>(folder.handle)) != 0) {
+    if (errno == EINTR) continue;
+    // A file system that cannot flush a folder (some network ones) has no
+    // more to give: the moves are as durable as it makes them.
+    if (errno == EINVAL || errno == EROFS) return true;
+    *err = SystemError(errno);
+    return false;
+  }
+  return true;
+}
+
+std::size_t OpenFileLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+unsigned UsableProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#endif
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 Error SystemError(int code) {
@@ -774,14 +806,38 @@ bool RemoveAccessLists(int fd, bool folder, Error* err) {
   return true;
 }
 
+mode_t umask_read = 022;
+bool umask_known = false;
+
+/// The umask, as ReadUmaskOnce read it.
 mode_t Umask() {
-  // The umask can only be read by setting it; nothing else runs meanwhile.
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
+  if (!umask_known) ReadUmaskOnce();
+  return umask_read;
 }
 
 }  // namespace
+
+void ReadUmaskOnce() {
+  if (umask_known) return;
+  umask_known = true;
+  // Linux shows it without touching it; elsewhere it can only be read by
+  // setting it, which is safe here alone, before any thread is started.
+  const std::string status = [] {
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    std::string text(4096, '\0');
+    const ssize_t size = read(fd, text.data(), text.size());
+    close(fd);
+    return size > 0 ? text.substr(0, static_cast<std::size_t>(size)) : std::string();
+  }();
+  const std::size_t at = status.find("\nUmask:");
+  if (at != std::string::npos) {
+    umask_read = static_cast<mode_t>(std::strtoul(status.c_str() + at + 8, nullptr, 8) & 0777);
+    return;
+  }
+  umask_read = umask(0);
+  umask(umask_read);
+}
 
 /// `mode` with its group's bits no wider than everyone's: for a file or
 /// folder whose group is not the one it stands for, whose members are

@@ -791,6 +791,31 @@ bool SeekFile(FileHandle file, std::uint64_t position) {
 // Windows writes back on its own schedule and has no hint to give it.
 void StartWriteBack(FileHandle, std::uint64_t, std::uint64_t) {}
 
+// A folder's entries cannot be flushed through a handle to it: NTFS
+// journals the move itself.
+bool SyncFolder(const Folder&, Error*) { return true; }
+
+// Handles have no small limit as descriptors have; this keeps a batch of
+// copies waiting to be moved at the size it has on POSIX.
+std::size_t OpenFileLimit() { return 8192; }
+
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    // A process in more than one processor group sees only its own group's
+    // mask; the active count over every group is then the better answer.
+    const DWORD all = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return GetActiveProcessorGroupCount() > 1 && all > count ? all : count;
+  }
+  const DWORD all = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return all > 0 ? all : 1;
+}
+
+// Windows has no umask.
+void ReadUmaskOnce() {}
+
 bool SyncFile(FileHandle file, Error* err) {
   if (!FlushFileBuffers(AsHandle(file))) {
     *err = LastError();

@@ -1,7 +1,9 @@
 #include "platform/file_system.h"
 
 #include <cstdio>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -85,10 +87,13 @@ std::uint32_t NameDigest(std::string_view text) {
 }
 
 bool FirstLookThisRun(const Folder& folder) {
-  // A run over many files in one folder lists it once.
+  // A run over many files in one folder lists it once, whichever of its
+  // jobs comes first.
+  static std::mutex lock;
   static std::vector<FileIdentity> done;
   FileIdentity identity;
   if (!FolderIdentity(folder, &identity)) return false;
+  const std::lock_guard<std::mutex> held(lock);
   for (const FileIdentity& seen : done) {
     if (seen == identity) return false;
   }
@@ -98,7 +103,7 @@ bool FirstLookThisRun(const Folder& folder) {
 
 bool CreateNamedTemp(const Folder& folder, FileHandle* file, std::string* temp_name, Error* err) {
   // Later calls in the same process go on where the last one stopped.
-  static std::uint64_t counter = 0;
+  static std::atomic<std::uint64_t> counter = 0;
   const std::uint64_t seed = TempNameSeed();
   const TempMaker maker = ThisRun();
   constexpr int Attempts = 100;

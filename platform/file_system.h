@@ -98,7 +98,8 @@ bool SeekFile(FileHandle file, std::uint64_t position);
 
 /// Has the system start writing `size` bytes from `offset` to the disk,
 /// without waiting, so that the flush at the end finds little left to do.
-/// Where the system has no such call, it does nothing.
+/// A `size` of 0 is up to the end of the file. Where the system has no such
+/// call, it does nothing.
 void StartWriteBack(FileHandle file, std::uint64_t offset, std::uint64_t size);
 
 /// Writes all `size` bytes or fails. A reader that went away (a broken pipe)
@@ -107,6 +108,23 @@ bool WriteFileBytes(FileHandle file, const void* bytes, std::size_t size, Error*
 
 /// Has the system put the file's data on the disk.
 bool SyncFile(FileHandle file, Error* err);
+
+/// Has the system put the folder's entries on the disk: the names moved
+/// into it are then there after a crash (POSIX). Windows has no such call
+/// for a folder: there it does nothing, and a move is journalled by NTFS.
+bool SyncFolder(const Folder& folder, Error* err);
+
+/// How many files the process may hold open at once (the soft limit), which
+/// bounds how many copies may wait, open, to be moved into place.
+std::size_t OpenFileLimit();
+
+/// How many processors the process may run on (its affinity), at least 1.
+unsigned UsableProcessors();
+
+/// Reads the umask, once, before any thread starts: reading it may mean
+/// setting it, and a folder made by another thread meanwhile would get the
+/// wrong bits. Every later use takes the value read here (POSIX).
+void ReadUmaskOnce();
 
 bool CloseFile(FileHandle file, Error* err);
 

@@ -125,9 +125,10 @@ TEST_F(CommandLineRun, HelpAndVersion) {
     RunResult run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << arguments[0];
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind(
-                  "usage: paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...\n", 0),
-              0u)
+    EXPECT_EQ(
+        run.out.rfind(
+            "usage: paraindent [-q] [-j N] [-e encoding] [--setting=value ...] [--] file ...\n", 0),
+        0u)
         << run.out;
     for (const char* part : {"OutData", "standard input", "-e, --encoding=NAME", "euc-jp",
                              "--version", "exit status: 0"}) {
@@ -414,7 +415,7 @@ TEST_F(CommandLineRun, JapaneseWhenTheUserReadsJapanese) {
       "b");
   fs::create_directory(dir_.path() / "folder");
   const std::string usage =
-      "使い方: paraindent [-q] [-e 文字コード] [--設定=値 ...] [--] ファイル ...  （詳しくは paraindent --help）\n";
+      "使い方: paraindent [-q] [-j 数] [-e 文字コード] [--設定=値 ...] [--] ファイル ...  （詳しくは paraindent --help）\n";
   struct Case {
     Arguments arguments;
     int status;

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 inline const std::string IndentBytes = "\x81\x40";
 inline constexpr char UsageLineText[] =
-    "usage: paraindent [-q] [-e encoding] [--setting=value ...] [--] file ...  (paraindent --help tells more)\n";
+    "usage: paraindent [-q] [-j N] [-e encoding] [--setting=value ...] [--] file ...  (paraindent --help tells more)\n";
 
 /// Each test runs the program in a fresh directory of its own.
 class Paraindent : public ::testing::Test {

@@ -117,6 +117,149 @@ TEST_F(Paraindent, TheDataIsOnTheDiskBeforeTheMove) {
   EXPECT_EQ(calls, (std::vector<std::string>{"fdatasync(", "rename"}));
 }
 
+TEST_F(Paraindent, AFolderIsMadeDurableABatchAtATime) {
+  // Every copy of a batch is on the disk before the first is moved into
+  // place, and every move before the folders' entries are flushed, once a
+  // folder. With 80 descriptors a batch holds 4 files, so that 11 files
+  // make three batches.
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  const std::vector<std::string> names = {
+      "src/a.txt",   "src/b.txt",   "src/c.txt",   "src/p/d.txt", "src/p/e.txt", "src/p/f.txt",
+      "src/p/g.txt", "src/q/h.txt", "src/q/i.txt", "src/q/j.txt", "src/q/k.txt"};
+  fs::create_directories(dir_.path() / "src/p");
+  fs::create_directories(dir_.path() / "src/q");
+  for (const std::string& name : names) Put(name, "x\n");
+  for (const char* jobs : {"1", "4"}) {
+    fs::remove_all(dir_.path() / "OutData");
+    RunOptions options = Options({"-j", jobs, "src"});
+    const std::string log = dir_ / "trace";
+    options.wrapper = {"bash", "-c",
+                       "ulimit -n 80 && exec /usr/bin/strace -f -o " + log +
+                           " -e trace=fsync,fdatasync,rename,renameat,renameat2 \"$0\" \"$@\""};
+    RunResult run = RunProgram(options);
+    if (run.exit_status != 0 && run.err.find("ptrace") != std::string::npos)
+      GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    for (const std::string& name : names) EXPECT_EQ(Get("OutData/" + name), IndentBytes + "x\r\n");
+    // Each call where it ends (a flush) or begins (a move, a folder's
+    // flush), in the order the trace saw them, whichever thread made it.
+    std::ifstream in(log);
+    std::string calls;
+    for (std::string line; std::getline(in, line);) {
+      const bool unfinished = line.find("<unfinished") != std::string::npos;
+      const bool resumed = line.find("resumed>") != std::string::npos;
+      if (line.find("fdatasync") != std::string::npos && !unfinished) {
+        calls += 'S';
+      } else if (line.find("rename") != std::string::npos && !resumed) {
+        calls += 'M';
+      } else if (line.find("fsync(") != std::string::npos && !resumed) {
+        calls += 'F';
+      }
+    }
+    // Batches of 4, 4 and 3 files: OutData/src, then src/p, then src/p and
+    // src/q, then src/q, each flushed once in each batch that moved into it.
+    EXPECT_EQ(calls,
+              "SSSSMMMMFF"
+              "SSSSMMMMFF"
+              "SSSMMMF")
+        << "-j " << jobs;
+  }
+}
+
+TEST_F(Paraindent, AFolderRunKilledOutrightLeavesEachOutputEarlierOrWhole) {
+  // A kill -9 at any point of a run over a folder: each output is the
+  // earlier one or the whole new one; what a kill between naming a copy and
+  // moving it leaves is removed by the next run.
+  constexpr int Files = 200;
+  fs::create_directories(dir_.path() / "src/p");
+  fs::create_directories(dir_.path() / "OutData/src/p");
+  std::vector<std::string> names;
+  for (int i = 0; i < Files; ++i) {
+    names.push_back((i % 2 ? "src/p/" : "src/") + std::to_string(i) + ".txt");
+    std::string text;
+    AppendManuscript(32 << 10, static_cast<unsigned>(i), &text);
+    Put(names.back(), text);
+  }
+  const std::string earlier = "earlier output\r\n";
+  for (const std::string& name : names) Put("OutData/" + name, earlier);
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run({"-q", "src"}).exit_status, 0);
+  const auto run_time = std::chrono::steady_clock::now() - began;
+  std::vector<std::string> whole;
+  for (const std::string& name : names) whole.push_back(Get("OutData/" + name));
+  std::mt19937 random(7);
+  int torn = 0, both = 0;
+  for (int kill = 0; kill < 8; ++kill) {
+    for (const std::string& name : names) Put("OutData/" + name, earlier);
+    StartedRun* started = StartProgram(Options({"-q", "-j", kill % 2 ? "1" : "3", "src"}));
+    std::this_thread::sleep_for(run_time * std::uniform_real_distribution<>(0, 1.1)(random));
+    ASSERT_TRUE(SignalProgram(started, SIGKILL));
+    WaitProgram(started);
+    bool some_new = false, some_earlier = false;
+    for (int i = 0; i < Files; ++i) {
+      const std::string now = Get("OutData/" + names[i]);
+      if (now != earlier && now != whole[i]) ++torn;
+      some_new |= now == whole[i];
+      some_earlier |= now == earlier;
+    }
+    both += some_new && some_earlier;
+  }
+  EXPECT_EQ(torn, 0) << "outputs neither the earlier one nor the whole new one";
+  std::printf("8 kills: %d fell mid-run, with some outputs new and others not\n", both);
+  ASSERT_EQ(Run({"-q", "src"}).exit_status, 0);
+  EXPECT_TRUE(TempFiles("OutData/src").empty() && TempFiles("OutData/src/p").empty());
+}
+
+TEST_F(Paraindent, AnyNumberOfJobsSaysTheSameInTheSameOrder) {
+  // Good files, refused ones (NUL bytes, a read-only earlier output) and
+  // warned-of ones, mixed through two folders: every -j gives the same
+  // copies, the same lines on both streams in the same order, and the same status.
+  const auto make = [this] {
+    fs::remove_all(dir_.path() / "OutData");
+    fs::remove_all(dir_.path() / "src");
+    fs::create_directories(dir_.path() / "src/p");
+    fs::create_directories(dir_.path() / "OutData/src/p");
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = (i % 3 ? "src/p/" : "src/") + std::to_string(i) + ".txt";
+      std::string text;
+      AppendManuscript(static_cast<std::size_t>(1000 + 3000 * (i % 7)), static_cast<unsigned>(i),
+                       &text);
+      if (i % 9 == 4) text += std::string("\0\0", 2);
+      if (i % 6 == 1) text = "no Japanese to judge by\n";
+      Put(name, text);
+      if (i % 11 == 5) {
+        Put("OutData/" + name, "read-only\r\n");
+        chmod((dir_ / ("OutData/" + name)).c_str(), 0444);
+      }
+    }
+  };
+  struct Seen {
+    RunResult run;
+    std::string tree;
+  };
+  const auto run_with = [&](const char* jobs) {
+    make();
+    Seen seen{Run({"-j", jobs, "--count", "src"}), ""};
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path() / "OutData")) {
+      if (entry.is_regular_file())
+        seen.tree += entry.path().string() + "\n" + ReadBytesFromFile(entry.path()) + "\n";
+    }
+    return seen;
+  };
+  const Seen one = run_with("1");
+  EXPECT_EQ(one.run.exit_status, 1);
+  EXPECT_NE(one.run.err.find("NUL bytes"), std::string::npos) << one.run.err;
+  EXPECT_NE(one.run.err.find("warning"), std::string::npos) << one.run.err;
+  EXPECT_NE(one.run.err.find("read-only"), std::string::npos) << one.run.err;
+  for (const char* jobs : {"2", "4", "7"}) {
+    const Seen many = run_with(jobs);
+    EXPECT_EQ(many.run.exit_status, one.run.exit_status) << "-j " << jobs;
+    EXPECT_EQ(many.run.out, one.run.out) << "-j " << jobs;
+    EXPECT_EQ(many.run.err, one.run.err) << "-j " << jobs;
+    EXPECT_TRUE(many.tree == one.tree) << "-j " << jobs;
+  }
+}
+
 TEST_F(Paraindent, AnEarlierOutputKeepsItsPermissionBits) {
   // As far as the input allows them, the owner's read and write aside; a
   // text is never made executable.

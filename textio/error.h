@@ -66,6 +66,7 @@ enum class Fault {
   kDeviceNameMatched,     // args: the file a pattern matched
   // The command line; args: the option or name.
   kUnknownOption,
+  kBadJobCount,  // args: the option, the value refused
   kOptionNeedsEncoding,
   kUnknownEncoding,
   // Settings, from a settings file, the command line or the page; `text`
