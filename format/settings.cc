@@ -18,6 +18,12 @@ constexpr const char* BlankLinesWords[] = {"drop", "scenes", "keep"};
 constexpr const char* SceneBreakWords[] = {"1", "2", "3", "..."};
 constexpr const char* LeadingSpacesWords[] = {"keep", "normalise"};
 constexpr const char* LineEndsWords[] = {"crlf", "lf"};
+constexpr const char* MarksSpaceWords[] = {"keep", "add"};
+constexpr const char* EllipsesWords[] = {"keep", "even", "even-and-dots"};
+constexpr const char* DashesWords[] = {"keep", "even"};
+constexpr const char* ClosingPeriodWords[] = {"keep", "drop"};
+constexpr const char* HalfwidthMarksWords[] = {"keep", "fullwidth"};
+constexpr const char* TrailingSpacesWords[] = {"keep", "trim"};
 
 /// Every setting once: its name, the words it takes, and the fault of a value
 /// that is none of them. Messages are keyed by the same table.
@@ -34,6 +40,12 @@ constexpr SettingInfo Infos[] = {
     {Setting::kSceneBreak, "scene-break", SceneBreakWords, Fault::kBadSceneBreak},
     {Setting::kLeadingSpaces, "leading-spaces", LeadingSpacesWords, Fault::kBadLeadingSpaces},
     {Setting::kLineEnds, "line-ends", LineEndsWords, Fault::kBadLineEnds},
+    {Setting::kMarksSpace, "marks-space", MarksSpaceWords, Fault::kBadMarksSpace},
+    {Setting::kEllipses, "ellipses", EllipsesWords, Fault::kBadEllipses},
+    {Setting::kDashes, "dashes", DashesWords, Fault::kBadDashes},
+    {Setting::kClosingPeriod, "closing-period", ClosingPeriodWords, Fault::kBadClosingPeriod},
+    {Setting::kHalfwidthMarks, "halfwidth-marks", HalfwidthMarksWords, Fault::kBadHalfwidthMarks},
+    {Setting::kTrailingSpaces, "trailing-spaces", TrailingSpacesWords, Fault::kBadTrailingSpaces},
 };
 // InfoOf finds a setting's row by its enum's value.
 static_assert([] {
@@ -180,6 +192,30 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
       index = WordIndex(LineEndsWords, value);
       if (index >= 0) settings->line_ends = static_cast<LineEnds>(index);
       break;
+    case Setting::kMarksSpace:
+      index = WordIndex(MarksSpaceWords, value);
+      if (index >= 0) settings->marks_space = static_cast<MarksSpace>(index);
+      break;
+    case Setting::kEllipses:
+      index = WordIndex(EllipsesWords, value);
+      if (index >= 0) settings->ellipses = static_cast<Ellipses>(index);
+      break;
+    case Setting::kDashes:
+      index = WordIndex(DashesWords, value);
+      if (index >= 0) settings->dashes = static_cast<Dashes>(index);
+      break;
+    case Setting::kClosingPeriod:
+      index = WordIndex(ClosingPeriodWords, value);
+      if (index >= 0) settings->closing_period = static_cast<ClosingPeriod>(index);
+      break;
+    case Setting::kHalfwidthMarks:
+      index = WordIndex(HalfwidthMarksWords, value);
+      if (index >= 0) settings->halfwidth_marks = static_cast<HalfwidthMarks>(index);
+      break;
+    case Setting::kTrailingSpaces:
+      index = WordIndex(TrailingSpacesWords, value);
+      if (index >= 0) settings->trailing_spaces = static_cast<TrailingSpaces>(index);
+      break;
   }
   if (index >= 0) return true;
   *err = SettingRefusal(setting, value);
@@ -217,6 +253,18 @@ std::string SettingText(const Settings& settings, Setting setting) {
       return LeadingSpacesWords[static_cast<int>(settings.leading_spaces)];
     case Setting::kLineEnds:
       return LineEndsWords[static_cast<int>(settings.line_ends)];
+    case Setting::kMarksSpace:
+      return MarksSpaceWords[static_cast<int>(settings.marks_space)];
+    case Setting::kEllipses:
+      return EllipsesWords[static_cast<int>(settings.ellipses)];
+    case Setting::kDashes:
+      return DashesWords[static_cast<int>(settings.dashes)];
+    case Setting::kClosingPeriod:
+      return ClosingPeriodWords[static_cast<int>(settings.closing_period)];
+    case Setting::kHalfwidthMarks:
+      return HalfwidthMarksWords[static_cast<int>(settings.halfwidth_marks)];
+    case Setting::kTrailingSpaces:
+      return TrailingSpacesWords[static_cast<int>(settings.trailing_spaces)];
   }
   return {};
 }

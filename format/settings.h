@@ -29,6 +29,22 @@ enum class LeadingSpaces {
 /// The line end of the copy.
 enum class LineEnds { kCrLf, kLf };
 
+// The manuscript rules, each off ("keep") unless a writer turns it on; see
+// ManuscriptRules for what each does.
+
+/// A full-width space after ！ and ？ when more text follows.
+enum class MarksSpace { kKeep, kAdd };
+/// …… in pairs; with kEvenAndDots, ・・・ and 。。 and ... written as …….
+enum class Ellipses { kKeep, kEven, kEvenAndDots };
+/// ―― in pairs.
+enum class Dashes { kKeep, kEven };
+/// No 。 or 、 just before a closing bracket.
+enum class ClosingPeriod { kKeep, kDrop };
+/// ! and ? after a Japanese character made ！ and ？.
+enum class HalfwidthMarks { kKeep, kFullwidth };
+/// Spaces at a line's end removed.
+enum class TrailingSpaces { kKeep, kTrim };
+
 struct Settings {
   /// The characters that leave a line flush when they open it, as given:
   /// "document" (the four of the print manuscript), "wide", either followed
@@ -40,14 +56,34 @@ struct Settings {
   std::uint32_t scene_break = 2;
   LeadingSpaces leading_spaces = LeadingSpaces::kKeep;
   LineEnds line_ends = LineEnds::kCrLf;
+  MarksSpace marks_space = MarksSpace::kKeep;
+  Ellipses ellipses = Ellipses::kKeep;
+  Dashes dashes = Dashes::kKeep;
+  ClosingPeriod closing_period = ClosingPeriod::kKeep;
+  HalfwidthMarks halfwidth_marks = HalfwidthMarks::kKeep;
+  TrailingSpaces trailing_spaces = TrailingSpaces::kKeep;
 };
 
 /// Each setting by its name in files, on the command line (--name) and in the
 /// page's options.
-enum class Setting { kOpeners, kBlankLines, kSceneBreak, kLeadingSpaces, kLineEnds };
-inline constexpr Setting AllSettings[] = {Setting::kOpeners, Setting::kBlankLines,
-                                          Setting::kSceneBreak, Setting::kLeadingSpaces,
-                                          Setting::kLineEnds};
+enum class Setting {
+  kOpeners,
+  kBlankLines,
+  kSceneBreak,
+  kLeadingSpaces,
+  kLineEnds,
+  kMarksSpace,
+  kEllipses,
+  kDashes,
+  kClosingPeriod,
+  kHalfwidthMarks,
+  kTrailingSpaces,
+};
+inline constexpr Setting AllSettings[] = {
+    Setting::kOpeners,        Setting::kBlankLines,    Setting::kSceneBreak,
+    Setting::kLeadingSpaces,  Setting::kLineEnds,      Setting::kMarksSpace,
+    Setting::kEllipses,       Setting::kDashes,        Setting::kClosingPeriod,
+    Setting::kHalfwidthMarks, Setting::kTrailingSpaces};
 
 const char* SettingName(Setting setting);
 bool SettingFromName(std::string_view name, Setting* setting);

@@ -157,6 +157,12 @@ Wording WordingFor(Fault fault) {
     case Fault::kBadBlankLines:
     case Fault::kBadLeadingSpaces:
     case Fault::kBadLineEnds:
+    case Fault::kBadMarksSpace:
+    case Fault::kBadEllipses:
+    case Fault::kBadDashes:
+    case Fault::kBadClosingPeriod:
+    case Fault::kBadHalfwidthMarks:
+    case Fault::kBadTrailingSpaces:
       // {setting}: the setting the value was refused for.
       return {"unknown {setting} value '{0}' (known: {values})",
               "{setting} に「{0}」は指定できません（使えるもの: {values}）"};
