@@ -127,6 +127,12 @@ inline constexpr char32_t WideOpeners[] =
     U"\u203B\u25C7\u25C6\u25A1\u25A0\u25CB\u25CF\u2606\u2605\uFF0A*";
 // ( 【 《 〈 ≪ 〔 ［ [ ｛ { 〝 “ ‘ ＜ < ｢ ※ ◇ ◆ □ ■ ○ ● ☆ ★ ＊ *
 
+/// The marks that stand alone on a line at a change of scene: with scenes, a
+/// line of these alone (and spaces) keeps one empty line on each side.
+inline constexpr char32_t SceneMarks[] =
+    U"\u25C7\u25C6\u25A1\u25A0\u25CB\u25CF\u2606\u2605\uFF0A*\u203B";
+// ◇ ◆ □ ■ ○ ● ☆ ★ ＊ * ※
+
 /// The most characters openers may name, besides the word it may open with:
 /// enough for any set of brackets and marks, and a bound on the rules' table
 /// (a few hundred KiB at most; a few KiB for "wide").
