@@ -289,9 +289,12 @@ FormatResult FormatStandardInput(const FormatOptions& options, Error* err, FileR
     err->subject = Say(Text::kStandardOutput);
   } else if (!ok) {
     err->subject = Say(Text::kStandardInput);
-    // What was formatted before the read failed still goes out.
+    // What was formatted before the read failed still goes out; a text
+    // refused for another encoding sends no more of its copy.
+    const bool refused =
+        err->fault == Fault::kNoFormInEncoding || err->fault == Fault::kIllFormedInput;
     Error write_error;
-    if (!run.FlushFormatted(&write_error) && write_error.fault == Fault::kBrokenPipe) {
+    if (!refused && !run.FlushFormatted(&write_error) && write_error.fault == Fault::kBrokenPipe) {
       return FormatResult::kOutputClosed;
     }
   }

@@ -114,6 +114,11 @@ inline constexpr Option Options[] = {
     {'\0', "trailing-spaces", OptionKind::kSetting, Setting::kTrailingSpaces, nullptr, nullptr,
      "with trim, the spaces, tabs and ideographic spaces that end a line are removed",
      "trim にすると、行末の空白、タブ、全角の空白を取り除く"},
+    {'\0', "output-encoding", OptionKind::kSetting, Setting::kOutputEncoding, nullptr, nullptr,
+     "the copy's encoding: the input's own ({default}), or another, into which every character "
+     "must go",
+     "コピーの文字コード。既定の {default} は入力と同じ。ほかを選ぶと、すべての文字を"
+     "その文字コードで書けるときだけ書き出す"},
     {'\0',
      "settings",
      OptionKind::kSettingsFile,

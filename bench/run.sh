@@ -42,8 +42,11 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 ms() { awk -v ns="$1" 'BEGIN { printf "%.1f ms", ns / 1e6 }'; }
 per_byte() { awk -v i="$1" -v b="$2" 'BEGIN { printf "%.2f", i / b }'; }
 # Instructions the program runs (callgrind counts them, the same every time).
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" "$1" 2>&1 | awk '/Collected/ { print $NF }'
+instructions() {  # file [option ...]
+  local file=$1
+  shift
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" "$@" "$file" 2>&1 |
+    awk '/Collected/ { print $NF }'
 }
 
 # Each command starts on a quiet file system: no dirty pages waiting, and a
@@ -120,6 +123,23 @@ bench_corpus utf-8 narrative "$utf8_awk"
 bench_corpus utf-8 dialogue "$utf8_awk"
 bench_corpus utf-16le narrative ""
 bench_corpus utf-16le dialogue ""
+
+# A copy in another encoding: every character read and written again. The
+# corpora's kanji are drawn from whole ranges of codes, some of which hold no
+# character in the others' tables (a copy in another encoding refuses them):
+# the UTF-8 corpus is made Shift_JIS by iconv -c, which drops those, and the
+# other two are made from that, each cut to 8 MiB at a line's end.
+echo
+echo "instructions per input byte on $slice_mib MiB, the copy in another encoding:"
+"$make_corpus" $((slice_mib * 2)) 3 utf-8 narrative | iconv -c -f UTF-8 -t CP932 > legacy.txt
+for pair in "shift_jis CP932 utf-8" "utf-8 UTF-8 shift_jis" "euc-jp EUC-JP-MS utf-16le"; do
+  set -- $pair
+  iconv -f CP932 -t "$2" legacy.txt | head -c $((slice_mib << 20)) | sed '$d' > slice.txt
+  echo "  $1 to $3: $(per_byte "$(instructions slice.txt -e "$1" --output-encoding="$3")" "$(stat -c %s slice.txt)")"
+  [ "$1" = shift_jis ] &&
+    echo "  peak memory, $1 to $3: $(/usr/bin/time -f %M "$bin" -e "$1" --output-encoding="$3" slice.txt 2>&1) KiB"
+done
+rm -f legacy.txt slice.txt
 
 echo
 echo "peak memory:"

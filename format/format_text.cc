@@ -3,8 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include "format/manuscript_rules.h"
 #include "format/paragraph_rules.h"
+#include "textio/codec.h"
 #include "textio/units.h"
+#include "textio/utf8.h"
 
 namespace {
 
@@ -264,7 +267,310 @@ ReadStatus StepWithEnds(TextLineReader* reader, const LineRules& rules, TextLine
   return StepUnits<Units, false>(reader, rules, writer, tally, head, out, err);
 }
 
+/// A rewritten piece, in the copy's encoding, into the paragraph rules and
+/// the writer, as the loop with settings takes a piece of the input; and the
+/// end of the text there. Made once for each kind of unit of the copy, so
+/// that the loop that rewrites is made once for each of the input's.
+using EmitPiece = bool (*)(const LineRules& rules, const HeadRules& hot, TextLineWriter* writer,
+                           LineTally* tally, HeldHead* head, const LinePiece& piece);
+using EmitEnd = void (*)(const LineRules& rules, TextLineWriter* writer, LineTally* tally,
+                         HeldHead* head);
+
+template <class Units, bool Tally, bool CrLf>
+bool EmitRewritten(const LineRules& rules, const HeadRules& hot, TextLineWriter* writer,
+                   LineTally* tally, HeldHead* head, const LinePiece& piece) {
+  return FormatPieceWithSettings<Units, Tally, CrLf>(rules, hot, writer, tally, head, piece);
+}
+
+template <class Units, bool Tally, bool CrLf>
+void EmitRewrittenEnd(const LineRules& rules, TextLineWriter* writer, LineTally* tally,
+                      HeldHead* head) {
+  if (head->state.in_head) FinishHead<Units, Tally, CrLf>(rules, writer, tally, head);
+}
+
+template <class Units, bool Tally>
+void ChooseEmit(bool crlf, EmitPiece* piece, EmitEnd* end) {
+  *piece = crlf ? EmitRewritten<Units, Tally, true> : EmitRewritten<Units, Tally, false>;
+  *end = crlf ? EmitRewrittenEnd<Units, Tally, true> : EmitRewrittenEnd<Units, Tally, false>;
+}
+
+template <class Units>
+void ChooseEmit(bool tally, bool crlf, EmitPiece* piece, EmitEnd* end) {
+  if (tally) return ChooseEmit<Units, true>(crlf, piece, end);
+  ChooseEmit<Units, false>(crlf, piece, end);
+}
+
 }  // namespace
+
+/// The loop that rewrites a text: each piece of a line is read as
+/// characters, goes through the manuscript rules, is written in the copy's
+/// encoding, and is cut again into pieces as the reader would cut the
+/// rewritten text, which then go through the paragraph rules and the writer
+/// as any piece does. Everything it holds is bounded: a character cut by a
+/// piece's end, a piece's characters, and less than two pieces of the copy.
+struct Rewriting {
+  explicit Rewriting(const Settings& settings) : rules(settings) {}
+
+  Encoding input = Encoding::kShiftJis;
+  Encoding output = Encoding::kShiftJis;
+  ManuscriptRules rules;
+  EmitPiece emit = nullptr;
+  EmitEnd emit_end = nullptr;
+  /// The most bytes of the copy in a piece: whole units of it.
+  std::size_t max_piece = MaxPieceSize;
+
+  /// The input's character cut by the end of the last piece, and the piece
+  /// after it joined to it.
+  unsigned char joined[MaxCharacterSize + LineBufferSize] = {};
+  std::size_t cut = 0;
+  /// The characters of a piece, and what the rules made of them.
+  char32_t decoded[MaxCharacterSize + LineBufferSize] = {};
+  std::u32string rewritten;
+  /// The copy's bytes of the current line not yet handed on as a piece:
+  /// less than a piece, and what one piece of the input (or one slice of
+  /// characters) becomes after it, MaxCharacterSize bytes for each at most,
+  /// with ReadSlack to spare, as a piece has in the reader's buffer.
+  static constexpr std::size_t Slice = LineBufferSize / MaxCharacterSize;
+  static_assert(Slice * MaxCharacterSize <= MaxCharacterSize * (MaxCharacterSize + LineBufferSize));
+  unsigned char pending[LineBufferSize + MaxCharacterSize * (MaxCharacterSize + LineBufferSize) +
+                        ReadSlack] = {};
+  std::size_t pending_size = 0;
+  /// The next piece handed on carries on a line.
+  bool continues = false;
+  /// Where the next character read lies in the input, from 1.
+  std::uint64_t line = 1, column = 1;
+  Error refusal;
+
+  /// One piece of the input through it all. False when the text is refused
+  /// (`refusal` says why) or a write failed.
+  bool Take(const LineRules& line_rules, const HeadRules& hot, TextLineWriter* writer,
+            LineTally* tally, HeldHead* head, const LinePiece& piece) {
+    const unsigned char* bytes = piece.bytes;
+    std::size_t size = piece.size;
+    if (cut > 0) {
+      std::memcpy(joined + cut, bytes, size);
+      bytes = joined;
+      size += cut;
+      cut = 0;
+    }
+    std::size_t used;
+    if (!rules.active()) {
+      // Straight from the input's bytes into the copy's: each character
+      // with no form is where it was read.
+      const Transcoded done =
+          TranscodeCharacters(input, output, bytes, size, piece.ends_line, pending + pending_size);
+      pending_size += done.size;
+      if (done.ill_formed) return Refuse(Fault::kIllFormedInput, done.count, 0);
+      if (done.no_form) return Refuse(Fault::kNoFormInEncoding, done.count, done.code);
+      column += done.count;
+      used = done.used;
+      while (pending_size >= max_piece) {
+        if (!Hand(line_rules, hot, writer, tally, head, max_piece, false)) return false;
+      }
+    } else {
+      const Decoded read = DecodeCharacters(input, bytes, size, piece.ends_line, decoded);
+      if (read.ill_formed) return Refuse(Fault::kIllFormedInput, read.count, 0);
+      if (!Rewrite(line_rules, hot, writer, tally, head, read.count)) return false;
+      used = read.used;
+    }
+    // A character cut by the piece's end waits for the next piece.
+    cut = size - used;
+    if (cut > 0) std::memmove(joined, bytes + used, cut);
+    if (piece.ends_line) {
+      if (rules.active()) {
+        rules.EndLine(&rewritten);
+        if (!Write(line_rules, hot, writer, tally, head, rewritten.data(), rewritten.size()))
+          return false;
+        rewritten.clear();
+      }
+      if (!Hand(line_rules, hot, writer, tally, head, pending_size, true)) return false;
+      ++line;
+      column = 1;
+    }
+    return writer->ok();
+  }
+
+  /// The end of the text: what the rules hold of the last line, and the
+  /// last piece, with no line end. False as Take says.
+  bool Finish(const LineRules& line_rules, const HeadRules& hot, TextLineWriter* writer,
+              LineTally* tally, HeldHead* head) {
+    if (cut > 0) return Refuse(Fault::kIllFormedInput, 0, 0);
+    rules.EndLine(&rewritten);
+    if (!Write(line_rules, hot, writer, tally, head, rewritten.data(), rewritten.size()))
+      return false;
+    rewritten.clear();
+    if (pending_size > 0 && !Hand(line_rules, hot, writer, tally, head, pending_size, false))
+      return false;
+    emit_end(line_rules, writer, tally, head);
+    return writer->ok();
+  }
+
+ private:
+  /// The `count` characters decoded, through the rules into the copy's
+  /// encoding.
+  bool Rewrite(const LineRules& line_rules, const HeadRules& hot, TextLineWriter* writer,
+               LineTally* tally, HeldHead* head, std::size_t count) {
+    // The rules add only characters every encoding holds: one of the input's
+    // that has no form is refused where it was read, before they see it.
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!HasForm(output, decoded[i])) return Refuse(Fault::kNoFormInEncoding, i, decoded[i]);
+    }
+    rules.Feed(std::u32string_view(decoded, count), &rewritten);
+    column += count;
+    if (!Write(line_rules, hot, writer, tally, head, rewritten.data(), rewritten.size()))
+      return false;
+    rewritten.clear();
+    return true;
+  }
+
+  /// `count` characters in the copy's encoding after the pending bytes,
+  /// handing on each whole piece they make.
+  bool Write(const LineRules& line_rules, const HeadRules& hot, TextLineWriter* writer,
+             LineTally* tally, HeldHead* head, const char32_t* characters, std::size_t count) {
+    for (std::size_t done = 0; done < count;) {
+      const std::size_t slice = std::min(Slice, count - done);
+      const Encoded encoded =
+          EncodeCharacters(output, characters + done, slice, pending + pending_size);
+      pending_size += encoded.size;
+      if (encoded.count < slice) {
+        // Not one of the input's, which were looked at before: one the
+        // rules made, refused all the same, on the line being read.
+        return Refuse(Fault::kNoFormInEncoding, done + encoded.count,
+                      characters[done + encoded.count]);
+      }
+      done += slice;
+      while (pending_size >= max_piece) {
+        if (!Hand(line_rules, hot, writer, tally, head, max_piece, false)) return false;
+      }
+    }
+    return true;
+  }
+
+  /// Hands on the first `size` pending bytes as a piece.
+  bool Hand(const LineRules& line_rules, const HeadRules& hot, TextLineWriter* writer,
+            LineTally* tally, HeldHead* head, std::size_t size, bool ends_line) {
+    const bool ok =
+        emit(line_rules, hot, writer, tally, head, LinePiece{pending, size, ends_line, continues});
+    continues = !ends_line;
+    pending_size -= size;
+    if (pending_size > 0) std::memmove(pending, pending + size, pending_size);
+    return ok;
+  }
+
+  /// Refuses the text at the `index`th character of the piece being read;
+  /// `code` is the character with no form, or 0 for bytes that are none.
+  bool Refuse(Fault fault, std::size_t index, char32_t code) {
+    const std::string at_line = std::to_string(line);
+    const std::string at_column = std::to_string(column + index);
+    if (fault == Fault::kNoFormInEncoding) {
+      std::string shown;
+      AppendUtf8(code, &shown);
+      refusal = Error(fault, {at_line, at_column, shown, TableOf(output).display_name});
+    } else {
+      refusal = Error(fault, {at_line, at_column, TableOf(input).display_name});
+    }
+    return false;
+  }
+};
+
+namespace {
+
+/// Every piece of the input through the loop that rewrites it; stopped at a
+/// refusal (kError, with `err` set) or a failed write.
+template <class Units, bool CrEnds>
+[[gnu::noinline]] ReadStatus RewritePieces(TextLineReader* reader, const LineRules& rules,
+                                           TextLineWriter* writer, LineTally* tally, HeldHead* head,
+                                           Rewriting* rewriting, Error* err) {
+  const HeadRules hot(rules);
+  const auto take = [&](const LinePiece& piece) {
+    return rewriting->Take(rules, hot, writer, tally, head, piece);
+  };
+  ReadStatus status = reader->ForEachPiece<Units, CrEnds>(take, err);
+  if (status == ReadStatus::kEnd && !rewriting->Finish(rules, hot, writer, tally, head)) {
+    status = ReadStatus::kStopped;
+  }
+  if (status == ReadStatus::kStopped && rewriting->refusal.fault != Fault::kNone) {
+    *err = rewriting->refusal;
+    return ReadStatus::kError;
+  }
+  return status;
+}
+
+template <class Units>
+ReadStatus RewriteUnits(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                        bool cr_line_ends, LineTally* tally, HeldHead* head, Rewriting* rewriting,
+                        Error* err) {
+  if (cr_line_ends)
+    return RewritePieces<Units, true>(reader, rules, writer, tally, head, rewriting, err);
+  return RewritePieces<Units, false>(reader, rules, writer, tally, head, rewriting, err);
+}
+
+/// RewriteUnits, one piece of the input at a time, as StepUnits.
+template <class Units, bool CrEnds>
+ReadStatus StepRewriting(TextLineReader* reader, const LineRules& rules, TextLineWriter* writer,
+                         LineTally* tally, HeldHead* head, Rewriting* rewriting, LinePiece* out,
+                         Error* err) {
+  const HeadRules hot(rules);
+  bool refused = false;
+  const auto step = [&](const LinePiece& piece) {
+    *out = piece;
+    refused = !rewriting->Take(rules, hot, writer, tally, head, piece);
+    return false;  // one piece only
+  };
+  ReadStatus status = reader->ForEachPiece<Units, CrEnds>(step, err);
+  if (status == ReadStatus::kStopped && !refused) return ReadStatus::kPiece;
+  if (status == ReadStatus::kEnd && !rewriting->Finish(rules, hot, writer, tally, head)) {
+    status = ReadStatus::kStopped;
+  }
+  if (status == ReadStatus::kStopped && rewriting->refusal.fault != Fault::kNone) {
+    *err = rewriting->refusal;
+    return ReadStatus::kError;
+  }
+  return status;
+}
+
+template <class Units>
+ReadStatus StepRewritingUnits(TextLineReader* reader, const LineRules& rules,
+                              TextLineWriter* writer, bool cr_line_ends, LineTally* tally,
+                              HeldHead* head, Rewriting* rewriting, LinePiece* out, Error* err) {
+  if (cr_line_ends)
+    return StepRewriting<Units, true>(reader, rules, writer, tally, head, rewriting, out, err);
+  return StepRewriting<Units, false>(reader, rules, writer, tally, head, rewriting, out, err);
+}
+
+}  // namespace
+
+CopyEncoding CopyEncodingOf(const Detection& detection, const Settings& settings) {
+  CopyEncoding copy{detection.encoding, detection.bom_size > 0, true};
+  switch (settings.output_encoding) {
+    case OutputEncoding::kSame:
+      return copy;
+    case OutputEncoding::kShiftJis:
+      copy = {Encoding::kShiftJis, false, false};
+      break;
+    case OutputEncoding::kEucJp:
+      copy = {Encoding::kEucJp, false, false};
+      break;
+    case OutputEncoding::kUtf8:
+      copy = {Encoding::kUtf8, false, false};
+      break;
+    case OutputEncoding::kUtf8Bom:
+      copy = {Encoding::kUtf8, true, false};
+      break;
+    case OutputEncoding::kUtf16Le:
+      copy = {Encoding::kUtf16Le, true, false};
+      break;
+    case OutputEncoding::kUtf16Be:
+      copy = {Encoding::kUtf16Be, true, false};
+      break;
+  }
+  // The input's own encoding, and its mark as it has it: nothing to do.
+  copy.same = copy.encoding == detection.encoding && copy.bom == (detection.bom_size > 0);
+  return copy;
+}
+
+TextFormatter::TextFormatter() = default;
+TextFormatter::~TextFormatter() = default;
 
 bool TextFormatter::Start(TextLineReader* reader, const Detection& detection,
                           const Settings& settings, TextLineWriter* writer, LineTally* tally,
@@ -274,20 +580,68 @@ bool TextFormatter::Start(TextLineReader* reader, const Detection& detection,
   tally_ = tally;
   encoding_ = detection.encoding;
   cr_line_ends_ = detection.cr_line_ends;
-  rules_ = LineRules(detection.encoding, settings);
+  const CopyEncoding copy = CopyEncodingOf(detection, settings);
+  rules_ = LineRules(copy.encoding, settings);
   head_ = HeldHead{};
+  rewriting_.reset();
+  auto rewriting = std::make_unique<Rewriting>(settings);
+  if (!copy.same || rewriting->rules.active()) {
+    rewriting->input = detection.encoding;
+    rewriting->output = copy.encoding;
+    const EncodingTable& table = TableOf(copy.encoding);
+    rewriting->max_piece = MaxPieceSize / table.unit * table.unit;
+    // The rewritten text is reserved room for a piece's characters and what
+    // the rules add to them, so that it grows only for a rare line.
+    rewriting->rewritten.reserve(2 * LineBufferSize);
+    const bool crlf = !rules_.lf;
+    switch (copy.encoding) {
+      case Encoding::kUtf16Le:
+        ChooseEmit<Utf16LeUnits>(tally, crlf, &rewriting->emit, &rewriting->emit_end);
+        break;
+      case Encoding::kUtf16Be:
+        ChooseEmit<Utf16BeUnits>(tally, crlf, &rewriting->emit, &rewriting->emit_end);
+        break;
+      default:
+        ChooseEmit<ByteUnits>(tally, crlf, &rewriting->emit, &rewriting->emit_end);
+        break;
+    }
+    rewriting_ = std::move(rewriting);
+  }
   const unsigned char* bytes;
   std::size_t size;
   bool whole;
   if (!reader->Head(detection.bom_size, &bytes, &size, &whole, err)) return false;
-  // The byte-order mark goes first, as it is; the first line's indent follows it.
-  writer->WriteVerbatim(bytes, detection.bom_size);
+  if (!rewriting_) {
+    // The byte-order mark goes first, as it is; the first line's indent follows it.
+    writer->WriteVerbatim(bytes, detection.bom_size);
+  } else if (copy.bom) {
+    const EncodingTable& table = TableOf(copy.encoding);
+    writer->WriteVerbatim(table.bom, table.bom_size);
+  }
   reader->StartText(detection.bom_size, detection.encoding, detection.cr_line_ends);
   return true;
 }
 
 ReadStatus TextFormatter::Continue(Error* err) {
   ReadStatus status;
+  if (rewriting_) {
+    Rewriting* const rewriting = rewriting_.get();
+    switch (encoding_) {
+      case Encoding::kUtf16Le:
+        status = RewriteUnits<Utf16LeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,
+                                            rewriting, err);
+        break;
+      case Encoding::kUtf16Be:
+        status = RewriteUnits<Utf16BeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,
+                                            rewriting, err);
+        break;
+      default:
+        status = RewriteUnits<ByteUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,
+                                         rewriting, err);
+        break;
+    }
+    return status == ReadStatus::kStopped ? ReadStatus::kEnd : status;
+  }
   switch (encoding_) {
     case Encoding::kUtf16Le:
       status =
@@ -307,6 +661,19 @@ ReadStatus TextFormatter::Continue(Error* err) {
 }
 
 ReadStatus TextFormatter::Step(LinePiece* piece, Error* err) {
+  if (rewriting_) {
+    switch (encoding_) {
+      case Encoding::kUtf16Le:
+        return StepRewritingUnits<Utf16LeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_,
+                                                &head_, rewriting_.get(), piece, err);
+      case Encoding::kUtf16Be:
+        return StepRewritingUnits<Utf16BeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_,
+                                                &head_, rewriting_.get(), piece, err);
+      default:
+        return StepRewritingUnits<ByteUnits>(reader_, rules_, writer_, cr_line_ends_, tally_,
+                                             &head_, rewriting_.get(), piece, err);
+    }
+  }
   switch (encoding_) {
     case Encoding::kUtf16Le:
       return StepWithEnds<Utf16LeUnits>(reader_, rules_, writer_, cr_line_ends_, tally_, &head_,

@@ -2,6 +2,7 @@
 #define PARAINDENT_FORMAT_FORMAT_TEXT_H_
 
 #include <cstdint>
+#include <memory>
 
 #include "format/paragraph_rules.h"
 #include "format/settings.h"
@@ -31,12 +32,29 @@ struct HeldHead {
   std::size_t held = 0;
 };
 
+/// The encoding a copy is written in: the input's own, or the one the
+/// output-encoding setting names, with its byte-order mark or without.
+struct CopyEncoding {
+  Encoding encoding = Encoding::kShiftJis;
+  bool bom = false;
+  /// Written as the input is: its bytes pass through as they are.
+  bool same = true;
+};
+CopyEncoding CopyEncodingOf(const Detection& detection, const Settings& settings);
+
+/// What the loop that rewrites a text keeps (format_text.cc): a text whose
+/// characters go through the manuscript rules, or into another encoding.
+struct Rewriting;
+
 /// One run of the formatter over a text, for a source that may say
 /// ByteSource::ReadLater: it stops where the bytes at hand end and goes on
 /// from there when asked again. FormatText, below, is the run for a source
 /// that waits for its bytes.
 class TextFormatter {
  public:
+  TextFormatter();
+  ~TextFormatter();
+
   /// Starts the run, as FormatText does: the byte-order mark first, as it
   /// is, then the text cut in the encoding chosen. The three must outlive
   /// the run. False, with `err` set, when the input could not be read.
@@ -66,13 +84,16 @@ class TextFormatter {
   bool cr_line_ends_ = false;
   LineRules rules_{Encoding::kShiftJis};
   HeldHead head_;
+  /// Set when the text is rewritten; its bytes pass through the reader's
+  /// pieces as they are otherwise.
+  std::unique_ptr<Rewriting> rewriting_;
 };
 
 /// Formats the whole text, in the encoding chosen, into `writer`: the
-/// byte-order mark first, as it is, then every line piece as the rules
-/// decide with `settings`; counts the lines into `tally` when one is given.
-/// False, with `err` set, when the input could not be read; a failed write
-/// sticks in the writer, whose Flush reports it.
+/// byte-order mark first, as it is (or the copy's own, in another
+/// encoding), then every line piece as the rules decide with `settings`; counts the lines into
+/// `tally` when one is given. False, with `err` set, when the input could not be read; a failed
+/// write sticks in the writer, whose Flush reports it.
 bool FormatText(TextLineReader* reader, const Detection& detection, const Settings& settings,
                 TextLineWriter* writer, LineTally* tally, Error* err);
 

@@ -190,4 +190,172 @@ TEST(FormatText, GoesOnWhereItsSourceHadNoMoreAtHand) {
   }
 }
 
+/// The byte-order mark a copy in `output` opens with.
+std::string MarkOf(OutputEncoding output) {
+  switch (output) {
+    case OutputEncoding::kUtf8Bom:
+      return "\xEF\xBB\xBF";
+    case OutputEncoding::kUtf16Le:
+      return "\xFF\xFE";
+    case OutputEncoding::kUtf16Be:
+      return "\xFE\xFF";
+    default:
+      return "";
+  }
+}
+
+Encoding EncodingOf(OutputEncoding output) {
+  switch (output) {
+    case OutputEncoding::kShiftJis:
+      return Encoding::kShiftJis;
+    case OutputEncoding::kEucJp:
+      return Encoding::kEucJp;
+    case OutputEncoding::kUtf16Le:
+      return Encoding::kUtf16Le;
+    case OutputEncoding::kUtf16Be:
+      return Encoding::kUtf16Be;
+    default:
+      return Encoding::kUtf8;
+  }
+}
+
+constexpr OutputEncoding OtherEncodings[] = {OutputEncoding::kShiftJis, OutputEncoding::kEucJp,
+                                             OutputEncoding::kUtf8,     OutputEncoding::kUtf8Bom,
+                                             OutputEncoding::kUtf16Le,  OutputEncoding::kUtf16Be};
+
+TEST(FormatText, InAnotherEncodingWritesWhatTheReferenceWritesOfTheTextThere) {
+  // Lines longer than a piece whose characters straddle the pieces' ends in
+  // every encoding, in the input's and in the copy's, besides the lines
+  // whose heads the pieces cut.
+  std::vector<std::u16string> lines = AwkwardLines();
+  lines.push_back(std::u16string(700, u'漢') + u"\n");
+  lines.push_back(u"a" + std::u16string(1023, u'あ') + u"\r\n");
+  lines.push_back(u"「" + std::u16string(341, u'漢') + u"」\n");
+  lines.push_back(std::u16string(600, u'あ'));  // no line end at the end
+  for (Encoding encoding : AllEncodings) {
+    for (OutputEncoding output : OtherEncodings) {
+      const Encoding there = EncodingOf(output);
+      for (const std::u16string& tail : {std::u16string(), std::u16string(u"\x1A"
+                                                                          u"after")}) {
+        std::string input, as_there;
+        for (const auto& line : lines) {
+          input += Encode(line, encoding);
+          as_there += Encode(line, there);
+        }
+        input += Encode(tail, encoding);
+        as_there += Encode(tail, there);
+        for (Settings settings : SomeSettings()) {
+          settings.output_encoding = output;
+          Settings as_it_is = settings;
+          as_it_is.output_encoding = OutputEncoding::kSame;
+          const std::string expected =
+              MarkOf(output) + ReferenceFormat(as_there, NamedEncoding{there}, nullptr, as_it_is);
+          for (std::size_t read_size : {7, 1 << 20}) {
+            for (bool pauses : {false, true}) {
+              LineTally tally;
+              EXPECT_EQ(
+                  FirstDifference(Formatted(input, encoding, settings, read_size, pauses, &tally),
+                                  expected),
+                  "")
+                  << CaseName(encoding, settings, read_size, std::string(tail.size(), 't'))
+                  << " into " << SettingText(settings, Setting::kOutputEncoding)
+                  << (pauses ? ", pausing" : "");
+              EXPECT_EQ(tally.lines_in, lines.size());
+              EXPECT_EQ(tally.lines_in, tally.kept + tally.indented + tally.dropped + tally.blank);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FormatText, RefusesATextWithACharacterTheCopysEncodingLacksOrBytesThatAreNone) {
+  const std::string long_line(1100 * 3, 'x');
+  std::string kana_1100;
+  for (int i = 0; i < 1100; ++i) kana_1100 += "\xE3\x81\x82";  // あ in UTF-8
+  struct Case {
+    std::string input;
+    Encoding encoding;
+    OutputEncoding output;
+    Fault fault;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"\xE3\x81\x82\n\xE3\x81\x84\xF0\x9F\x98\x80\n",
+       Encoding::kUtf8,
+       OutputEncoding::kShiftJis,
+       Fault::kNoFormInEncoding,
+       {"2", "2", "\xF0\x9F\x98\x80", "Shift_JIS"}},
+      // Past the first pieces of a long line, cut inside a character.
+      {kana_1100 + "\xF0\xA0\xAE\xB7\n",
+       Encoding::kUtf8,
+       OutputEncoding::kShiftJis,
+       Fault::kNoFormInEncoding,
+       {"1", "1101", "\xF0\xA0\xAE\xB7", "Shift_JIS"}},
+      // 丆 is in neither JIS X 0208 nor JIS X 0212; 丂 is in 0212 alone.
+      {"\r\n\r\n\xE4\xB8\x86",
+       Encoding::kUtf8,
+       OutputEncoding::kEucJp,
+       Fault::kNoFormInEncoding,
+       {"3", "1", "\xE4\xB8\x86", "EUC-JP"}},
+      {"\xA4\xA2\x8F\xB0\xA1",
+       Encoding::kEucJp,
+       OutputEncoding::kShiftJis,
+       Fault::kNoFormInEncoding,
+       {"1", "2", "\xE4\xB8\x82", "Shift_JIS"}},
+      {"\xF0\x9F\x98\x80", Encoding::kUtf8, OutputEncoding::kSame, Fault::kNone, {}},
+      // A lead byte before the line end, or at the text's end.
+      {"ab\x82\nc",
+       Encoding::kShiftJis,
+       OutputEncoding::kUtf8,
+       Fault::kIllFormedInput,
+       {"1", "3", "Shift_JIS"}},
+      {"\x82\xA0\x82",
+       Encoding::kShiftJis,
+       OutputEncoding::kUtf16Le,
+       Fault::kIllFormedInput,
+       {"1", "2", "Shift_JIS"}},
+      {"x\n" + kana_1100.substr(0, 1200) + "\xE3\x81\n",
+       Encoding::kUtf8,
+       OutputEncoding::kEucJp,
+       Fault::kIllFormedInput,
+       {"2", "401", "UTF-8"}},
+      {std::string("a\0\x00\xDC", 4),
+       Encoding::kUtf16Le,
+       OutputEncoding::kUtf8,
+       Fault::kIllFormedInput,
+       {"1", "2", "UTF-16 LE"}},
+      {std::string("\0a\0", 3),
+       Encoding::kUtf16Be,
+       OutputEncoding::kUtf8,
+       Fault::kIllFormedInput,
+       {"1", "2", "UTF-16 BE"}},
+      // Read in its own encoding, as ever, a stray byte is copied.
+      {"ab\x82\nc", Encoding::kShiftJis, OutputEncoding::kShiftJis, Fault::kNone, {}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t read_size : {5, 1 << 16}) {
+      MemorySource source(c.input, read_size);
+      StringSink sink;
+      TextRun run(read_size, 97);
+      RunOptions options;
+      options.encoding = NamedEncoding{c.encoding};
+      options.settings.output_encoding = c.output;
+      run.Start(&source, options);
+      Error err;
+      ASSERT_EQ(run.Decide(&err), TextRun::Status::kDone);
+      const TextRun::Status status = run.Format(&sink, &err);
+      const std::string name = c.input.substr(0, 12) + " read " + std::to_string(read_size);
+      EXPECT_EQ(status, c.fault == Fault::kNone ? TextRun::Status::kDone : TextRun::Status::kFailed)
+          << name;
+      EXPECT_EQ(err.fault, c.fault) << name;
+      EXPECT_EQ(err.args, c.args) << name;
+      if (c.fault != Fault::kNone) {
+        EXPECT_EQ(run.failed_side(), TextRun::Side::kInput);
+      }
+    }
+  }
+}
+
 }  // namespace

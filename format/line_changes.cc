@@ -114,7 +114,12 @@ bool ChangesOfLines(std::string_view head, bool whole, const std::optional<Named
   writer.Attach(&sink);
   LineTally tally;
   const auto formatter = std::make_unique<TextFormatter>();
-  if (!formatter->Start(reader.get(), detection, settings, &writer, &tally, err)) return false;
+  // Each line before and after in the input's own encoding, whatever the
+  // copy's: the view shows what became of the lines, not their bytes.
+  Settings in_input_encoding = settings;
+  in_input_encoding.output_encoding = OutputEncoding::kSame;
+  if (!formatter->Start(reader.get(), detection, in_input_encoding, &writer, &tally, err))
+    return false;
   if (!writer.Flush(err)) return false;
 
   LineLog log(LineEndOf(detection.encoding, settings), &changes->lines);

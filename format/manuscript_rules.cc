@@ -8,6 +8,11 @@ bool IsJapanese(char32_t code) {
          (code >= 0xFF01 && code <= 0xFF9F);
 }
 
+/// A Japanese character that a run's neighbour must be, for halfwidth-marks
+/// and the dots: the ideographic space aside, since a line's indent is one,
+/// and a copy formatted again must not change for the indent it was given.
+bool IsJapaneseNeighbour(char32_t code) { return code != U'\u3000' && IsJapanese(code); }
+
 bool IsAsciiLetterOrDigit(char32_t code) {
   return (code >= U'0' && code <= U'9') || (code >= U'A' && code <= U'Z') ||
          (code >= U'a' && code <= U'z');
@@ -76,7 +81,7 @@ void ManuscriptRules::HalfwidthMarksStep(ZonedCharacter c) {
   } else {
     widening_ = false;
   }
-  after_japanese_ = IsJapanese(c.code);
+  after_japanese_ = IsJapaneseNeighbour(c.code);
   EllipsesStep(c);
 }
 
@@ -98,7 +103,7 @@ void ManuscriptRules::EllipsesStep(ZonedCharacter c) {
   if (run_ == U'…' || run_ == U'‥' || run_as_is_) return DashesStep(c);
   // Dots: written as …… once they are known to be enough, two for each six.
   const std::uint64_t enough = run_ == U'。' ? 2 : 3;
-  if (run_ != U'.' || IsJapanese(before_run_)) {
+  if (run_ != U'.' || IsJapaneseNeighbour(before_run_)) {
     if (run_length_ == enough || (run_length_ > enough && (run_length_ - 1) % 6 == 0)) {
       run_converting_ = true;
       DashesStep({U'…', false});
@@ -122,7 +127,7 @@ void ManuscriptRules::EndEllipsesRun(const ZonedCharacter* next) {
   if (run_converting_ || run_as_is_) return;
   // Held: too few, or ASCII dots that only a Japanese character after them
   // makes an ellipsis.
-  if (run == U'.' && run_length_ >= 3 && next != nullptr && IsJapanese(next->code)) {
+  if (run == U'.' && run_length_ >= 3 && next != nullptr && IsJapaneseNeighbour(next->code)) {
     for (std::uint64_t i = 0; i < (run_length_ + 5) / 6 * 2; ++i) DashesStep({U'…', false});
   } else {
     for (std::uint64_t i = 0; i < run_length_; ++i) DashesStep({run, false});

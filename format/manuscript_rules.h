@@ -16,7 +16,10 @@
 // character before or after a run.
 //
 // A Japanese character, here, is one of U+3000-30FF, U+3400-4DBF,
-// U+4E00-9FFF, U+F900-FAFF and U+FF01-FF9F. The rules, in the order they
+// U+4E00-9FFF, U+F900-FAFF and U+FF01-FF9F; as the neighbour of a run of !
+// and ? or of ASCII dots, the ideographic space is none, since a line's
+// indent is one and a copy formatted again must stay as it is. The rules, in
+// the order they
 // apply, each seeing what the one before wrote:
 // - halfwidth-marks = fullwidth: a run of ! and ? right after a Japanese
 //   character is written ！ and ？, one for one.

@@ -100,6 +100,7 @@ TEST(ManuscriptRulesTest, HalfwidthMarks) {
                   {"「え?」", "「え？」"},
                   {"OK!? あ!", "OK!? あ！"},  // after a Latin letter or a space: as written
                   {"!?", "!?"},
+                  {"　!あ", "　!あ"},  // after the indent: as a copy formatted again has it
                   {"｜本当!《ほんとう》!", "｜本当!《ほんとう》！"},  // a base is never changed
                   {"見てhttps://a.jp/!?x=1", "見てhttps://a.jp/!?x=1"},
               });
@@ -130,6 +131,7 @@ TEST(ManuscriptRulesTest, Ellipses) {
                   {"...あ", "……あ"},
                   {"a...b", "a...b"},
                   {"あ..", "あ.."},
+                  {"　...", "　..."},
                   {"a.............あ", "a………………あ"},  // 13 dots: 2 × 3
                   {"あ…・・・", "あ…………"},
                   {"www.a...あ", "www.a...あ"},

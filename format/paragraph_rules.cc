@@ -83,24 +83,29 @@ LineRules::LineRules(Encoding encoding, const Settings& settings)
     for (char32_t mark : std::u32string_view(SceneMarks)) {
       if (EncodeSymbol(mark, encoding, &symbol)) AddHead(symbol, HeadKind::kOpener, &scene_heads);
     }
-    for (char32_t space : {U' ', U'\t', IndentMark}) {
+    for (char32_t space : {U' ', U'\t'}) {
       EncodeSymbol(space, encoding, &symbol);
       AddHead(symbol, HeadKind::kSpace, &scene_heads);
     }
+    EncodeSymbol(IndentMark, encoding, &symbol);
+    AddHead(symbol, SceneIndent, &scene_heads);
   }
 }
 
 bool IsSceneMarkLine(const std::uint32_t* nodes, const LinePiece& piece, std::size_t skip) {
-  if (!piece.ends_line || piece.size > MaxSceneMarkLine) return false;
+  if (!piece.ends_line) return false;
   bool mark = false;
+  std::size_t indent = 0;  // the bytes of an indent that opens the line
   for (std::size_t at = skip; at < piece.size;) {
     std::size_t length = 0;
     const HeadKind kind = HeadOf(nodes, piece.bytes + at, piece.size - at, &length);
     if (kind == HeadKind::kText) return false;
+    if (kind == SceneIndent && at == 0) indent = length;
     mark |= kind == HeadKind::kOpener;
     at += length;
   }
-  return mark;
+  // Measured without the indent, which a copy may have been given.
+  return mark && piece.size - indent <= MaxSceneMarkLine;
 }
 
 LineDecision DecideRareHead(const HeadRules& rules, LineState* state, const LinePiece& piece,

@@ -214,9 +214,14 @@ struct LineDecision {
   return piece.size - *skip >= least;
 }
 
-/// The longest line, in bytes, that may be a scene mark's: always whole in
-/// the first piece the reader hands out.
+/// The longest line, in bytes, that may be a scene mark's, not counting an
+/// indent that opens it: always whole in the first piece the reader hands
+/// out.
 constexpr std::size_t MaxSceneMarkLine = 64;
+
+/// In LineRules::scene_heads, the ideographic space: a space, and the indent
+/// when it opens the line.
+constexpr HeadKind SceneIndent = static_cast<HeadKind>(3);
 
 /// Whether the piece, from `skip` on, is a whole line of scene marks and
 /// spaces, a mark among them, by the tree `nodes` (LineRules::scene_heads).

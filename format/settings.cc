@@ -24,6 +24,8 @@ constexpr const char* DashesWords[] = {"keep", "even"};
 constexpr const char* ClosingPeriodWords[] = {"keep", "drop"};
 constexpr const char* HalfwidthMarksWords[] = {"keep", "fullwidth"};
 constexpr const char* TrailingSpacesWords[] = {"keep", "trim"};
+constexpr const char* OutputEncodingWords[] = {"same",      "shift_jis", "euc-jp",  "utf-8",
+                                               "utf-8-bom", "utf-16le",  "utf-16be"};
 
 /// Every setting once: its name, the words it takes, and the fault of a value
 /// that is none of them. Messages are keyed by the same table.
@@ -46,6 +48,7 @@ constexpr SettingInfo Infos[] = {
     {Setting::kClosingPeriod, "closing-period", ClosingPeriodWords, Fault::kBadClosingPeriod},
     {Setting::kHalfwidthMarks, "halfwidth-marks", HalfwidthMarksWords, Fault::kBadHalfwidthMarks},
     {Setting::kTrailingSpaces, "trailing-spaces", TrailingSpacesWords, Fault::kBadTrailingSpaces},
+    {Setting::kOutputEncoding, "output-encoding", OutputEncodingWords, Fault::kBadOutputEncoding},
 };
 // InfoOf finds a setting's row by its enum's value.
 static_assert([] {
@@ -216,6 +219,10 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
       index = WordIndex(TrailingSpacesWords, value);
       if (index >= 0) settings->trailing_spaces = static_cast<TrailingSpaces>(index);
       break;
+    case Setting::kOutputEncoding:
+      index = WordIndex(OutputEncodingWords, value);
+      if (index >= 0) settings->output_encoding = static_cast<OutputEncoding>(index);
+      break;
   }
   if (index >= 0) return true;
   *err = SettingRefusal(setting, value);
@@ -265,6 +272,8 @@ std::string SettingText(const Settings& settings, Setting setting) {
       return HalfwidthMarksWords[static_cast<int>(settings.halfwidth_marks)];
     case Setting::kTrailingSpaces:
       return TrailingSpacesWords[static_cast<int>(settings.trailing_spaces)];
+    case Setting::kOutputEncoding:
+      return OutputEncodingWords[static_cast<int>(settings.output_encoding)];
   }
   return {};
 }

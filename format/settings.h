@@ -45,6 +45,10 @@ enum class HalfwidthMarks { kKeep, kFullwidth };
 /// Spaces at a line's end removed.
 enum class TrailingSpaces { kKeep, kTrim };
 
+/// The encoding of the copy: the input's own, or one named. Each encoding
+/// with a byte-order mark is written with it; UTF-8 either way.
+enum class OutputEncoding { kSame, kShiftJis, kEucJp, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
+
 struct Settings {
   /// The characters that leave a line flush when they open it, as given:
   /// "document" (the four of the print manuscript), "wide", either followed
@@ -62,6 +66,7 @@ struct Settings {
   ClosingPeriod closing_period = ClosingPeriod::kKeep;
   HalfwidthMarks halfwidth_marks = HalfwidthMarks::kKeep;
   TrailingSpaces trailing_spaces = TrailingSpaces::kKeep;
+  OutputEncoding output_encoding = OutputEncoding::kSame;
 };
 
 /// Each setting by its name in files, on the command line (--name) and in the
@@ -78,12 +83,13 @@ enum class Setting {
   kClosingPeriod,
   kHalfwidthMarks,
   kTrailingSpaces,
+  kOutputEncoding,
 };
 inline constexpr Setting AllSettings[] = {
-    Setting::kOpeners,        Setting::kBlankLines,    Setting::kSceneBreak,
-    Setting::kLeadingSpaces,  Setting::kLineEnds,      Setting::kMarksSpace,
-    Setting::kEllipses,       Setting::kDashes,        Setting::kClosingPeriod,
-    Setting::kHalfwidthMarks, Setting::kTrailingSpaces};
+    Setting::kOpeners,        Setting::kBlankLines,     Setting::kSceneBreak,
+    Setting::kLeadingSpaces,  Setting::kLineEnds,       Setting::kMarksSpace,
+    Setting::kEllipses,       Setting::kDashes,         Setting::kClosingPeriod,
+    Setting::kHalfwidthMarks, Setting::kTrailingSpaces, Setting::kOutputEncoding};
 
 const char* SettingName(Setting setting);
 bool SettingFromName(std::string_view name, Setting* setting);

@@ -51,7 +51,7 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
       {"blank = \"scenes\"\n",
        at + "1:1: unknown setting 'blank' (known: openers, blank-lines, scene-break, "
             "leading-spaces, line-ends, marks-space, ellipses, dashes, closing-period, "
-            "halfwidth-marks, trailing-spaces, encoding)\n"},
+            "halfwidth-marks, trailing-spaces, output-encoding, encoding)\n"},
       {"openers = \"wide\"\n\n  blank-lines = \"sceens\"\n",
        at + "3:17: unknown blank-lines value 'sceens' (known: drop, scenes, keep)\n"},
       {"scene-break = 0\n", at + "1:15: scene-break must be a whole number from 1 up, not '0'\n"},
@@ -76,7 +76,7 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
       {"[novel]\nopeners = \"wide\"\n",
        at + "1:2: unknown setting 'novel' (known: openers, blank-lines, scene-break, "
             "leading-spaces, line-ends, marks-space, ellipses, dashes, closing-period, "
-            "halfwidth-marks, trailing-spaces, encoding)\n"},
+            "halfwidth-marks, trailing-spaces, output-encoding, encoding)\n"},
       {"[openers]\nwide = true\n",
        at + "1:1: openers must be document or wide, either followed by more characters, or up "
             "to 64 characters of UTF-8 text, not '[openers]'\n"},

@@ -37,7 +37,8 @@ TextRun::Status TextRun::Format(ByteSink* sink, Error* err) {
       return Fail(Side::kInput);
     case Phase::kDecided:
       if (options_.count) {
-        counting_ = std::make_unique<CountingSink>(sink, detection_.encoding);
+        // The copy is counted, in its own encoding.
+        counting_ = std::make_unique<CountingSink>(sink, copy_encoding().encoding);
         sink = counting_.get();
       }
       writer_.Attach(sink);

@@ -74,6 +74,9 @@ class TextRun {
   Side failed_side() const { return failed_side_; }
   /// How the text is read, once Decide said kDone.
   const Detection& detection() const { return detection_; }
+  /// The copy's encoding, once Decide said kDone: the input's, or the one
+  /// output-encoding names.
+  CopyEncoding copy_encoding() const { return CopyEncodingOf(detection_, options_.settings); }
   /// Once Format said kDone: how the text ended, the figures asked for, and
   /// the warnings the user is given (as WarningsOf words them).
   const TextEnd& end() const { return end_; }

@@ -1,8 +1,10 @@
 // Differential fuzzing: arbitrary bytes go through the real run (detection,
 // reader, rules and writer), with read and write buffer sizes, the encoding
-// (named, or left to detection), the settings and whether the source pauses
-// drawn from the input, and must come out exactly as the plain whole-file
-// version in the tests makes them.
+// (named, or left to detection), the settings, the copy's encoding and
+// whether the source pauses drawn from the input, and must come out exactly
+// as the plain whole-file version in the tests makes them (where the copy
+// is in the input's encoding). Whatever the copy's encoding, formatting the
+// copy again with the same settings, its encoding named, changes nothing.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "format/manuscript_rules.h"
 #include "format/text_run.h"
 #include "tests/reference_format.h"
 #include "textio/byte_stream.h"
@@ -51,6 +54,22 @@ TextRun::Status Carry(Step step, std::size_t bound) {
   return status;
 }
 
+/// Whether `text` holds a CR that no LF follows, in the encoding's units.
+bool HoldsLoneCr(const std::string& text, Encoding encoding) {
+  const EncodingTable& table = TableOf(encoding);
+  const auto unit = [&](std::size_t at) {
+    if (table.unit == 1) return static_cast<unsigned>(static_cast<unsigned char>(text[at]));
+    const auto high = static_cast<unsigned char>(text[at + (table.big_endian ? 0 : 1)]);
+    const auto low = static_cast<unsigned char>(text[at + (table.big_endian ? 1 : 0)]);
+    return static_cast<unsigned>(high << 8 | low);
+  };
+  for (std::size_t at = 0; at + table.unit <= text.size(); at += table.unit) {
+    if (unit(at) == 0x0D && (at + 2 * table.unit > text.size() || unit(at + table.unit) != 0x0A))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,6 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[3] & 0x20) settings.leading_spaces = LeadingSpaces::kNormalise;
     if (data[3] & 0x40) settings.line_ends = LineEnds::kLf;
   }
+  // The manuscript rules, drawn from the input's last byte, with the other
+  // settings now and then.
+  const unsigned char drawn = data[size - 1];
+  if ((data[3] & 1) && (drawn & 1)) {
+    settings.halfwidth_marks = static_cast<HalfwidthMarks>(drawn >> 1 & 1);
+    settings.ellipses = static_cast<Ellipses>((drawn >> 2 & 3) % 3);
+    settings.dashes = static_cast<Dashes>(drawn >> 4 & 1);
+    settings.closing_period = static_cast<ClosingPeriod>(drawn >> 5 & 1);
+    settings.marks_space = static_cast<MarksSpace>(drawn >> 6 & 1);
+    settings.trailing_spaces = static_cast<TrailingSpaces>(drawn >> 7 & 1);
+  }
+  // The reference formats bytes and knows no rule; the rules' own reference
+  // is held against them in their unit test.
+  const bool rules_on = ManuscriptRules(settings).active();
+  // The copy's encoding: the input's own half of the time, else any.
+  if (data[3] & 0x80) settings.output_encoding = static_cast<OutputEncoding>((data[4] >> 4) % 7);
   const std::string input(reinterpret_cast<const char*>(data + 5), size - 5);
 
   PausingSource source(input, read_size, pauses);
@@ -97,8 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (refused) std::abort();
-  if (Carry([&] { return run.Format(&sink, &err); }, bound) != TextRun::Status::kDone) std::abort();
-  if (sink.bytes() != expected) {
+  const CopyEncoding copy = run.copy_encoding();
+  if (Carry([&] { return run.Format(&sink, &err); }, bound) != TextRun::Status::kDone) {
+    // Only a copy in another encoding refuses a text, for a character it
+    // lacks or bytes that are none; it is never written otherwise.
+    if (copy.same || (err.fault != Fault::kNoFormInEncoding && err.fault != Fault::kIllFormedInput))
+      std::abort();
+    return 0;
+  }
+  if (copy.same && !rules_on && sink.bytes() != expected) {
     std::fprintf(stderr,
                  "output differs from the reference (read size %zu, write size %zu, %s, %s)\n",
                  read_size, write_size, TableOf(run.detection().encoding).name,
@@ -108,5 +150,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every line of the input is counted once, as one of four kinds.
   const LineTally& tally = run.tally();
   if (tally.lines_in != tally.kept + tally.indented + tally.dropped + tally.blank) std::abort();
+
+  // Formatted again, with the same settings and the copy's encoding named:
+  // nothing changes. Not where the copy keeps a lone CR as text, as a text
+  // with LF line ends does, since the copy may then read as one with CR line
+  // ends; nor with scenes and normalise together, where a line of scene marks
+  // after more than 64 bytes of leading spaces becomes one in the copy.
+  const bool scenes_normalised = settings.blank_lines == BlankLines::kScenes &&
+                                 settings.leading_spaces == LeadingSpaces::kNormalise;
+  if (scenes_normalised || HoldsLoneCr(sink.bytes(), copy.encoding)) return 0;
+  MemorySource copy_source(sink.bytes(), read_size);
+  StringSink again;
+  TextRun second(read_size, write_size);
+  options.encoding = NamedEncoding{copy.encoding};
+  second.Start(&copy_source, options);
+  if (Carry([&] { return second.Decide(&err); }, bound) != TextRun::Status::kDone ||
+      Carry([&] { return second.Format(&again, &err); }, bound) != TextRun::Status::kDone) {
+    std::fprintf(stderr, "the copy (%s) is refused when formatted again\n",
+                 TableOf(copy.encoding).name);
+    std::abort();
+  }
+  if (again.bytes() != sink.bytes()) {
+    std::fprintf(stderr, "formatting the copy (%s) again changes it\n",
+                 TableOf(copy.encoding).name);
+    std::abort();
+  }
   return 0;
 }

@@ -75,6 +75,16 @@ Wording WordingFor(Fault fault) {
       return {
           "the folder was moved or replaced after it was listed; the file was not read",
           "一覧を読んだ後にフォルダーが移動されたか置き換えられたため、このファイルは読みませんでした"};
+    case Fault::kNoFormInEncoding:
+      // The line and column go with the file's name, before this.
+      return {"\u300C{2}\u300D has no form in {3}; nothing was written",
+              "\u300C{2}\u300D は {3} で書けない文字です。何も書き出していません"};
+    case Fault::kIllFormedInput:
+      return {
+          "these bytes are not valid {2}, so the text cannot be written in another "
+          "encoding; nothing was written",
+          "{2} として正しくないバイトがあるため、ほかの文字コードでは書き出せません。"
+          "何も書き出していません"};
     case Fault::kUntrustedLink:
       return {"{0} is a link owned by another user ({1}); it is not followed",
               "{0} はほかのユーザー（{1}）が所有するリンクなので、たどりません"};
@@ -163,6 +173,7 @@ Wording WordingFor(Fault fault) {
     case Fault::kBadClosingPeriod:
     case Fault::kBadHalfwidthMarks:
     case Fault::kBadTrailingSpaces:
+    case Fault::kBadOutputEncoding:
       // {setting}: the setting the value was refused for.
       return {"unknown {setting} value '{0}' (known: {values})",
               "{setting} に「{0}」は指定できません（使えるもの: {values}）"};
@@ -524,9 +535,18 @@ std::string Describe(const Error& error) {
   return Expand(text, error.args, error.text);
 }
 
+std::string PlaceOf(const Error& error) {
+  if ((error.fault == Fault::kNoFormInEncoding || error.fault == Fault::kIllFormedInput) &&
+      error.args.size() > 1) {
+    return error.args[0] + ":" + error.args[1];
+  }
+  return {};
+}
+
 std::string MessageLine(const Error& error) {
   std::string line = std::string(ProgramName) + ": ";
-  if (!error.subject.empty()) line += error.subject + ": ";
+  const std::string place = PlaceOf(error);
+  if (!error.subject.empty()) line += error.subject + (place.empty() ? "" : ":" + place) + ": ";
   if (IsWarning(error.fault)) line += current == Language::kJapanese ? "警告: " : "warning: ";
   return EscapeControlBytes(line + Describe(error)) + "\n";
 }

@@ -29,9 +29,14 @@ Language LanguageOfLocale(const char* lc_all, const char* lc_messages, const cha
 /// The reason an error gives, without its subject.
 std::string Describe(const Error& error);
 
+/// Where in the text a refusal is, as "line:column" of the input; empty for
+/// a failure that names no place.
+std::string PlaceOf(const Error& error);
+
 /// The line a failure prints on standard error: "paraindent: subject: reason",
 /// or "paraindent: reason" when it has no subject, with "warning: " before
-/// the reason of a warning; always one line, whatever the subject holds.
+/// the reason of a warning; always one line, whatever the subject holds. A
+/// place in the text follows the subject: "a.txt:12:8: reason".
 std::string MessageLine(const Error& error);
 
 /// The program's other texts.

@@ -54,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include "format/format_text.h"
+#include "format/text_run.h"
 #include "tests/reference_format.h"
 #include "tests/scratch_dir.h"
 #include "textio/byte_stream.h"
@@ -319,11 +320,23 @@ struct Tally {
   std::vector<std::string> missed;  // each with what it was taken for
 };
 
-TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
+struct Source {
+  std::string name;   // the package's file
+  std::string bytes;  // decompressed
+};
+
+/// The packages' files, decompressed, that hold a byte of 0x80 or more: the
+/// texts (in UTF-8, every one) and the rest. Empty, with `missing` saying
+/// what is missing, where the packages or the programs are not installed.
+void LoadDocumentation(std::vector<Source>* texts, std::vector<Source>* not_text,
+                       std::string* missing) {
   std::vector<fs::path> sources;
   for (const char* package : Packages) {
     std::ifstream list(std::string("/var/lib/dpkg/info/") + package + ".list");
-    if (!list) GTEST_SKIP() << "needs the Debian package " << package << " (.ci/run installs it)";
+    if (!list) {
+      *missing = std::string("needs the Debian package ") + package + " (.ci/run installs it)";
+      return;
+    }
     std::string line;
     while (std::getline(list, line)) {
       std::error_code error;
@@ -331,7 +344,10 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
     }
   }
   for (const char* program : {"nkf", "gzip"}) {
-    if (!OnPath(program)) GTEST_SKIP() << "needs " << program << " (.ci/run installs it)";
+    if (!OnPath(program)) {
+      *missing = std::string("needs ") + program + " (.ci/run installs it)";
+      return;
+    }
   }
 
   // The sources, decompressed in one run of gzip, named by number: the
@@ -348,23 +364,27 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
   }
   if (gzip.size() > 4) RunCommand(gzip);
 
-  struct Source {
-    std::string name;   // the package's file
-    std::string bytes;  // decompressed
-  };
-  std::vector<Source> texts;  // in UTF-8, every one
-  std::vector<Source> not_text;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     std::string bytes = ReadBytesFromFile(copies[i]);
     fs::remove(copies[i]);
     if (!HoldsHighBytes(bytes)) continue;
-    auto& into = bytes.find('\0') != std::string::npos ? not_text : texts;
+    auto& into = bytes.find('\0') != std::string::npos ? *not_text : *texts;
     into.push_back({sources[i].string(), std::move(bytes)});
   }
-  if (texts.size() < 500) {
-    GTEST_SKIP() << "only " << texts.size() << " of the packages' texts are on the disk"
-                 << " (does a dpkg path-exclude leave them out?)";
+  if (texts->size() < 500) {
+    *missing = "only " + std::to_string(texts->size()) + " of the packages' texts are on the disk" +
+               " (does a dpkg path-exclude leave them out?)";
+    texts->clear();
   }
+}
+
+TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
+  std::vector<Source> texts;  // in UTF-8, every one
+  std::vector<Source> not_text;
+  std::string missing;
+  LoadDocumentation(&texts, &not_text, &missing);
+  if (texts.empty()) GTEST_SKIP() << missing;
+  ScratchDir scratch;
 
   struct Version {
     Kind kind;
@@ -465,6 +485,83 @@ TEST(DetectionCorpus, AgreesWithNkfOnDebiansJapaneseDocumentation) {
     // all Latin, and the odd one whose only Japanese reads as halfwidth
     // katakana too.
     EXPECT_GE(tally.detected * 100, tally.files * 99) << Name(kind);
+  }
+}
+
+/// The copy of `bytes` read as `named` and written in `output`, as the
+/// program writes it; empty, with `err` set, when it refuses them.
+std::string FormatInto(const std::string& bytes, Encoding named, OutputEncoding output,
+                       Error* err) {
+  MemorySource source(bytes);
+  StringSink sink;
+  TextRun run;
+  RunOptions options;
+  options.encoding = NamedEncoding{named};
+  options.settings.output_encoding = output;
+  run.Start(&source, options);
+  if (run.Decide(err) != TextRun::Status::kDone ||
+      run.Format(&sink, err) != TextRun::Status::kDone) {
+    return "";
+  }
+  return sink.bytes();
+}
+
+// Every text of the documentation, made Shift_JIS and EUC-JP as iconv -c
+// makes them, written in UTF-8 and UTF-16 and back: the copy in the other
+// encoding is what the reference formatter writes of the text as iconv
+// converts it, and back in its own encoding it is the copy of the input.
+TEST(DetectionCorpus, OutputEncodingGoesThereAndBackOnDebiansJapaneseDocumentation) {
+  std::vector<Source> texts;
+  std::vector<Source> not_text;
+  std::string missing;
+  LoadDocumentation(&texts, &not_text, &missing);
+  if (texts.empty()) GTEST_SKIP() << missing;
+  struct Trip {
+    const char* legacy_name;
+    Encoding legacy;
+    OutputEncoding back;
+    Encoding there;
+    OutputEncoding to;
+    const char* there_name;
+  };
+  const Trip trips[] = {
+      {"CP932", Encoding::kShiftJis, OutputEncoding::kShiftJis, Encoding::kUtf8,
+       OutputEncoding::kUtf8, "UTF-8"},
+      {"EUC-JP-MS", Encoding::kEucJp, OutputEncoding::kEucJp, Encoding::kUtf16Be,
+       OutputEncoding::kUtf16Be, "UTF-16BE"},
+  };
+  for (const Trip& trip : trips) {
+    int round_trips = 0;
+    for (const Source& text : texts) {
+      const std::string legacy = Convert(text.bytes, trip.legacy_name);
+      if (legacy.empty()) continue;
+      Error err;
+      const std::string there = FormatInto(legacy, trip.legacy, trip.to, &err);
+      ASSERT_EQ(err.fault, Fault::kNone) << text.name << " in " << trip.legacy_name << ": "
+                                         << (err.args.empty() ? "" : err.args[0]);
+      // The reference's copy of the text as iconv writes it there: the
+      // byte-order mark of UTF-16 first.
+      iconv_t to_there = iconv_open(trip.there_name, trip.legacy_name);
+      ASSERT_NE(to_there, reinterpret_cast<iconv_t>(-1));
+      std::string converted(legacy.size() * 4 + 16, '\0');
+      char* in = const_cast<char*>(legacy.data());
+      char* out = converted.data();
+      std::size_t in_left = legacy.size(), out_left = converted.size();
+      ASSERT_NE(iconv(to_there, &in, &in_left, &out, &out_left), static_cast<std::size_t>(-1))
+          << text.name;
+      iconv_close(to_there);
+      converted.resize(converted.size() - out_left);
+      const std::string mark = trip.there == Encoding::kUtf16Be ? "\xFE\xFF" : "";
+      EXPECT_EQ(there, mark + ReferenceFormat(converted, NamedEncoding{trip.there}))
+          << text.name << " from " << trip.legacy_name << " to " << trip.there_name;
+      const std::string back = FormatInto(there, trip.there, trip.back, &err);
+      EXPECT_EQ(err.fault, Fault::kNone) << text.name;
+      EXPECT_EQ(back, FormatInto(legacy, trip.legacy, OutputEncoding::kSame, &err))
+          << text.name << " back to " << trip.legacy_name;
+      ++round_trips;
+    }
+    std::printf("%s there and back: %d texts\n", trip.legacy_name, round_trips);
+    EXPECT_GE(round_trips, 500);
   }
 }
 

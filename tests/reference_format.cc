@@ -354,6 +354,7 @@ std::string ReferenceFormat(const std::string& input, std::optional<NamedEncodin
     for (std::size_t i = start; i < end; ++i) line += as_unit(codes[i]);
     start = has_end ? end + 1 : end;
     const std::size_t raw_size = line.size();
+    const std::string raw_line = line;
     if (normalise) {
       for (bool stripped = true; stripped;) {
         stripped = false;
@@ -374,8 +375,11 @@ std::string ReferenceFormat(const std::string& input, std::optional<NamedEncodin
     if (settings.blank_lines == BlankLines::kScenes) {
       // A scene break is written as scene-break empty lines; a shorter run
       // beside a line of scene marks alone as one.
+      // At most 64 bytes, an indent that opens the line aside.
+      const std::size_t measured =
+          raw_size - (StartsWith(raw_line, rules.indent) ? rules.indent.size() : 0);
       const bool mark_line =
-          has_end && raw_size <= 64 && IsSceneMarkLine(line, scene_marks, spaces);
+          has_end && measured <= 64 && IsSceneMarkLine(line, scene_marks, spaces);
       std::uint64_t written = 0;
       if (after_text && empty_run >= settings.scene_break) {
         written = settings.scene_break;

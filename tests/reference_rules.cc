@@ -22,6 +22,10 @@ bool Japanese(char32_t c) {
          (c >= 0xFF01 && c <= 0xFF9F);
 }
 
+/// The indent before a run is no Japanese neighbour: a copy formatted again
+/// must not change for it.
+bool Neighbour(char32_t c) { return c != U'\u3000' && Japanese(c); }
+
 bool Kanji(char32_t c) {
   return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF) || In(c, U"々〆〇ヶ仝");
@@ -89,7 +93,7 @@ Line HalfwidthMarks(const Line& line) {
       ++i;
       continue;
     }
-    if (i > 0 && Japanese(line[i - 1].code)) {
+    if (i > 0 && Neighbour(line[i - 1].code)) {
       for (std::size_t k = i; k < end; ++k) out[k].code = line[k].code == U'!' ? U'！' : U'？';
     }
     i = end;
@@ -109,8 +113,8 @@ Line EllipsesRule(const Line& line, bool dots) {
     }
     const std::size_t end = RunEnd(line, i, [c](char32_t d) { return d == c; });
     const std::size_t count = end - i;
-    const bool before = i > 0 && Japanese(line[i - 1].code);
-    const bool after = end < line.size() && Japanese(line[end].code);
+    const bool before = i > 0 && Neighbour(line[i - 1].code);
+    const bool after = end < line.size() && Neighbour(line[end].code);
     std::size_t written = count;
     char32_t as = c;
     if (c == U'…' || c == U'‥') {

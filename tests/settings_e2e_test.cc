@@ -258,12 +258,70 @@ TEST_F(SettingsRun, ShowSettingsSaysWhereEachCameFrom) {
                                        "closing-period = \"keep\"         # default\n"
                                        "halfwidth-marks = \"keep\"        # default\n"
                                        "trailing-spaces = \"keep\"        # default\n"
+                                       "output-encoding = \"same\"        # default\n"
                                        "encoding = \"shift_jis\"          # paraindent.toml:3\n"));
   EXPECT_EQ(Tree(), before) << "it formats nothing";
   // A name is shown as messages show it: no byte of it drives the terminal.
   run = Run({"--show-settings", "a\x1b[31m.txt"});
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
             "# settings for a\\x1b[31m.txt: paraindent.toml");
+}
+
+TEST_F(SettingsRun, OutputEncodingWritesTheCopyThereOrNothingAtAll) {
+  // A UTF-8 chapter for a tool that takes Shift_JIS, and one for a site that
+  // takes UTF-16: each copy with that encoding's indent and mark.
+  Put("a.txt", "\xE3\x81\x82\n\xE3\x80\x8C\xE3\x81\x84\xE3\x80\x8D\n");  // あ 「い」
+  RunResult run = Run({"--output-encoding=shift_jis", "a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Get("OutData/a.txt"), "\x81\x40\x82\xA0\r\n\x81\x75\x82\xA2\x81\x76\r\n");
+  Put("paraindent.toml", "output-encoding = \"utf-16be\"\nline-ends = \"lf\"\n");
+  run = Run({"a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Get("OutData/a.txt"), std::string("\xFE\xFF\x30\x00\x30\x42\0\n\x30\x0C\x30\x44"
+                                              "\x30\x0D\0\n",
+                                              16));
+  fs::remove(dir_ / "paraindent.toml");
+  // Standard output takes it too.
+  RunOptions piped = Options({"--output-encoding=utf-8-bom", "-"});
+  piped.standard_input = "\x82\xA0\n";  // あ in Shift_JIS
+  run = RunProgram(piped);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, "\xEF\xBB\xBF\xE3\x80\x80\xE3\x81\x82\r\n");
+
+  // A character Shift_JIS lacks, far past what the writer holds: the file
+  // is refused where it is, the earlier copy kept, no temporary file left.
+  std::string long_text;
+  for (int line = 0; line < 20000; ++line) long_text += "\xE3\x81\x82\xE3\x81\x84\n";
+  long_text += "\xE3\x81\x86\xF0\x9F\x98\x80\n";  // う😀 on line 20001
+  Put("a.txt", long_text);
+  const std::string earlier = Get("OutData/a.txt");
+  const std::string before = Tree();
+  run = Run({"--output-encoding=shift_jis", "a.txt"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            AsShownInMessages("paraindent: a.txt:20001:2: \u300C\U0001F600\u300D has no form "
+                              "in Shift_JIS; nothing was written\n"));
+  EXPECT_EQ(Get("OutData/a.txt"), earlier);
+  EXPECT_EQ(Tree(), before);
+  EXPECT_TRUE(TempFiles().empty());
+  // In Japanese; and bytes that are no character, read as named.
+  Put("b.txt", "\x82\xA0\n\x82\xA0\x82\n");
+  RunOptions japanese = Options({"-e", "shift_jis", "--output-encoding=utf-8", "b.txt"});
+  japanese.language = "ja_JP.UTF-8";
+  run = RunProgram(japanese);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            AsShownInMessages("paraindent: b.txt:2:2: Shift_JIS として正しくないバイトがあるため、"
+                              "ほかの文字コードでは書き出せません。何も書き出していません\n"));
+  EXPECT_FALSE(Exists("OutData/b.txt"));
+  // Into standard output, nothing more of the copy once it is refused.
+  piped = Options({"--output-encoding=euc-jp", "-"});
+  piped.standard_input = "\xE4\xB8\x86\n";  // 丆, in neither JIS X 0208 nor 0212
+  run = RunProgram(piped);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, AsShownInMessages("paraindent: standard input:1:1: \u300C\u4E06\u300D has no "
+                                       "form in EUC-JP; nothing was written\n"));
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
-/// The encodings a manuscript may come in. The output is always in the
-/// input's own encoding: nothing is ever transcoded.
+/// The encodings a manuscript may come in. The copy is in the input's own
+/// encoding, byte for byte, unless output-encoding names another
+/// (textio/codec.h).
 enum class Encoding { kShiftJis, kUtf8, kUtf16Le, kUtf16Be, kEucJp };
 
 /// The end-of-file mark of old text files: nothing after it is text. A byte,

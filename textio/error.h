@@ -40,6 +40,9 @@ enum class Fault {
   kUntrustedLink,        // args: the link as named, its owner (TrustedOwner); never followed
   kLinkPlacedByOthers,   // args: the link as named, LinkCauseName or LinkCauseFolder; the user's
                          // own, where another could have put it
+  // Written in another encoding (output-encoding): nothing is written.
+  kNoFormInEncoding,  // args: the line, the column, the character (UTF-8), the encoding's name
+  kIllFormedInput,    // args: the line, the column, the encoding read
   // The output.
   kNotDirectory,
   kIsInputItself,
@@ -81,6 +84,7 @@ enum class Fault {
   kBadClosingPeriod,
   kBadHalfwidthMarks,
   kBadTrailingSpaces,
+  kBadOutputEncoding,
   kSettingsSyntax,
   kSettingsNotUtf8,
   kSettingsTooLarge,

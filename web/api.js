@@ -17,7 +17,7 @@
   var kLongestSetting = 1024;
   // What the core may report besides the output and its encoding; a result
   // carries each one the core gave.
-  var kReportedFields = ['lines', 'changes', 'warnings', 'counts'];
+  var kReportedFields = ['copyEncoding', 'lines', 'changes', 'warnings', 'counts'];
   // The beginnings of the input and of the copy that a worker's result
   // carries for the page's views: a few hundred lines of a manuscript.
   var kHeadBytes = 128 * 1024;
@@ -125,7 +125,8 @@
     if (status !== kFormatted) {
       var error = new Error(run.message);
       error.code = errorCodes[status];
-      // Which refusal: 'utf-32', 'not-text' or 'mark-contradicts'.
+      // Which refusal: 'utf-32', 'not-text', 'mark-contradicts', or, for a
+      // copy in another encoding, 'no-form-in-encoding' or 'ill-formed-input'.
       if (run.reason) error.reason = run.reason;
       throw error;
     }

@@ -67,10 +67,11 @@ EM_JS(void, WritePageOutput, (const void* bytes, int size), {
   Module.paraindentRun.output.push(HEAPU8.slice(bytes, bytes + size));
 });
 
-EM_JS(void, ReportResult, (const char* encoding, double lines_in, double lines_out,
-                           double indented, double kept, double removed), {
+EM_JS(void, ReportResult, (const char* encoding, const char* copy_encoding, double lines_in,
+                           double lines_out, double indented, double kept, double removed), {
   const run = Module.paraindentRun;
   run.encoding = UTF8ToString(encoding);
+  run.copyEncoding = UTF8ToString(copy_encoding);
   run.lines = {in: lines_in, out: lines_out};
   run.changes = {indented: indented, kept: kept, removed: removed};
 });
@@ -148,13 +149,19 @@ const char* RefusalReason(Fault fault) {
       return "not-text";
     case Fault::kMarkContradicts:
       return "mark-contradicts";
+    case Fault::kNoFormInEncoding:
+      return "no-form-in-encoding";
+    case Fault::kIllFormedInput:
+      return "ill-formed-input";
     default:
       return "";
   }
 }
 
 int Fail(RunStatus status, const Error& error) {
-  ReportError(Describe(error).c_str());
+  // A place in the text goes first, as the program puts it after the name.
+  const std::string place = PlaceOf(error);
+  ReportError(((place.empty() ? "" : place + ": ") + Describe(error)).c_str());
   ReportReason(RefusalReason(error.fault));
   return status;
 }
@@ -401,7 +408,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ContinuePageInput() {
                  static_cast<double>(counts->paragraphs), static_cast<double>(counts->pages));
   }
   const LineTally& tally = run.text.tally();
-  ReportResult(TableOf(run.text.detection().encoding).name, static_cast<double>(tally.lines_in),
+  ReportResult(TableOf(run.text.detection().encoding).name,
+               TableOf(run.text.copy_encoding().encoding).name, static_cast<double>(tally.lines_in),
                static_cast<double>(tally.lines_out()), static_cast<double>(tally.indented),
                static_cast<double>(tally.kept), static_cast<double>(tally.dropped));
   for (const Error& warning : run.text.warnings()) {
