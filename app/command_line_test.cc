@@ -163,8 +163,7 @@ TEST(CommandLine, SettingsThatCannotBeUsed) {
       {{"--line-ends=cr", "a"}, "unknown line-ends value 'cr' (known: crlf, lf)"},
       {{"--halfwidth-marks=full", "a"},
        "unknown halfwidth-marks value 'full' (known: keep, fullwidth)"},
-      {{"--trailing-spaces=TRIM", "a"},
-       "unknown trailing-spaces value 'TRIM' (known: keep, trim)"},
+      {{"--trailing-spaces=TRIM", "a"}, "unknown trailing-spaces value 'TRIM' (known: keep, trim)"},
       {{"--settings=", "a"}, "option '--settings' needs the name of a settings file"},
       {{"--openers=\xE3\x80", "a"},
        "openers must be document or wide, either followed by more characters, or up to 64 "
