@@ -152,13 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tally.lines_in != tally.kept + tally.indented + tally.dropped + tally.blank) std::abort();
 
   // Formatted again, with the same settings and the copy's encoding named:
-  // nothing changes. Not where the copy keeps a lone CR as text, as a text
-  // with LF line ends does, since the copy may then read as one with CR line
-  // ends; nor with scenes and normalise together, where a line of scene marks
-  // after more than 64 bytes of leading spaces becomes one in the copy.
+  // nothing changes. Not where the input holds a lone CR, which a text with
+  // LF line ends keeps as text: the copy may then hold one, or a CR LF pair
+  // of it and the line end after it, and read otherwise; nor with scenes and
+  // normalise together, where a line of scene marks after more than 64 bytes
+  // of leading spaces becomes one in the copy.
   const bool scenes_normalised = settings.blank_lines == BlankLines::kScenes &&
                                  settings.leading_spaces == LeadingSpaces::kNormalise;
-  if (scenes_normalised || HoldsLoneCr(sink.bytes(), copy.encoding)) return 0;
+  if (scenes_normalised || HoldsLoneCr(input, run.detection().encoding) ||
+      HoldsLoneCr(sink.bytes(), copy.encoding))
+    return 0;
   MemorySource copy_source(sink.bytes(), read_size);
   StringSink again;
   TextRun second(read_size, write_size);

@@ -281,6 +281,11 @@ TEST_F(SettingsRun, OutputEncodingWritesTheCopyThereOrNothingAtAll) {
                                               "\x30\x0D\0\n",
                                               16));
   fs::remove(dir_ / "paraindent.toml");
+  // The copy is counted in its own encoding: the same figures.
+  const RunResult counted = Run({"--count", "a.txt"});
+  run = Run({"--count", "--output-encoding=utf-16le", "a.txt"});
+  EXPECT_EQ(run.out, counted.out);
+  EXPECT_NE(run.out.find("characters 5,"), std::string::npos) << run.out;
   // Standard output takes it too.
   RunOptions piped = Options({"--output-encoding=utf-8-bom", "-"});
   piped.standard_input = "\x82\xA0\n";  // あ in Shift_JIS

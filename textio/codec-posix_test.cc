@@ -73,6 +73,8 @@ TEST(Codec, WritesEveryCharacterAsIconvDoesOrNotAtAll) {
       if (code >= 0x80 && expected && static_cast<unsigned char>((*expected)[0]) < 0x80) {
         expected.reset();
       }
+      // And NUL, whose byte would make the copy a file that is not text.
+      if (code == 0) expected.reset();
       unsigned char bytes[MaxCharacterSize];
       const Encoded written = EncodeCharacters(legacy.encoding, &code, 1, bytes);
       const std::optional<std::string> got =

@@ -250,7 +250,7 @@ template <Encoding E>
 template <Encoding E>
 [[gnu::always_inline]] inline std::size_t WriteOne(char32_t code, unsigned char* out) {
   if constexpr (E == Encoding::kShiftJis || E == Encoding::kEucJp) {
-    if (code < 0x80) return out[0] = static_cast<unsigned char>(code), 1;
+    if (code < 0x80) return code != 0 ? (out[0] = static_cast<unsigned char>(code), 1) : 0;
     const unsigned packed = JisCode(E == Encoding::kShiftJis ? SjisBlocks : EucBlocks, code);
     if (packed == 0) return 0;
     if (packed < 0x100) return out[0] = static_cast<unsigned char>(packed), 1;
@@ -265,7 +265,7 @@ template <Encoding E>
     out[1] = static_cast<unsigned char>(packed);
     return 2;
   } else if constexpr (E == Encoding::kUtf8) {
-    if (code < 0x80) return out[0] = static_cast<unsigned char>(code), 1;
+    if (code < 0x80) return code != 0 ? (out[0] = static_cast<unsigned char>(code), 1) : 0;
     if (IsSurrogate(code) || code > 0x10FFFF) return 0;
     return EncodeUtf8(code, out);
   } else {
@@ -511,6 +511,7 @@ Encoded EncodeCharacters(Encoding encoding, const char32_t* characters, std::siz
       for (; i < count; ++i) {
         const char32_t code = characters[i];
         if (code < 0x80) {
+          if (code == 0) break;
           out[at++] = static_cast<unsigned char>(code);
           continue;
         }
@@ -524,6 +525,7 @@ Encoded EncodeCharacters(Encoding encoding, const char32_t* characters, std::siz
       for (; i < count; ++i) {
         const char32_t code = characters[i];
         if (code < 0x80) {
+          if (code == 0) break;
           out[at++] = static_cast<unsigned char>(code);
           continue;
         }
@@ -544,6 +546,7 @@ Encoded EncodeCharacters(Encoding encoding, const char32_t* characters, std::siz
       for (; i < count; ++i) {
         const char32_t code = characters[i];
         if (code < 0x80) {
+          if (code == 0) break;
           out[at++] = static_cast<unsigned char>(code);
           continue;
         }

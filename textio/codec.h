@@ -44,7 +44,9 @@ struct Encoded {
 /// MaxCharacterSize bytes each, up to the first that the encoding cannot
 /// hold: a character past the Basic Multilingual Plane, a surrogate, or one
 /// that code page 932 (or eucJP-ms) lacks. UTF-8 and UTF-16 hold every
-/// character but a surrogate.
+/// character but a surrogate. NUL (U+0000), which a UTF-16 text may hold,
+/// has no form in the three byte encodings: a NUL byte makes a file that is
+/// not text, as the program reads it.
 Encoded EncodeCharacters(Encoding encoding, const char32_t* characters, std::size_t count,
                          unsigned char* out);
 
@@ -65,7 +67,9 @@ struct Transcoded {
 /// DecodeCharacters and EncodeCharacters in one pass, with no characters
 /// between them: the `size` bytes in `from` written in `to` at `out`, which
 /// has room for MaxCharacterSize bytes for each byte read. Stops where either
-/// would.
+/// would, but for a NUL byte between two byte encodings, which is copied as
+/// it is, as the text's own bytes are (only past the head that the encoding
+/// was chosen on may a text hold one).
 Transcoded TranscodeCharacters(Encoding from, Encoding to, const unsigned char* bytes,
                                std::size_t size, bool at_end, unsigned char* out);
 

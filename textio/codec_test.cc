@@ -78,6 +78,10 @@ TEST(Codec, WritesEachEncodingsFormsAndStopsAtOneWithNone) {
       {Encoding::kEucJp, U"あ丆", "\xA4\xA2", 1},  // 丆: in neither JIS X 0208 nor 0212
       {Encoding::kUtf8, U"a　𠮷", "a\xE3\x80\x80\xF0\xA0\xAE\xB7", 3},
       {Encoding::kUtf8, std::u32string(U"a") + char32_t{0xD800}, "a", 1},
+      // NUL would make a file that is not text of a byte encoding's copy.
+      {Encoding::kUtf8, std::u32string(U"a\0", 2), "a", 1},
+      {Encoding::kShiftJis, std::u32string(U"a\0", 2), "a", 1},
+      {Encoding::kUtf16Le, std::u32string(U"\0", 1), std::string("\0\0", 2), 1},
       {Encoding::kUtf16Le, U"a𠮷", std::string("a\0\x42\xD8\xB7\xDF", 6), 2},
       {Encoding::kUtf16Be, U"あ", std::string("\x30\x42", 2), 1},
   };

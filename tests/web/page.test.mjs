@@ -332,6 +332,23 @@ test('settings format as the same options do, and are refused in the same words'
     assert.deepEqual(await settle(options), { error: reason, code: 'bad-setting' },
                      JSON.stringify(options));
   }
+  // A copy in another encoding, as the program writes it, and the two
+  // encodings named; a character the copy's encoding lacks refuses the text
+  // in the program's words, with its line and column.
+  const inShiftJis = await page.evaluate((input) =>
+    paraindent.format(new Uint8Array(input), { 'output-encoding': 'shift_jis' }).then(
+      (result) => ({ output: Array.from(result.output), encoding: result.encoding,
+                     copyEncoding: result.copyEncoding })), bytes);
+  const expectedShiftJis = native('novel.txt', '--output-encoding=shift_jis');
+  assert.equal(expectedShiftJis.status, 0, expectedShiftJis.stderr);
+  assert.deepEqual(inShiftJis, { output: Array.from(expectedShiftJis.bytes), encoding: 'utf-8',
+                                 copyEncoding: 'shift_jis' });
+  const emoji = Array.from(Buffer.from('あ\nい😀\n'));
+  assert.deepEqual(await page.evaluate((input) =>
+    paraindent.format(new Uint8Array(input), { 'output-encoding': 'shift_jis' }).then(
+      () => 'written', (error) => ({ error: error.message, code: error.code, reason: error.reason })), emoji),
+                   { error: '2:2: 「😀」 has no form in Shift_JIS; nothing was written', code: 'failed',
+                     reason: 'no-form-in-encoding' });
   // A refused setting leaves nothing behind for the next call.
   assert.deepEqual((await settle({})).output, Array.from(native('novel.txt').bytes));
   await page.context().close();
