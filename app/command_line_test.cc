@@ -150,6 +150,10 @@ TEST(CommandLine, SettingsAsOptions) {
       // Given twice, both are kept; the later wins where they are applied.
       {{"--line-ends=lf", "--line-ends=crlf", "a"}, "line-ends=lf line-ends=crlf "},
       {{"--openers=", "a"}, "openers= "},
+      {{"--marks-space=add", "--ellipses", "even", "--dashes=even", "--closing-period=drop",
+        "--halfwidth-marks=fullwidth", "--trailing-spaces=trim", "a"},
+       "marks-space=add ellipses=even dashes=even closing-period=drop halfwidth-marks=fullwidth "
+       "trailing-spaces=trim "},
       {{"--settings", "my.toml", "a"}, "file my.toml"},
       {{"--settings=my.toml", "--no-settings", "a"}, "no file"},
       {{"--no-settings", "--settings=my.toml", "a"}, "file my.toml"},
@@ -189,6 +193,9 @@ TEST(CommandLine, SettingsThatCannotBeUsed) {
       {{"--leading-spaces=strip", "a"},
        "unknown leading-spaces value 'strip' (known: keep, normalise)"},
       {{"--line-ends=cr", "a"}, "unknown line-ends value 'cr' (known: crlf, lf)"},
+      {{"--halfwidth-marks=full", "a"},
+       "unknown halfwidth-marks value 'full' (known: keep, fullwidth)"},
+      {{"--trailing-spaces=TRIM", "a"}, "unknown trailing-spaces value 'TRIM' (known: keep, trim)"},
       {{"--settings=", "a"}, "option '--settings' needs the name of a settings file"},
       {{"--openers=\xE3\x80", "a"},
        "openers must be document or wide, either followed by more characters, or up to 64 "

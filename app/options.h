@@ -114,6 +114,27 @@ inline constexpr Option Options[] = {
      "each copy is within it, and a copy outside it makes the status 3",
      "規定枚数（layout の枚数で。80-120、-100、80- など）。--count で収まっているかを示し、"
      "外れたコピーがあれば終了ステータスを 3 にする"},
+    {'\0', "marks-space", OptionKind::kSetting, Setting::kMarksSpace, nullptr, nullptr,
+     "with add, an ideographic space after \uFF01 and \uFF1F when more text follows, never "
+     "before a closing bracket, a mark or a space",
+     "add にすると、\uFF01 や \uFF1F の後に文が続くとき全角の空白を入れる（閉じかっこ、"
+     "記号、空白の前には入れない）"},
+    {'\0', "ellipses", OptionKind::kSetting, Setting::kEllipses, nullptr, nullptr,
+     "with even, \u2026 and \u2025 in pairs; even-and-dots also writes \u30FB\u30FB\u30FB, "
+     "\u3002\u3002 and ... as \u2026\u2026",
+     "even にすると \u2026 と \u2025 を偶数個にそろえる。even-and-dots は "
+     "\u30FB\u30FB\u30FB、\u3002\u3002、... も \u2026\u2026 にする"},
+    {'\0', "dashes", OptionKind::kSetting, Setting::kDashes, nullptr, nullptr,
+     "with even, \u2015 in pairs", "even にすると \u2015 を偶数個にそろえる"},
+    {'\0', "closing-period", OptionKind::kSetting, Setting::kClosingPeriod, nullptr, nullptr,
+     "with drop, no \u3002 or \u3001 just before a closing bracket such as \u300D",
+     "drop にすると、\u300D などの閉じかっこの直前の \u3002 と \u3001 を取り除く"},
+    {'\0', "halfwidth-marks", OptionKind::kSetting, Setting::kHalfwidthMarks, nullptr, nullptr,
+     "with fullwidth, ! and ? right after a Japanese character written \uFF01 and \uFF1F",
+     "fullwidth にすると、日本語の文字の直後の半角の ! と ? を \uFF01 と \uFF1F にする"},
+    {'\0', "trailing-spaces", OptionKind::kSetting, Setting::kTrailingSpaces, nullptr, nullptr,
+     "with trim, the spaces, tabs and ideographic spaces that end a line are removed",
+     "trim にすると、行末の空白、タブ、全角の空白を取り除く"},
     {'\0', "output-encoding", OptionKind::kSetting, Setting::kOutputEncoding, nullptr, nullptr,
      "the copy's encoding: the input's own ({default}), or another, into which every character "
      "must go",

@@ -96,15 +96,18 @@ inline void CountLine(const LineDecision& decision, LineTally* tally) {
   if (decision.action == LineAction::kKeep) ++tally->kept;
   if (decision.action == LineAction::kIndent) ++tally->indented;
   if (decision.action == LineAction::kBlank) ++tally->blank;
-  // The scene break is one of the empty lines counted as dropped.
-  if (decision.blank_first) --tally->dropped, ++tally->blank;
+  // The empty lines written first are among those counted as dropped.
+  tally->dropped -= decision.blank_first;
+  tally->blank += decision.blank_first;
 }
 
 /// Writes a line's text as the rules decided: kKeep or kIndent.
 template <class Units, bool CrLf>
 [[gnu::always_inline]] inline bool WriteText(const LineRules& rules, TextLineWriter* writer,
                                              const LinePiece& piece, const LineDecision& decision) {
-  if (decision.blank_first) writer->WritePiece<Units, CrLf>(LinePiece{piece.bytes, 0, true, false});
+  for (std::uint32_t i = 0; i < decision.blank_first; ++i) {
+    writer->WritePiece<Units, CrLf>(LinePiece{piece.bytes, 0, true, false});
+  }
   const LinePiece text{piece.bytes + decision.skip, piece.size - decision.skip, piece.ends_line,
                        false};
   return writer->WritePiece<Units, CrLf>(
@@ -200,7 +203,7 @@ template <class Units, bool Tally, bool CrLf>
   HeadKind kind;
   std::size_t skip;
   if (IsWholeHead(hot, piece, false, &kind, &skip)) [[likely]] {
-    LineDecision decision = DecideWholeHead(hot, &head->state, kind);
+    LineDecision decision = DecideWholeHead(hot, &head->state, kind, piece, skip);
     decision.skip = skip;
     if constexpr (Tally) CountLine(decision, tally);
     return WriteText<Units, CrLf>(rules, writer, piece, decision);

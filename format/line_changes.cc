@@ -51,12 +51,14 @@ class LineLog {
     const std::uint64_t blank = tally.blank - line.tally.blank;
     LineChange change{LineKind::kRemoved, line.before, {}};
     if (indented + kept > 0) {
-      // An empty line written before this one's text is a scene break: the
-      // first of the empty lines before it stands for it.
-      if (blank > 0 && after.compare(0, line_end_.size(), line_end_) == 0) {
+      // The empty lines written before this one's text are a scene break
+      // (or the one beside a scene mark's line): the first of the empty
+      // lines before it stand for them.
+      for (std::uint64_t i = 0; i < blank && after.compare(0, line_end_.size(), line_end_) == 0;
+           ++i) {
         after.erase(0, line_end_.size());
-        if (run_start_ < lines_->size()) {
-          LineChange& kept_blank = (*lines_)[run_start_];
+        if (run_start_ + i < lines_->size()) {
+          LineChange& kept_blank = (*lines_)[run_start_ + i];
           kept_blank.kind = kept_blank.before.empty() ? LineKind::kSame : LineKind::kChanged;
         }
       }

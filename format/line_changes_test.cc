@@ -68,14 +68,15 @@ TEST(LineChanges, EachSettingGivesTheLinesTheRunMakes) {
     const char* kinds;
   } cases[] = {
       {{}, "RIRISIRRIIRRRIS"},
-      // The first of a run of empty lines stands for the scene break.
-      {{{"blank-lines", "scenes"}}, "RIRISISRIISRRIS"},
-      {{{"blank-lines", "scenes"}, {"scene-break", "3"}}, "RIRISIRRIISRRIS"},
+      // The first scene-break of a run of empty lines stand for the scene
+      // break; one empty line is kept before a line of a scene mark alone.
+      {{{"blank-lines", "scenes"}}, "RIRISISSIISSRIS"},
+      {{{"blank-lines", "scenes"}, {"scene-break", "3"}}, "RIRISISRIISSSIS"},
       {{{"blank-lines", "keep"}}, "SISISISSIISSSIS"},
       {{{"leading-spaces", "normalise"}}, "RIRISIRRIIRRRIC"},
       {{{"openers", "document―"}, {"line-ends", "lf"}}, "RIRISSRRIIRRRIS"},
       {{{"blank-lines", "scenes"}, {"leading-spaces", "normalise"}, {"line-ends", "lf"}},
-       "RIRISISRIISRRIC"},
+       "RIRISISSIISSRIC"},
   };
   for (const Case& c : cases) {
     const Settings settings = SettingsOf(c.settings);
@@ -159,16 +160,16 @@ TEST(LineChanges, AHeadLeavesOutWhatItsEndLeavesOpen) {
     std::size_t limit;
     const char* kinds;
   } cases[] = {
-      {u"あ\n\n\n漢あ", true, 100, "ISRI"},
+      {u"あ\n\n\n漢あ", true, 100, "ISSI"},
       // Cut off: the last line, which has begun, so that the empty lines
       // before it make a scene break all the same.
-      {u"あ\n\n\n漢あ", false, 100, "IS"},
+      {u"あ\n\n\n漢あ", false, 100, "ISS"},
       // Empty lines at the end of a head: what follows them decides.
       {u"あ\n\n\n", false, 100, "I"},
       {u"あ\n\n\n", true, 100, "IRR"},
       {u"あ漢あ漢", false, 100, "I"},  // the only line
       // The limit: empty lines at it are settled by the text after them.
-      {u"あ\n\n\n漢\nあ\n", true, 3, "ISR"},
+      {u"あ\n\n\n漢\nあ\n", true, 3, "ISS"},
       {u"あ\n\n\n漢\nあ\n", true, 1, "I"},
   };
   for (const Case& c : cases) {

@@ -35,6 +35,7 @@ void AddHead(const SymbolBytes& symbol, HeadKind kind, std::vector<std::uint32_t
 LineRules::LineRules(Encoding encoding, const Settings& settings)
     : heads(256, static_cast<std::uint32_t>(HeadKind::kText)),
       blank_lines(settings.blank_lines),
+      scene_break(settings.scene_break),
       // 64 bits, so that no run of empty lines a file can hold reaches it
       // but the one scene-break sets.
       break_run(settings.blank_lines == BlankLines::kScenes
@@ -77,6 +78,34 @@ LineRules::LineRules(Encoding encoding, const Settings& settings)
       AddHead(symbol, HeadKind::kSpace, &heads);
     }
   }
+  if (blank_lines == BlankLines::kScenes) {
+    scene_heads.assign(256, static_cast<std::uint32_t>(HeadKind::kText));
+    for (char32_t mark : std::u32string_view(SceneMarks)) {
+      if (EncodeSymbol(mark, encoding, &symbol)) AddHead(symbol, HeadKind::kOpener, &scene_heads);
+    }
+    for (char32_t space : {U' ', U'\t'}) {
+      EncodeSymbol(space, encoding, &symbol);
+      AddHead(symbol, HeadKind::kSpace, &scene_heads);
+    }
+    EncodeSymbol(IndentMark, encoding, &symbol);
+    AddHead(symbol, SceneIndent, &scene_heads);
+  }
+}
+
+bool IsSceneMarkLine(const std::uint32_t* nodes, const LinePiece& piece, std::size_t skip) {
+  if (!piece.ends_line) return false;
+  bool mark = false;
+  std::size_t indent = 0;  // the bytes of an indent that opens the line
+  for (std::size_t at = skip; at < piece.size;) {
+    std::size_t length = 0;
+    const HeadKind kind = HeadOf(nodes, piece.bytes + at, piece.size - at, &length);
+    if (kind == HeadKind::kText) return false;
+    if (kind == SceneIndent && at == 0) indent = length;
+    mark |= kind == HeadKind::kOpener;
+    at += length;
+  }
+  // Measured without the indent, which a copy may have been given.
+  return mark && piece.size - indent <= MaxSceneMarkLine;
 }
 
 LineDecision DecideRareHead(const HeadRules& rules, LineState* state, const LinePiece& piece,
@@ -85,14 +114,16 @@ LineDecision DecideRareHead(const HeadRules& rules, LineState* state, const Line
   std::size_t skip;
   LineDecision decision{LineAction::kDrop};
   if (IsWholeHead(rules, piece, at_end, &kind, &skip)) {
-    decision = DecideWholeHead(rules, state, kind);
+    decision = DecideWholeHead(rules, state, kind, piece, skip);
   } else if (skip < piece.size || (!piece.ends_line && !at_end)) {
     // The head may go on in the next piece: spaces alone so far, or fewer
     // bytes than a character may take, cut by the piece's end.
     state->in_head = true;
+    state->held = true;
     decision.action = LineAction::kHold;
   } else if (piece.ends_line) {
     decision = DecideEmptyLine(rules, state);
+    state->held = false;
   }
   // Else spaces alone at the end of the text, with no line end: nothing.
   decision.skip = skip;

@@ -57,8 +57,15 @@ struct LineRules {
   std::vector<std::uint32_t> heads;
   static constexpr std::uint32_t FirstNode = 256;
 
+  /// With scenes, the scene marks' heads (a HeadKind::kOpener each) and the
+  /// spaces' (kSpace), by the same tree as `heads`: a line of these alone,
+  /// with a mark among them, is a scene mark's. Empty otherwise.
+  std::vector<std::uint32_t> scene_heads;
+
   /// The settings that change how lines are read and written.
   BlankLines blank_lines;
+  /// With scenes: the empty lines a scene break is written as.
+  std::uint32_t scene_break;
   /// The LineState::blank_run at which a run of empty lines is a scene
   /// break: one more than scene-break with scenes, else never reached.
   std::uint64_t break_run;
@@ -76,14 +83,18 @@ struct LineRules {
 /// that the loop keeps them at hand rather than loading them through the
 /// rules after each write.
 struct HeadRules {
-  const std::uint32_t* heads;  // LineRules::heads
-  std::uint64_t break_run;     // LineRules::break_run
+  const std::uint32_t* heads;        // LineRules::heads
+  const std::uint32_t* scene_heads;  // LineRules::scene_heads; null without scenes
+  std::uint64_t break_run;           // LineRules::break_run
+  std::uint32_t scene_break;         // LineRules::scene_break
   bool normalise;
   bool keep_blank;  // blank-lines = "keep"
 
   explicit HeadRules(const LineRules& rules)
       : heads(rules.heads.data()),
+        scene_heads(rules.scene_heads.empty() ? nullptr : rules.scene_heads.data()),
         break_run(rules.break_run),
+        scene_break(rules.scene_break),
         normalise(rules.normalise),
         keep_blank(rules.blank_lines == BlankLines::kKeep) {}
 };
@@ -163,6 +174,11 @@ struct LineState {
   /// The last piece was held (kHold): the line it began is still open, and
   /// everything of it so far was leading spaces, or is held.
   bool in_head = false;
+  /// With scenes, the last line with text was a scene mark's.
+  bool after_scene_mark = false;
+  /// The line's head was held at a piece's end: the line is too long to be
+  /// a scene mark's.
+  bool held = false;
 };
 
 /// What becomes of a line piece, with every setting.
@@ -171,8 +187,9 @@ struct LineDecision {
   /// Bytes at the piece's head left out: leading spaces. With kHold, the
   /// bytes from here to the piece's end are held.
   std::size_t skip = 0;
-  /// An empty line goes first: a scene break.
-  bool blank_first = false;
+  /// Empty lines that go first: a scene break, or the one kept beside a
+  /// scene mark's line.
+  std::uint32_t blank_first = 0;
 };
 
 /// Whether DecideHead settles the piece's head at a look, and how: a head
@@ -197,13 +214,45 @@ struct LineDecision {
   return piece.size - *skip >= least;
 }
 
+/// The longest line, in bytes, that may be a scene mark's, not counting an
+/// indent that opens it: always whole in the first piece the reader hands
+/// out.
+constexpr std::size_t MaxSceneMarkLine = 64;
+
+/// In LineRules::scene_heads, the ideographic space: a space, and the indent
+/// when it opens the line.
+constexpr HeadKind SceneIndent = static_cast<HeadKind>(3);
+
+/// Whether the piece, from `skip` on, is a whole line of scene marks and
+/// spaces, a mark among them, by the tree `nodes` (LineRules::scene_heads).
+/// A line longer than MaxSceneMarkLine is none.
+bool IsSceneMarkLine(const std::uint32_t* nodes, const LinePiece& piece, std::size_t skip);
+
+/// With scenes, the empty lines written before a line with text: a run of
+/// scene-break or more is a scene break, written as scene-break empty lines
+/// so that formatting the copy again keeps it; a shorter one beside a scene
+/// mark's line is written as one.
+[[gnu::noinline]] inline std::uint32_t SceneBlanks(const HeadRules& rules, LineState* state,
+                                                   const LinePiece& piece, std::size_t skip) {
+  const bool mark_line = !state->held && IsSceneMarkLine(rules.scene_heads, piece, skip);
+  state->held = false;
+  const bool beside_mark = mark_line || state->after_scene_mark;
+  state->after_scene_mark = mark_line;
+  if (state->blank_run >= rules.break_run) return rules.scene_break;
+  // blank_run is 1 more than the empty lines since the last text.
+  return state->blank_run >= 2 && beside_mark ? 1 : 0;
+}
+
 /// DecideHead for a head whole in its piece (IsWholeHead): the line is written, flush or
 /// indented, after a scene break if the empty lines before it make one.
 [[gnu::always_inline]] inline LineDecision DecideWholeHead(const HeadRules& rules, LineState* state,
-                                                           HeadKind kind) {
+                                                           HeadKind kind, const LinePiece& piece,
+                                                           std::size_t skip) {
   LineDecision decision{kind == HeadKind::kOpener ? LineAction::kKeep : LineAction::kIndent};
-  // Only with scenes does the run ever reach break_run; it starts again.
-  decision.blank_first = state->blank_run >= rules.break_run;
+  // Only with scenes does the run ever reach break_run, or are there marks.
+  if (rules.scene_heads != nullptr) [[unlikely]] {
+    decision.blank_first = SceneBlanks(rules, state, piece, skip);
+  }
   state->blank_run = 1;
   return decision;
 }
@@ -233,7 +282,7 @@ inline LineDecision DecideHead(const HeadRules& rules, LineState* state, const L
   HeadKind kind;
   std::size_t skip;
   if (IsWholeHead(rules, piece, at_end, &kind, &skip)) {
-    LineDecision decision = DecideWholeHead(rules, state, kind);
+    LineDecision decision = DecideWholeHead(rules, state, kind, piece, skip);
     decision.skip = skip;
     return decision;
   }

@@ -37,7 +37,7 @@ LineAction Decide(Encoding encoding, const std::string& piece, bool continues_li
 /// The decisions of the rules with `settings` on pieces in a row, as the
 /// reader hands them out (a piece after one that does not end its line
 /// carries that line on), as a word each: D(rop), K(eep), I(ndent), B(lank),
-/// H(old), after "^" for a scene break first and with "-n" for n characters
+/// H(old), after a "^" for each empty line written first and with "-n" for n characters
 /// of leading spaces left out.
 std::string Judge(Encoding encoding, const Settings& settings,
                   const std::vector<std::u16string>& pieces, bool first_continues = false) {
@@ -51,7 +51,7 @@ std::string Judge(Encoding encoding, const Settings& settings,
     continues = !piece.ends_line;
     const LineDecision decision = DecideLine(rules, &state, piece);
     if (!words.empty()) words += ' ';
-    if (decision.blank_first) words += '^';
+    words += std::string(decision.blank_first, '^');
     words += "DKIBH"[static_cast<int>(decision.action)];
     std::size_t characters = 0;
     for (std::size_t bytes = 0; bytes < decision.skip; ++characters)
@@ -246,11 +246,12 @@ TEST(ParagraphRules, RunsOfEmptyLines) {
   } cases[] = {
       {BlankLines::kDrop, 2, "D I D I D D I D D D I D D"},
       {BlankLines::kKeep, 2, "B I B I B B I B B B I B B"},
-      // Runs of at least two become one empty line, before the text after
-      // them; shorter runs go, and so do the runs at the start and the end.
-      {BlankLines::kScenes, 2, "D I D I D D ^I D D D ^I D D"},
+      // Runs of at least scene-break become that many empty lines, before
+      // the text after them, so that a second run keeps them; shorter runs
+      // go, and so do the runs at the start and the end.
+      {BlankLines::kScenes, 2, "D I D I D D ^^I D D D ^^I D D"},
       {BlankLines::kScenes, 1, "D I D ^I D D ^I D D D ^I D D"},
-      {BlankLines::kScenes, 3, "D I D I D D I D D D ^I D D"},
+      {BlankLines::kScenes, 3, "D I D I D D I D D D ^^^I D D"},
   };
   for (Encoding encoding : AllEncodings) {
     for (const auto& c : cases) {
@@ -264,8 +265,37 @@ TEST(ParagraphRules, RunsOfEmptyLines) {
     Settings scenes;
     scenes.blank_lines = BlankLines::kScenes;
     scenes.leading_spaces = LeadingSpaces::kNormalise;
-    EXPECT_EQ(Judge(encoding, scenes, {u"a\n", u" \n", u"　\n", u"「b」\n"}), "I D-1 D-1 ^K")
+    EXPECT_EQ(Judge(encoding, scenes, {u"a\n", u" \n", u"　\n", u"「b」\n"}), "I D-1 D-1 ^^K")
         << TableOf(encoding).name;
+  }
+}
+
+TEST(ParagraphRules, ALineOfASceneMarkKeepsAnEmptyLineOnEachSide) {
+  Settings scenes;
+  scenes.blank_lines = BlankLines::kScenes;
+  scenes.scene_break = 3;
+  struct Case {
+    std::vector<std::u16string> text;
+    const char* decisions;
+  } cases[] = {
+      {{u"a\n", u"\n", u"◇\n", u"\n", u"b\n"}, "I D ^I D ^I"},
+      {{u"a\n", u"\n", u"\n", u"＊＊＊\n", u"\n", u"\n", u"b\n"}, "I D D ^I D D ^I"},
+      {{u"a\n", u"\n", u"　※ ※\t※\n", u"\n", u"b\n"}, "I D ^K D ^I"},
+      {{u"a\n", u"\n", u"*\n", u"\n", u"\n", u"\n", u"b\n"}, "I D ^I D D D ^^^I"},
+      // Only the empty lines there are: none is added.
+      {{u"a\n", u"★☆\n", u"b\n"}, "I I I"},
+      // Not a line of marks alone; and a mark's line before the first text.
+      {{u"a\n", u"\n", u"◇あ\n", u"\n", u"b\n"}, "I D I D I"},
+      {{u"a\n", u"\n", u"　\n", u"\n", u"b\n"}, "I D K D I"},
+      {{u"\n", u"●\n", u"\n", u"b\n"}, "D I D ^I"},
+  };
+  for (Encoding encoding : AllEncodings) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(Judge(encoding, scenes, c.text), c.decisions)
+          << TableOf(encoding).name << ": " << c.decisions;
+    }
+    // Without scenes, a mark's line is text like any other.
+    EXPECT_EQ(Judge(encoding, {}, {u"a\n", u"\n", u"◇\n", u"\n", u"b\n"}), "I D I D I");
   }
 }
 
@@ -314,7 +344,7 @@ TEST(ParagraphRules, AVeryLongRunOfEmptyLines) {
     state.blank_run = std::min<std::uint64_t>(1 + c.empty_lines - 2, rules.break_run);
     DecideLine(rules, &state, empty);
     DecideLine(rules, &state, empty);
-    EXPECT_EQ(DecideLine(rules, &state, text).blank_first, c.broken)
+    EXPECT_EQ(DecideLine(rules, &state, text).blank_first, c.broken ? c.scene_break : 0)
         << "blank-lines " << static_cast<int>(c.blank_lines) << ", " << c.empty_lines
         << " empty lines";
   }

@@ -22,6 +22,12 @@ constexpr const char* LineEndsWords[] = {"crlf", "lf"};
 // too), and a length of each form.
 constexpr const char* LayoutWords[] = {"20x20", "40x30", "40x34", "42x34", "40x40", "30x40"};
 constexpr const char* LengthWords[] = {"80-120", "-100", "80-"};
+constexpr const char* MarksSpaceWords[] = {"keep", "add"};
+constexpr const char* EllipsesWords[] = {"keep", "even", "even-and-dots"};
+constexpr const char* DashesWords[] = {"keep", "even"};
+constexpr const char* ClosingPeriodWords[] = {"keep", "drop"};
+constexpr const char* HalfwidthMarksWords[] = {"keep", "fullwidth"};
+constexpr const char* TrailingSpacesWords[] = {"keep", "trim"};
 constexpr const char* OutputEncodingWords[] = {"same",      "shift_jis", "euc-jp",  "utf-8",
                                                "utf-8-bom", "utf-16le",  "utf-16be"};
 
@@ -42,6 +48,12 @@ constexpr SettingInfo Infos[] = {
     {Setting::kLineEnds, "line-ends", LineEndsWords, Fault::kBadLineEnds},
     {Setting::kLayout, "layout", LayoutWords, Fault::kBadLayout},
     {Setting::kLength, "length", LengthWords, Fault::kBadLength},
+    {Setting::kMarksSpace, "marks-space", MarksSpaceWords, Fault::kBadMarksSpace},
+    {Setting::kEllipses, "ellipses", EllipsesWords, Fault::kBadEllipses},
+    {Setting::kDashes, "dashes", DashesWords, Fault::kBadDashes},
+    {Setting::kClosingPeriod, "closing-period", ClosingPeriodWords, Fault::kBadClosingPeriod},
+    {Setting::kHalfwidthMarks, "halfwidth-marks", HalfwidthMarksWords, Fault::kBadHalfwidthMarks},
+    {Setting::kTrailingSpaces, "trailing-spaces", TrailingSpacesWords, Fault::kBadTrailingSpaces},
     {Setting::kOutputEncoding, "output-encoding", OutputEncodingWords, Fault::kBadOutputEncoding},
 };
 // InfoOf finds a setting's row by its enum's value.
@@ -201,6 +213,30 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
         return true;
       }
       break;
+    case Setting::kMarksSpace:
+      index = WordIndex(MarksSpaceWords, value);
+      if (index >= 0) settings->marks_space = static_cast<MarksSpace>(index);
+      break;
+    case Setting::kEllipses:
+      index = WordIndex(EllipsesWords, value);
+      if (index >= 0) settings->ellipses = static_cast<Ellipses>(index);
+      break;
+    case Setting::kDashes:
+      index = WordIndex(DashesWords, value);
+      if (index >= 0) settings->dashes = static_cast<Dashes>(index);
+      break;
+    case Setting::kClosingPeriod:
+      index = WordIndex(ClosingPeriodWords, value);
+      if (index >= 0) settings->closing_period = static_cast<ClosingPeriod>(index);
+      break;
+    case Setting::kHalfwidthMarks:
+      index = WordIndex(HalfwidthMarksWords, value);
+      if (index >= 0) settings->halfwidth_marks = static_cast<HalfwidthMarks>(index);
+      break;
+    case Setting::kTrailingSpaces:
+      index = WordIndex(TrailingSpacesWords, value);
+      if (index >= 0) settings->trailing_spaces = static_cast<TrailingSpaces>(index);
+      break;
     case Setting::kOutputEncoding:
       index = WordIndex(OutputEncodingWords, value);
       if (index >= 0) settings->output_encoding = static_cast<OutputEncoding>(index);
@@ -246,6 +282,18 @@ std::string SettingText(const Settings& settings, Setting setting) {
       return PageLayoutText(settings.layout);
     case Setting::kLength:
       return PageLengthText(settings.length);
+    case Setting::kMarksSpace:
+      return MarksSpaceWords[static_cast<int>(settings.marks_space)];
+    case Setting::kEllipses:
+      return EllipsesWords[static_cast<int>(settings.ellipses)];
+    case Setting::kDashes:
+      return DashesWords[static_cast<int>(settings.dashes)];
+    case Setting::kClosingPeriod:
+      return ClosingPeriodWords[static_cast<int>(settings.closing_period)];
+    case Setting::kHalfwidthMarks:
+      return HalfwidthMarksWords[static_cast<int>(settings.halfwidth_marks)];
+    case Setting::kTrailingSpaces:
+      return TrailingSpacesWords[static_cast<int>(settings.trailing_spaces)];
     case Setting::kOutputEncoding:
       return OutputEncodingWords[static_cast<int>(settings.output_encoding)];
   }

@@ -30,6 +30,22 @@ enum class LeadingSpaces {
 /// The line end of the copy.
 enum class LineEnds { kCrLf, kLf };
 
+// The manuscript rules, each off ("keep") unless a writer turns it on; see
+// ManuscriptRules for what each does.
+
+/// A full-width space after ！ and ？ when more text follows.
+enum class MarksSpace { kKeep, kAdd };
+/// …… in pairs; with kEvenAndDots, ・・・ and 。。 and ... written as …….
+enum class Ellipses { kKeep, kEven, kEvenAndDots };
+/// ―― in pairs.
+enum class Dashes { kKeep, kEven };
+/// No 。 or 、 just before a closing bracket.
+enum class ClosingPeriod { kKeep, kDrop };
+/// ! and ? after a Japanese character made ！ and ？.
+enum class HalfwidthMarks { kKeep, kFullwidth };
+/// Spaces at a line's end removed.
+enum class TrailingSpaces { kKeep, kTrim };
+
 /// The encoding of the copy: the input's own, or one named. Each encoding
 /// with a byte-order mark is written with it; UTF-8 either way.
 enum class OutputEncoding { kSame, kShiftJis, kEucJp, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
@@ -49,6 +65,12 @@ struct Settings {
   PageLayout layout;
   /// The length the copy should have, in pages of the layout; open by default.
   PageLength length;
+  MarksSpace marks_space = MarksSpace::kKeep;
+  Ellipses ellipses = Ellipses::kKeep;
+  Dashes dashes = Dashes::kKeep;
+  ClosingPeriod closing_period = ClosingPeriod::kKeep;
+  HalfwidthMarks halfwidth_marks = HalfwidthMarks::kKeep;
+  TrailingSpaces trailing_spaces = TrailingSpaces::kKeep;
   OutputEncoding output_encoding = OutputEncoding::kSame;
 };
 
@@ -62,11 +84,20 @@ enum class Setting {
   kLineEnds,
   kLayout,
   kLength,
-  kOutputEncoding
+  kMarksSpace,
+  kEllipses,
+  kDashes,
+  kClosingPeriod,
+  kHalfwidthMarks,
+  kTrailingSpaces,
+  kOutputEncoding,
 };
 inline constexpr Setting AllSettings[] = {
-    Setting::kOpeners,  Setting::kBlankLines, Setting::kSceneBreak, Setting::kLeadingSpaces,
-    Setting::kLineEnds, Setting::kLayout,     Setting::kLength,     Setting::kOutputEncoding};
+    Setting::kOpeners,        Setting::kBlankLines,    Setting::kSceneBreak,
+    Setting::kLeadingSpaces,  Setting::kLineEnds,      Setting::kLayout,
+    Setting::kLength,         Setting::kMarksSpace,    Setting::kEllipses,
+    Setting::kDashes,         Setting::kClosingPeriod, Setting::kHalfwidthMarks,
+    Setting::kTrailingSpaces, Setting::kOutputEncoding};
 
 const char* SettingName(Setting setting);
 bool SettingFromName(std::string_view name, Setting* setting);
@@ -109,6 +140,12 @@ inline constexpr char32_t WideOpeners[] =
     U"(\u3010\u300A\u3008\u226A\u3014\uFF3B[\uFF5B{\u301D\u201C\u2018\uFF1C<\uFF62"
     U"\u203B\u25C7\u25C6\u25A1\u25A0\u25CB\u25CF\u2606\u2605\uFF0A*";
 // ( 【 《 〈 ≪ 〔 ［ [ ｛ { 〝 “ ‘ ＜ < ｢ ※ ◇ ◆ □ ■ ○ ● ☆ ★ ＊ *
+
+/// The marks that stand alone on a line at a change of scene: with scenes, a
+/// line of these alone (and spaces) keeps one empty line on each side.
+inline constexpr char32_t SceneMarks[] =
+    U"\u25C7\u25C6\u25A1\u25A0\u25CB\u25CF\u2606\u2605\uFF0A*\u203B";
+// ◇ ◆ □ ■ ○ ● ☆ ★ ＊ * ※
 
 /// The most characters openers may name, besides the word it may open with:
 /// enough for any set of brackets and marks, and a bound on the rules' table

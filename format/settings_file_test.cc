@@ -37,6 +37,8 @@ TEST(SettingsFile, SettingsAsAWriterWritesThem) {
       {"scene-break = \"2\"\nleading-spaces = 'normalize'\n",
        "scene-break=2@1 leading-spaces=normalize@2 "},
       {"openers = \"\"\"\n【《\"\"\"\n", "openers=【《@1 "},
+      {"marks-space = \"add\"\nellipses = \"even-and-dots\"\ntrailing-spaces = \"trim\"\n",
+       "marks-space=add@1 ellipses=even-and-dots@2 trailing-spaces=trim@3 "},
   };
   for (const auto& c : cases) EXPECT_EQ(Parse(c.text), c.settings) << c.text;
 }
@@ -48,7 +50,8 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
   } cases[] = {
       {"blank = \"scenes\"\n",
        at + "1:1: unknown setting 'blank' (known: openers, blank-lines, scene-break, "
-            "leading-spaces, line-ends, layout, length, output-encoding, encoding)\n"},
+            "leading-spaces, line-ends, layout, length, marks-space, ellipses, dashes, "
+            "closing-period, halfwidth-marks, trailing-spaces, output-encoding, encoding)\n"},
       {"openers = \"wide\"\n\n  blank-lines = \"sceens\"\n",
        at + "3:17: unknown blank-lines value 'sceens' (known: drop, scenes, keep)\n"},
       {"scene-break = 0\n", at + "1:15: scene-break must be a whole number from 1 up, not '0'\n"},
@@ -56,6 +59,10 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
       {"scene-break = 2.5\n",
        at + "1:15: scene-break must be a whole number from 1 up, not '2.5'\n"},
       {"line-ends = true\n", at + "1:13: unknown line-ends value 'true' (known: crlf, lf)\n"},
+      {"ellipses = \"Even\"\n",
+       at + "1:12: unknown ellipses value 'Even' (known: keep, even, even-and-dots)\n"},
+      {"closing-period = \"ｄｒｏｐ\"\n",
+       at + "1:18: unknown closing-period value 'ｄｒｏｐ' (known: keep, drop)\n"},
       {"leading-spaces = [\"keep\"]  # a list\n",
        at + "1:18: unknown leading-spaces value '[\"keep\"]' (known: keep, normalise)\n"},
       {"openers = 3\n",
@@ -68,7 +75,8 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
       // A table is a setting of that name: unknown, or with no value it takes.
       {"[novel]\nopeners = \"wide\"\n",
        at + "1:2: unknown setting 'novel' (known: openers, blank-lines, scene-break, "
-            "leading-spaces, line-ends, layout, length, output-encoding, encoding)\n"},
+            "leading-spaces, line-ends, layout, length, marks-space, ellipses, dashes, "
+            "closing-period, halfwidth-marks, trailing-spaces, output-encoding, encoding)\n"},
       {"[openers]\nwide = true\n",
        at + "1:1: openers must be document or wide, either followed by more characters, or up "
             "to 64 characters of UTF-8 text, not '[openers]'\n"},

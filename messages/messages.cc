@@ -171,6 +171,12 @@ Wording WordingFor(Fault fault) {
     case Fault::kBadBlankLines:
     case Fault::kBadLeadingSpaces:
     case Fault::kBadLineEnds:
+    case Fault::kBadMarksSpace:
+    case Fault::kBadEllipses:
+    case Fault::kBadDashes:
+    case Fault::kBadClosingPeriod:
+    case Fault::kBadHalfwidthMarks:
+    case Fault::kBadTrailingSpaces:
     case Fault::kBadOutputEncoding:
       // {setting}: the setting the value was refused for.
       return {"unknown {setting} value '{0}' (known: {values})",

@@ -25,6 +25,9 @@ constexpr Character Characters[] = {
     {u'\u201C', "\x81\x67", "\xA1\xC8"},  // LEFT DOUBLE QUOTATION MARK “
     {u'\u301D', "\x87\x80", "\xAD\xE0"},  // REVERSED DOUBLE PRIME QUOTATION MARK 〝
     {u'\u2605', "\x81\x9A", "\xA1\xFA"},  // BLACK STAR ★
+    {u'\uFF0A', "\x81\x96", "\xA1\xF6"},  // FULLWIDTH ASTERISK ＊
+    {u'\u2606', "\x81\x99", "\xA1\xF9"},  // WHITE STAR ☆
+    {u'\u25CF', "\x81\x9C", "\xA1\xFC"},  // BLACK CIRCLE ●
     {u'\u3000', "\x81\x40", "\xA1\xA1"},  // IDEOGRAPHIC SPACE
     {u'\u300C', "\x81\x75", "\xA1\xD6"},  // LEFT CORNER BRACKET
     {u'\u300D', "\x81\x76", "\xA1\xD7"},  // RIGHT CORNER BRACKET

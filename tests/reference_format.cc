@@ -235,6 +235,23 @@ char32_t Twin(char32_t code) {
   return code;
 }
 
+/// A line of scene marks and spaces alone, a mark among them.
+bool IsSceneMarkLine(std::string line, const std::vector<std::string>& marks,
+                     const std::vector<std::string>& spaces) {
+  bool mark = false;
+  while (!line.empty()) {
+    bool found = false;
+    for (const std::string& space : spaces) {
+      if (!found && StartsWith(line, space)) line.erase(0, space.size()), found = true;
+    }
+    for (const std::string& m : marks) {
+      if (!found && StartsWith(line, m)) line.erase(0, m.size()), found = mark = true;
+    }
+    if (!found) return false;
+  }
+  return mark;
+}
+
 }  // namespace
 
 std::string ReferenceFormat(const std::string& input, std::optional<NamedEncoding> named,
@@ -318,8 +335,16 @@ std::string ReferenceFormat(const std::string& input, std::optional<NamedEncodin
       settings.line_ends == LineEnds::kLf ? as_unit(0x0A) : as_unit(0x0D) + as_unit(0x0A);
 
   std::string out = input.substr(0, plan.mark);
-  std::uint64_t empty_run = 0;  // empty lines since the last line with text
-  bool after_text = false;      // a line with text was written
+  std::uint64_t empty_run = 0;   // empty lines since the last line with text
+  bool after_text = false;       // a line with text was written
+  bool after_mark_line = false;  // and it was scene marks alone
+  std::vector<std::string> scene_marks;
+  {
+    std::string bytes;
+    for (char32_t mark : std::u32string_view(U"◇◆□■○●☆★＊*※")) {
+      if (Bytes(mark, plan.encoding, &bytes)) scene_marks.push_back(bytes);
+    }
+  }
   std::size_t start = 0;
   while (start < codes.size()) {
     std::size_t end = start;
@@ -328,6 +353,8 @@ std::string ReferenceFormat(const std::string& input, std::optional<NamedEncodin
     std::string line;
     for (std::size_t i = start; i < end; ++i) line += as_unit(codes[i]);
     start = has_end ? end + 1 : end;
+    const std::size_t raw_size = line.size();
+    const std::string raw_line = line;
     if (normalise) {
       for (bool stripped = true; stripped;) {
         stripped = false;
@@ -345,9 +372,23 @@ std::string ReferenceFormat(const std::string& input, std::optional<NamedEncodin
       ++empty_run;
       continue;
     }
-    if (settings.blank_lines == BlankLines::kScenes && after_text &&
-        empty_run >= settings.scene_break)
-      out += line_end;
+    if (settings.blank_lines == BlankLines::kScenes) {
+      // A scene break is written as scene-break empty lines; a shorter run
+      // beside a line of scene marks alone as one.
+      // At most 64 bytes, an indent that opens the line aside.
+      const std::size_t measured =
+          raw_size - (StartsWith(raw_line, rules.indent) ? rules.indent.size() : 0);
+      const bool mark_line =
+          has_end && measured <= 64 && IsSceneMarkLine(line, scene_marks, spaces);
+      std::uint64_t written = 0;
+      if (after_text && empty_run >= settings.scene_break) {
+        written = settings.scene_break;
+      } else if (after_text && empty_run > 0 && (mark_line || after_mark_line)) {
+        written = 1;
+      }
+      for (std::uint64_t i = 0; i < written; ++i) out += line_end;
+      after_mark_line = mark_line;
+    }
     empty_run = 0;
     after_text = true;
     bool opens_with_mark = false;

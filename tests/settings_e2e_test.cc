@@ -42,9 +42,10 @@ TEST_F(SettingsRun, AWebNovelFolderInEachEncodingFamily) {
   const std::u16string chapter =
       u"\n【あ】\n\n  あ漢あ\n「あ」\n\n　　あ\n\n\n\n［＃あ］\n◇\n\t漢\n\n\n";
   // As the writer expects it: the heading, annotation and mark flush, one
-  // indent on each paragraph, the scene break one empty line, nothing else.
+  // indent on each paragraph, the scene break scene-break (2) empty lines,
+  // so that a second run keeps it, and nothing else.
   const std::u16string expected =
-      u"【あ】\r\n　あ漢あ\r\n「あ」\r\n　あ\r\n\r\n［＃あ］\r\n◇\r\n　漢\r\n";
+      u"【あ】\r\n　あ漢あ\r\n「あ」\r\n　あ\r\n\r\n\r\n［＃あ］\r\n◇\r\n　漢\r\n";
   const std::string settings =
       "# A web novel\n"
       "openers = \"wide\"\n"
@@ -253,6 +254,12 @@ TEST_F(SettingsRun, ShowSettingsSaysWhereEachCameFrom) {
                                        "line-ends = \"lf\"                # the command line\n"
                                        "layout = \"20x20\"                # default\n"
                                        "length = \"\"                     # default\n"
+                                       "marks-space = \"keep\"            # default\n"
+                                       "ellipses = \"keep\"               # default\n"
+                                       "dashes = \"keep\"                 # default\n"
+                                       "closing-period = \"keep\"         # default\n"
+                                       "halfwidth-marks = \"keep\"        # default\n"
+                                       "trailing-spaces = \"keep\"        # default\n"
                                        "output-encoding = \"same\"        # default\n"
                                        "encoding = \"shift_jis\"          # paraindent.toml:3\n"));
   EXPECT_EQ(Tree(), before) << "it formats nothing";

@@ -432,7 +432,9 @@ fs.writeFileSync(path.join(inputs, 'chapter.txt'), chapter);
 fs.writeFileSync(path.join(inputs, 'chapter16.txt'),
                  Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(chapter, 'utf16le')]));
 const defaultSettings = { openers: 'document', 'blank-lines': 'drop', 'scene-break': '2',
-                          'leading-spaces': 'keep', 'line-ends': 'crlf', 'output-encoding': 'same' };
+                          'leading-spaces': 'keep', 'line-ends': 'crlf', 'marks-space': 'keep',
+                          ellipses: 'keep', dashes: 'keep', 'closing-period': 'keep',
+                          'halfwidth-marks': 'keep', 'trailing-spaces': 'keep', 'output-encoding': 'same' };
 
 // The settings a copy is made with when the controls hold `chosen` over the
 // defaults: scene-break counts with scenes only.
@@ -579,7 +581,8 @@ test('the settings are remembered across a reload from disk, and reset forgets t
     Object.fromEntries(all.map((control) => [control.id, control.value])));
   assert.deepEqual(await controls(), { openers: 'wide', 'openers-more': '', 'blank-lines': 'scenes',
                                        'scene-break': '3', 'leading-spaces': 'keep', 'line-ends': 'lf',
-                                       'output-encoding': 'same' });
+                                       'marks-space': 'keep', ellipses: 'keep', dashes: 'keep', 'closing-period': 'keep',
+                                       'halfwidth-marks': 'keep', 'trailing-spaces': 'keep', 'output-encoding': 'same' });
   assert.equal(await page.textContent('#settings-file'), 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"');
   await page.fill('#paste', chapter);
   await page.setInputFiles('#files', settingFiles.map((name) => path.join(inputs, name)));
@@ -597,7 +600,8 @@ test('the settings are remembered across a reload from disk, and reset forgets t
   await page.evaluate(() => paraindent.ready);
   assert.deepEqual(await controls(), { openers: 'document', 'openers-more': '', 'blank-lines': 'drop',
                                        'scene-break': '2', 'leading-spaces': 'keep', 'line-ends': 'crlf',
-                                       'output-encoding': 'same' });
+                                       'marks-space': 'keep', ellipses: 'keep', dashes: 'keep', 'closing-period': 'keep',
+                                       'halfwidth-marks': 'keep', 'trailing-spaces': 'keep', 'output-encoding': 'same' });
   await page.context().close();
 
   // Where the browser refuses the page its storage, the settings still work, unremembered.
@@ -1075,11 +1079,13 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
     return order;
   };
   const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends',
-                         'output-encoding', 'reset'];
-  assert.deepEqual(await tabs(12), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
+                         'marks-space', 'ellipses', 'dashes', 'closing-period', 'halfwidth-marks',
+                         'trailing-spaces', 'output-encoding', 'reset'];
+  assert.deepEqual(await tabs(18), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
   // Each setting is labelled, in the page's language, with its name in the settings file.
   for (const id of ['openers', 'openers-more', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends',
-                    'output-encoding']) {
+                    'marks-space', 'ellipses', 'dashes', 'closing-period', 'halfwidth-marks',
+                    'trailing-spaces', 'output-encoding']) {
     assert.match(await page.$eval(`#${id}`, (control) => control.labels[0]?.textContent ?? ''), /\p{Script=Han}|\p{Script=Hiragana}|\p{Script=Katakana}/u, id);
   }
   // A menu changed from the keyboard: scene-break joins the path with scenes.
