@@ -771,6 +771,87 @@ test('a chosen folder gives its .txt files, sub-folders too, and the zip keeps t
   await page.context().close();
 });
 
+test('a chosen folder\'s settings files apply as the program finds them; a wrong one stops only its own files', async () => {
+  // novel/ has none of its own: a.txt takes the page's settings. keep/'s file
+  // applies to keep/ and the folder below it; bad/'s is wrong.
+  const top = path.join(work, 'settings-folder');
+  const folder = path.join(top, 'novel');
+  const text = Buffer.from('あ\n\nい\n');
+  const files = {
+    'a.txt': text,
+    'keep/paraindent.toml': Buffer.from('# kept as written\nblank-lines = "keep"\nline-ends = "lf"\n'),
+    'keep/b.txt': text,
+    'keep/deeper/c.txt': text,
+    'scenes/paraindent.toml': Buffer.from('\ufeffblank-lines = "scenes"\nscene-break = 1\n'),
+    'scenes/d.txt': Buffer.from('あ\n\nい\n\n\nう\n'),
+  };
+  for (const [name, bytes] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), bytes);
+  }
+  // The program, over the folder while it holds no wrong file.
+  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'), LC_ALL: 'C.UTF-8' };
+  const run = spawnSync(nativePath, ['novel'], { cwd: top, encoding: 'utf8', env });
+  assert.equal(run.status, 0, run.stderr);
+  // Then a wrong one: the program stops the whole run; the page formats the others.
+  fs.mkdirSync(path.join(folder, 'bad'));
+  fs.writeFileSync(path.join(folder, 'bad/paraindent.toml'), 'line-ends = "lf"\nblank-lines = "sometimes"\n');
+  fs.writeFileSync(path.join(folder, 'bad/e.txt'), text);
+  const stopped = spawnSync(nativePath, ['novel/bad/e.txt'], { cwd: top, encoding: 'utf8', env });
+  assert.equal(stopped.status, 2);
+
+  const page = await openPage();
+  await page.setInputFiles('#folder', folder);
+  const taken = ['a.txt', 'bad/e.txt', 'keep/b.txt', 'keep/deeper/c.txt', 'scenes/d.txt'];
+  const shown = await entries(page, taken.length);
+  assert.deepEqual(shown.map((entry) => entry.name), taken.map((name) => `novel/${name}`));
+  const took = await page.$$eval('#results > li', (items) => items.map((item) =>
+    item.querySelector('.settings-file')?.textContent ?? null));
+  assert.deepEqual(took, ['none: this page\'s settings', null, 'novel/keep/paraindent.toml',
+                          'novel/keep/paraindent.toml', 'novel/scenes/paraindent.toml']);
+  for (const [n, name] of taken.entries()) {
+    if (name.startsWith('bad/')) continue;
+    const expected = fs.readFileSync(path.join(top, 'OutData/novel', name));
+    assert.ok((await blobBytes(page, shown[n].href)).equals(expected), name);
+  }
+  // The program's words for the wrong file, its line and column among them.
+  const bad = shown[taken.indexOf('bad/e.txt')];
+  assert.equal(bad.href, undefined);
+  const reason = stopped.stderr.trim().replace(/^paraindent: /, '');
+  assert.match(reason, /^novel\/bad\/paraindent\.toml:2:15: /);
+  assert.ok(bad.error.includes(reason), `${bad.error} holds ${reason}`);
+  // Four copies in the zip: the wrong settings file's one is not among them.
+  await page.waitForSelector('#download-all');
+  assert.match(await page.textContent('#download-all'), /\(OutData\.zip: 4 files, /);
+  await page.context().close();
+});
+
+test('a settings file loads into the controls, and the controls save as one that the program reads alike', async () => {
+  const page = await openPage('ja-JP');
+  const file = path.join(work, 'mine.toml');
+  fs.writeFileSync(file, 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"\n');
+  await page.setInputFiles('#load-settings', file);
+  await page.waitForFunction(() => document.querySelector('#settings-loaded').textContent !== '');
+  assert.deepEqual(await page.evaluate(() => ['openers', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends']
+    .map((id) => document.getElementById(id).value)), ['wide', 'scenes', '3', 'keep', 'lf']);
+  await page.waitForFunction(() => document.querySelector('#settings-file').textContent.includes('scene-break = 3'));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-settings')]);
+  assert.equal(download.suggestedFilename(), 'paraindent.toml');
+  const saved = fs.readFileSync(await download.path(), 'utf8');
+  assert.equal(saved, 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"\n');
+  // The program takes the saved file as the settings it names.
+  fs.writeFileSync(path.join(inputs, 'saved.toml'), saved);
+  fs.writeFileSync(path.join(inputs, 'scenes.txt'), 'あ\n\n\n\nい\n\nう\n');
+  assert.ok(native('scenes.txt', '--settings=saved.toml').bytes
+    .equals(native('scenes.txt', '--openers=wide', '--blank-lines=scenes', '--scene-break=3', '--line-ends=lf').bytes));
+  // A wrong one changes nothing, and says where it is wrong, in the page's language.
+  fs.writeFileSync(file, 'blank-lines = "keep"\nopeners = 3\n');
+  await page.setInputFiles('#load-settings', file);
+  await page.waitForFunction(() => document.querySelector('#settings-status').textContent.includes('mine.toml:2:'));
+  assert.equal(await page.inputValue('#blank-lines'), 'scenes');
+  await page.context().close();
+});
+
 test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers clicks; a cancelled file is dropped, a changed or removed one refused', async (t) => {
   const big = path.join(inputs, 'big.txt');
   const made = spawnSync('sh', ['-c', `"$0" 64 > "$1"`, makeCorpusPath, big]);
