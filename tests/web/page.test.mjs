@@ -592,7 +592,7 @@ test('a dropped file is formatted, and its link saves it', async () => {
   assert.ok((await blobBytes(page, entry.href)).equals(expected.bytes));
 
   // And a click on the link saves that copy under the file's name.
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('a[download]')]);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#results a[download]')]);
   assert.equal(download.suggestedFilename(), 'sample.txt');
   assert.ok(fs.readFileSync(await download.path()).equals(expected.bytes));
   await page.context().close();
@@ -1050,6 +1050,134 @@ test('the sheet sets ruby beside its base, in the columns the page count is made
   await page.context().close();
 });
 
+// A chapter a few pages long in 42 × 34: paragraphs, dialogue, ruby with
+// and without its bar, a reading longer than its base.
+const chapterParagraphs = [
+  'その駅は、いつも静かだった。',
+  '改札を抜けると、冷たい風が頬をなでた。｜唐突《とうとつ》に、遠くで汽笛が鳴った。',
+  '「おはよう。今日は早いね」',
+  '声をかけてきたのは、隣の席の少女だった。彼女は『雨の日の約束』という本を大事そうに抱えている。',
+  '僕は心の中でつぶやき、小さく笑った。｜駅《ステーション》のホームに電車が滑りこんでくる。窓の向こうに、' +
+  '見慣れた町並みが流れていく。春の光が、車内の床に四角い模様を描いていた。',
+];
+const printedChapter = Array(12).fill(chapterParagraphs.join('\n\n')).join('\n\n') + '\n';
+
+// Where each character of the print view's columns stands, and each reading:
+// per page, per column, {text, top, left, bottom, right} of every character
+// set in a square (readings apart), and the readings with their bases' text.
+async function printedSquares(page) {
+  return page.$$eval('#print .print-sheet:not(.cover)', (sheets) => sheets.map((sheet) =>
+    Array.from(sheet.querySelectorAll('.col'), (column) => {
+      const squares = [], readings = [];
+      const walker = document.createTreeWalker(column, NodeFilter.SHOW_TEXT);
+      for (let node; (node = walker.nextNode());) {
+        const range = document.createRange();
+        if (node.parentElement.closest('rt')) {
+          range.selectNodeContents(node);
+          const box = range.getBoundingClientRect();
+          const ruby = node.parentElement.closest('ruby');
+          const base = Array.from(ruby.childNodes).filter((child) => child.nodeName !== 'RT')
+            .map((child) => child.textContent).join('');
+          const baseRange = document.createRange();
+          baseRange.setStartBefore(ruby.firstChild);
+          baseRange.setEndBefore(ruby.querySelector('rt'));
+          const own = baseRange.getBoundingClientRect();
+          readings.push({ reading: node.data, base, beside: box.left >= own.right - 1,
+                          centre: (box.top + box.bottom) / 2 - (own.top + own.bottom) / 2 });
+          continue;
+        }
+        if (node.parentElement.closest('.hang')) continue;
+        // Two characters that share a square are one square's text.
+        const parts = node.parentElement.closest('.tcu') ? [node.data] : Array.from(node.data);
+        let offset = 0;
+        for (const text of parts) {
+          range.setStart(node, offset);
+          range.setEnd(node, offset + text.length);
+          offset += text.length;
+          const box = range.getBoundingClientRect();
+          squares.push({ text, top: box.top, left: box.left, right: box.right });
+        }
+      }
+      const own = column.getBoundingClientRect();
+      return { squares: squares.map((square) => ({ text: square.text, square: (square.top - own.top) / own.width,
+                                                    inside: square.left >= own.left - 1 && square.right <= own.right + 1 })),
+               readings };
+    })));
+}
+
+test('the print view sets every page of the layout on a sheet of its own, and prints them to PDF with a cover', async () => {
+  fs.writeFileSync(path.join(inputs, 'printed.txt'), printedChapter);
+  const counted = spawnSync(nativePath, ['--count', '--layout=42x34', 'printed.txt'],
+                            { cwd: inputs, encoding: 'utf8', env: { ...process.env, HOME: home, LC_ALL: 'C.UTF-8' } });
+  assert.equal(counted.status, 0, counted.stderr);
+  const layoutPages = Number(/pages \(42×34\)\s+(\d+)/.exec(counted.stdout)?.[1]);
+  assert.ok(layoutPages > 1, counted.stdout);
+
+  const page = await openPage();
+  await page.fill('#layout', '42x34');
+  await page.check('#cover');
+  await page.fill('#title', '春の駅');
+  await page.fill('#pen-name', '筆名太郎');
+  await page.fill('#paste', printedChapter);
+  await page.waitForFunction(() => document.querySelector('#print').dataset.pages &&
+                                   document.querySelector('#print .cover .title').textContent === '春の駅');
+  assert.equal(Number(await page.getAttribute('#print', 'data-pages')), layoutPages);
+  assert.match(await page.textContent('#print-note'), /Ctrl\+P.*Save as PDF/);
+
+  // Ruby set as ruby: no square holds its marks, each reading stands beside
+  // its base, centred on it, and every character keeps its square, one after
+  // another from the column's top (a reading longer than its base too).
+  const pages = await printedSquares(page);
+  assert.equal(pages.length, layoutPages);
+  const readings = pages.flat().flatMap((column) => column.readings);
+  assert.deepEqual([...new Set(readings.map((ruby) => `${ruby.base}《${ruby.reading}》`))],
+                   ['唐突《とうとつ》', '駅《ステーション》']);
+  for (const ruby of readings) {
+    assert.ok(ruby.beside, `${ruby.reading} beside its base`);
+    assert.ok(Math.abs(ruby.centre) < 1, `${ruby.reading} centred on its base`);
+  }
+  for (const [p, columns] of pages.entries()) {
+    assert.ok(columns.length <= 34, `page ${p + 1}: at most 34 columns`);
+    for (const [c, column] of columns.entries()) {
+      assert.ok(column.squares.length <= 42, `page ${p + 1}, column ${c + 1}: at most 42 squares`);
+      for (const [n, square] of column.squares.entries()) {
+        assert.ok(!/[｜|《》]/.test(square.text), `page ${p + 1}, column ${c + 1}: ${square.text} in a square`);
+        assert.ok(Math.abs(square.square - n) < 0.05 && square.inside,
+                  `page ${p + 1}, column ${c + 1}: ${square.text} in square ${n + 1} (at ${square.square})`);
+      }
+    }
+  }
+
+  // Printed as a browser prints it, the page's own @page deciding the paper.
+  const session = await page.context().newCDPSession(page);
+  const { data } = await session.send('Page.printToPDF', { preferCSSPageSize: true, printBackground: true });
+  const pdf = path.join(work, 'chapter.pdf');
+  fs.writeFileSync(pdf, Buffer.from(data, 'base64'));
+  const info = spawnSync('pdfinfo', [pdf], { encoding: 'utf8' });
+  assert.equal(info.status, 0, info.stderr);
+  assert.equal(Number(/^Pages:\s+(\d+)/m.exec(info.stdout)[1]), layoutPages + 1, 'the cover, then each page');
+  assert.match(info.stdout, /^Page size:\s+841\.\d+ x 59[45]\.\d+ pts \(A4\)/m, 'A4 landscape');
+  const text = (first, last = first) =>
+    spawnSync('pdftotext', ['-raw', '-f', String(first), '-l', String(last), pdf, '-'], { encoding: 'utf8' })
+      .stdout.replace(/\s/g, '');
+  assert.match(text(1), /春の駅筆名太郎/);
+  assert.ok(text(2).startsWith(chapterParagraphs[0]), text(2).slice(0, 40));
+  assert.ok(text(2).includes('1'), 'the page number inside the first page');
+  // A page's picture holds ink: the grid and the text.
+  const picture = spawnSync('pdftoppm', ['-gray', '-r', '40', '-f', '2', '-l', '2', pdf], { maxBuffer: 1 << 24 });
+  assert.equal(picture.status, 0);
+  const pgm = picture.stdout;
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(pgm.toString('latin1', 0, 40));
+  const pixels = pgm.subarray(header[0].length);
+  const dark = pixels.filter((value) => value < 128).length;
+  assert.ok(dark > pixels.length / 50, `${dark} dark pixels of ${pixels.length}`);
+  if (process.env.PARAINDENT_SCREENSHOTS) {
+    spawnSync('pdftoppm', ['-png', '-r', '60', '-f', '2', '-l', '2', '-singlefile', pdf,
+                           path.join(process.env.PARAINDENT_SCREENSHOTS, 'print-42x34')]);
+  }
+  await page.context().close();
+});
+
 test('the page speaks Japanese to a Japanese browser, and can be used by keyboard', async () => {
   const page = await openPage('ja-JP');
   assert.equal(await page.getAttribute('html', 'lang'), 'ja');
@@ -1067,8 +1195,9 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
     }
     return order;
   };
-  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends', 'reset'];
-  assert.deepEqual(await tabs(11), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
+  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends', 'reset',
+                         'load-settings', 'save-settings'];
+  assert.deepEqual(await tabs(13), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
   // Each setting is labelled, in the page's language, with its name in the settings file.
   for (const id of ['openers', 'openers-more', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends']) {
     assert.match(await page.$eval(`#${id}`, (control) => control.labels[0]?.textContent ?? ''), /\p{Script=Han}|\p{Script=Hiragana}|\p{Script=Katakana}/u, id);
