@@ -25,7 +25,7 @@ struct FormatOptions {
   /// The settings file, and its line, that named `encoding`; empty when the
   /// command line did, or nothing did.
   std::string encoding_named_by;
-  /// Count each copy as a manuscript (--count).
+  /// Count each copy as a manuscript (--count, or a length to hold it to).
   bool count = false;
   /// The writer's conventions the copy follows.
   Settings settings;

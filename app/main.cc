@@ -57,13 +57,14 @@ int Help() {
 /// `to_error`, for a run in which standard output carries a copy. False when
 /// standard output's reader has gone; a failure to write them is reported,
 /// and makes `status` 1.
-bool PrintCounts(const ManuscriptCounts& counts, const std::string& name, bool to_error,
-                 int* status) {
+bool PrintCounts(const ManuscriptCounts& counts, const Settings& settings, const std::string& name,
+                 bool to_error, int* status) {
   const std::string line =
       EscapeControlBytes(
           Say(Text::kCounts, {name.empty() ? Say(Text::kStandardInput) : name,
                               std::to_string(counts.characters), std::to_string(counts.lines),
-                              std::to_string(counts.paragraphs), std::to_string(counts.pages)})) +
+                              std::to_string(counts.paragraphs), std::to_string(counts.pages)}) +
+          LayoutCountsText(counts, settings.layout, settings.length)) +
       "\n";
   if (to_error) {
     WriteError(line);
@@ -224,7 +225,8 @@ int Run(const std::vector<std::string>& arguments) {
       Report(err);
       return 2;
     }
-    settings.options.count = line.count;
+    // A length is checked whether or not the counts are printed.
+    settings.options.count = line.count || !settings.options.settings.length.IsOpen();
     options.push_back(settings.options);
   }
 
@@ -232,6 +234,8 @@ int Run(const std::vector<std::string>& arguments) {
   // the user is told what was written where, as well as what went wrong.
   const bool own_window = HasOwnConsoleWindow();
   int written = 0;
+  // A copy outside its length makes the status 3, unless something worse happened.
+  bool outside_length = false;
   // Standard input's copy goes to standard output: every count of the run
   // then goes to standard error, so that none is written into that copy.
   const bool output_is_a_copy =
@@ -260,9 +264,26 @@ int Run(const std::vector<std::string>& arguments) {
       status = 1;
       continue;
     }
-    if (report.counts &&
-        !PrintCounts(*report.counts, standard ? "" : input.name, output_is_a_copy, &status)) {
-      return 1;
+    if (report.counts) {
+      const Settings& settings = options[i].settings;
+      const LengthVerdict verdict =
+          JudgeLength(report.counts->PagesOfLayout(settings.layout), settings.length);
+      const bool outside =
+          verdict.kind == LengthVerdict::Kind::kOver || verdict.kind == LengthVerdict::Kind::kUnder;
+      outside_length = outside_length || outside;
+      if (line.count) {
+        if (!PrintCounts(*report.counts, settings, standard ? "" : input.name, output_is_a_copy,
+                         &status))
+          return 1;
+      } else if (outside && !line.quiet) {
+        WriteError(
+            EscapeControlBytes(Say(Text::kOutsideLength,
+                                   {standard ? Say(Text::kStandardInput) : input.name,
+                                    LengthVerdictText(verdict, settings.length),
+                                    std::to_string(report.counts->PagesOfLayout(settings.layout)),
+                                    LayoutName(settings.layout)})) +
+            "\n");
+      }
     }
     if (own_window && !report.copy_path.empty()) {
       WriteError(EscapeControlBytes(Say(Text::kWrote, {report.copy_path})) + "\n");
@@ -271,7 +292,7 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (own_window && written > 0)
     WriteError(Say(Text::kWroteTotal, {std::to_string(written)}) + "\n");
-  return status;
+  return status == 0 && outside_length ? 3 : status;
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ inline constexpr Option Options[] = {
      nullptr,
      nullptr,
      "print each copy's characters, lines, paragraphs and pages of a 400-character manuscript "
-     "sheet",
-     "コピーごとに文字数、行数、段落数と、400字詰め原稿用紙での枚数を表示する"},
+     "sheet (and of the layout, and whether the copy is within the length, when set)",
+     "コピーごとに文字数、行数、段落数と、400字詰め原稿用紙での枚数を表示する（layout と length "
+     "を指定すると、その書式での枚数と規定枚数に収まるかも）"},
     {'\0', "openers", OptionKind::kSetting, Setting::kOpeners, "SET", "文字",
      "the lines left unindented: document (those opening with \u3000 \u300C \u300E \uFF08), "
      "wide (brackets, notes and scene marks too), either followed by more characters, or the "
@@ -93,6 +94,16 @@ inline constexpr Option Options[] = {
      "normalise にすると、行頭の空白、タブ、全角の空白を取り除いてから行を判断する"},
     {'\0', "line-ends", OptionKind::kSetting, Setting::kLineEnds, nullptr, nullptr,
      "the copy's line ends ({default})", "改行コード（既定は {default}）"},
+    {'\0', "layout", OptionKind::kSetting, Setting::kLayout, "CxL", "字x行",
+     "the page --count lays the copy on: characters a line x lines a page, each from 10 to 60 "
+     "({default}; 42x34, 40x40, 30x40...)",
+     "--count で枚数を数える書式。1行の字数x1枚の行数で、どちらも 10 から 60 まで"
+     "（既定は {default}。42x34、40x40、30x40 など）"},
+    {'\0', "length", OptionKind::kSetting, Setting::kLength, "MIN-MAX", "最小-最大",
+     "the length asked for, in pages of the layout (80-120, -100, 80-): --count says whether "
+     "each copy is within it, and a copy outside it makes the status 3",
+     "規定枚数（layout の枚数で。80-120、-100、80- など）。--count で収まっているかを示し、"
+     "外れたコピーがあれば終了ステータスを 3 にする"},
     {'\0',
      "settings",
      OptionKind::kSettingsFile,

@@ -17,11 +17,13 @@ namespace {
 // annotated e-text notation takes into a ruby base too (人々《ひとびと》).
 constexpr std::u32string_view KanjiLike = U"々〆〇ヶ仝";
 
-// A character's class, one byte: two flags, and its markup role above them.
+// A character's class, one byte: its traits (square::NoStart and the like),
+// and its markup role above them.
 constexpr std::uint8_t PlainClass = 0;
-constexpr std::uint8_t NoStartFlag = 1;  // may not begin a row
-constexpr std::uint8_t KanjiFlag = 2;    // 《 right after it may open a reading
-constexpr int RoleShift = 2;
+constexpr std::uint8_t NoStartFlag = square::NoStart;
+constexpr std::uint8_t KanjiFlag = square::Kanji;
+constexpr int RoleShift = 5;
+static_assert(square::Traits < 1 << RoleShift);
 enum Role : std::uint8_t {
   kPlain,
   kRubyBar,
@@ -31,6 +33,11 @@ enum Role : std::uint8_t {
   kNoteHash,
   kNoteClose,
 };
+static_assert(kNoteClose < 1 << (8 - RoleShift));
+
+/// The annotation that starts a new page.
+constexpr std::u32string_view PageBreakNote = U"改ページ";
+constexpr std::size_t PageBreakLength = PageBreakNote.size();
 
 constexpr struct {
   char32_t code;
@@ -188,6 +195,10 @@ bool KeyOf(char32_t code, Encoding encoding, std::uint32_t* key) {
     *key = code;
     return true;
   }
+  if (code == U'改') {  // the one kanji looked for, which the symbol table leaves out
+    *key = encoding == Encoding::kShiftJis ? 0x89FC : 0xB2FE;
+    return true;
+  }
   SymbolBytes bytes;
   if (!EncodeSymbol(code, encoding, &bytes)) return false;
   *key = 0;
@@ -205,6 +216,8 @@ struct CharacterClasses {
   static constexpr std::uint8_t PlainPage = 0, KanjiPage = 1;
 
   Encoding encoding;
+  /// The keys of 改ページ.
+  std::array<std::uint32_t, PageBreakLength> page_break{};
   std::array<std::uint8_t, 256> page_of{};
   std::vector<std::array<std::uint8_t, 256>> pages;
 
@@ -265,9 +278,16 @@ struct CharacterClasses {
       if (KeyOf(code, encoding, &key)) Set(key, KanjiFlag);
     for (char32_t code : NoStartMarks)
       if (KeyOf(code, encoding, &key)) Set(key, NoStartFlag);
+    for (char32_t code : U" \t\u3000")
+      if (KeyOf(code, encoding, &key)) Set(key, square::Space);
+    for (char32_t code = U'0'; code <= U'9'; ++code) Set(code, square::Digit);
+    Set('!', square::PairMark);
+    Set('?', square::PairMark);
     for (const auto& role : Roles)
       if (KeyOf(role.code, encoding, &key))
         Set(key, static_cast<std::uint8_t>(role.role << RoleShift));
+    for (std::size_t i = 0; i < PageBreakLength; ++i)
+      KeyOf(PageBreakNote[i], encoding, &page_break[i]);
   }
 };
 
@@ -291,7 +311,8 @@ ManuscriptReader<Sheet>::ManuscriptReader(Encoding encoding, Sheet sheet)
       bom_may_follow_(IsUnicode(encoding)),
       sheet_(sheet),
       ruby_sheet_(sheet),
-      note_sheet_(sheet) {}
+      note_sheet_(sheet),
+      emphasis_sheet_(sheet) {}
 
 template <class Sheet>
 void ManuscriptReader<Sheet>::OnCharacter(std::uint32_t key) {
@@ -321,18 +342,71 @@ std::uint32_t ManuscriptReader<Sheet>::BracketKey() const {
 
 template <class Sheet>
 inline void ManuscriptReader<Sheet>::Put(std::uint32_t key, std::uint8_t char_class) {
-  sheet_.Put(key, char_class & NoStartFlag, char_class & KanjiFlag);
+  sheet_.Put(key, char_class & square::Traits);
   after_kanji_ = char_class & KanjiFlag;
+}
+
+template <class Sheet>
+bool ManuscriptReader<Sheet>::OnEmphasis(std::uint32_t key, std::uint8_t char_class, int role) {
+  switch (emphasis_) {
+    case Emphasis::kNone:
+      return false;
+    case Emphasis::kOpening:
+      if (role != kRubyOpen) break;
+      // 《《: whatever the first 《 opened is no ruby.
+      emphasis_ = Emphasis::kOpen;
+      emphasis_length_ = 0;
+      ruby_ = Ruby::kNone;
+      emphasis_sheet_.Emphasis(true);
+      Put(key, char_class);
+      return true;
+    case Emphasis::kOpen:
+      if (role == kRubyOpen && emphasis_length_ == 0) {
+        // 《《《: the emphasis, if any, opens at the second.
+        std::uint32_t open = 0;
+        KeyOf(U'《', encoding_, &open);
+        emphasis_sheet_.Emphasis(false);
+        emphasis_sheet_.Put(open, classes_->Of(open) & square::Traits);
+        emphasis_sheet_.Emphasis(true);
+        Put(key, char_class);
+        return true;
+      }
+      if (role == kRubyClose) {
+        emphasis_ = Emphasis::kClosing;
+        Put(key, char_class);
+        return true;
+      }
+      if ((role != kPlain && role != kNoteHash) || ++emphasis_length_ > MaxEmphasisLength) break;
+      emphasis_sheet_.Put(key, char_class & square::Traits);
+      Put(key, char_class);
+      return true;
+    case Emphasis::kClosing:
+      if (role != kRubyClose || emphasis_length_ == 0) break;
+      emphasis_ = Emphasis::kNone;
+      emphasis_sheet_.Emphasis(false);
+      sheet_ = emphasis_sheet_;
+      after_kanji_ = false;
+      return true;
+  }
+  emphasis_ = Emphasis::kNone;
+  return false;
 }
 
 template <class Sheet>
 void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_class) {
   line_has_text_ = true;
+  line_has_word_ |= !(char_class & square::Space);
   const int role = char_class >> RoleShift;
-  if (role == kPlain && ruby_ == Ruby::kNone && !bracket_held_) {  // most characters
+  if (role == kPlain && Plain()) {  // most characters
     Put(key, char_class);
     return;
   }
+  if (in_note_ && role != kNoteClose && note_match_ >= 0) {
+    const bool matches = static_cast<std::size_t>(note_match_) < PageBreakLength &&
+                         key == classes_->page_break[note_match_];
+    note_match_ = matches ? note_match_ + 1 : -1;
+  }
+  if (emphasis_ != Emphasis::kNone && OnEmphasis(key, char_class, role)) return;
   if (bracket_held_) {
     bracket_held_ = false;
     // Within an annotation still open, a second ［＃ changes nothing: its ］
@@ -340,6 +414,7 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
     if (role == kNoteHash && !in_note_) {
       note_sheet_ = sheet_;
       in_note_ = true;
+      note_match_ = 0;
       Put(BracketKey(), PlainClass);
       Put(key, char_class);
       return;
@@ -355,6 +430,7 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
       if (in_note_) {
         in_note_ = false;
         sheet_ = note_sheet_;
+        if (note_match_ == static_cast<int>(PageBreakLength)) sheet_.PageBreak();
         ruby_ = Ruby::kNone;
         after_kanji_ = false;
         return;
@@ -368,6 +444,9 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
       Put(key, char_class);
       return;
     case kRubyOpen:
+      // It may open emphasis too, if another 《 follows.
+      emphasis_ = Emphasis::kOpening;
+      emphasis_sheet_ = sheet_;
       if (ruby_ == Ruby::kBase && ruby_length_ > 0) {
         ruby_ = Ruby::kReading;
         base_length_ = ruby_length_;
@@ -401,7 +480,7 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
       ruby_ = Ruby::kNone;
     } else if (ruby_ == Ruby::kBase) {
       // The base is printed: ruby or not.
-      ruby_sheet_.Put(key, char_class & NoStartFlag, char_class & KanjiFlag);
+      ruby_sheet_.Put(key, char_class & square::Traits);
     }
   }
   Put(key, char_class);
@@ -416,11 +495,13 @@ void ManuscriptReader<Sheet>::EndLine() {
   // Markup still open at the line end is no markup: the sheet as if plain.
   ruby_ = Ruby::kNone;
   in_note_ = false;
+  emphasis_ = Emphasis::kNone;
   after_kanji_ = false;
   sheet_.EndLine(!line_has_text_);
   ++lines_;
-  if (line_has_text_) ++paragraphs_;
+  if (line_has_word_) ++paragraphs_;
   line_has_text_ = false;
+  line_has_word_ = false;
 }
 
 template <class Sheet>
@@ -478,10 +559,11 @@ void ManuscriptReader<Sheet>::FeedAs(const unsigned char* bytes, std::size_t siz
     }
     at += taken;
     // Most characters: printed, no markup, and nothing held or pending.
-    if (key > '\r' && !bom_may_follow_ && !cr_held_ && ruby_ == Ruby::kNone && !bracket_held_) {
+    if (key > '\r' && !bom_may_follow_ && !cr_held_ && Plain()) {
       const std::uint8_t char_class = classes_->Of(key);
       if (char_class >> RoleShift == kPlain) {
         line_has_text_ = true;
+        line_has_word_ |= !(char_class & square::Space);
         Put(key, char_class);
         continue;
       }
@@ -518,5 +600,10 @@ ManuscriptCounts ManuscriptCounter::Counts() const {
   counts.paragraphs = end.paragraphs();
   counts.rows = end.sheet().place.rows;
   counts.pages = (counts.rows + RowsPerPage - 1) / RowsPerPage;
+  const PageLayout& layout = end.sheet().layout;
+  if (!layout.IsSheet()) {
+    const std::uint64_t rows = end.sheet().layout_place.rows;
+    counts.layout_pages = (rows + layout.lines - 1) / layout.lines;
+  }
   return counts;
 }

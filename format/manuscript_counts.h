@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/page_layout.h"
 #include "textio/byte_stream.h"
 #include "textio/encoding.h"
 
@@ -49,10 +50,81 @@ struct ManuscriptCounts {
   std::uint64_t paragraphs = 0;
   /// Rows of the sheet that the characters fill.
   std::uint64_t rows = 0;
-  /// Sheets: rows / RowsPerPage, rounded up.
+  /// Sheets: rows / RowsPerPage, rounded up (a page break's blank rows
+  /// included).
   std::uint64_t pages = 0;
+  /// Pages of the layout the counter was asked for, when it is another than
+  /// the 400-character sheet; 0 with that sheet, whose pages are `pages`.
+  std::uint64_t layout_pages = 0;
 
   bool operator==(const ManuscriptCounts&) const = default;
+  /// Pages of the layout asked for, whichever it is.
+  std::uint64_t PagesOfLayout(const PageLayout& layout) const {
+    return layout.IsSheet() ? pages : layout_pages;
+  }
+};
+
+/// What a sheet is told of a printed character besides its key.
+namespace square {
+constexpr std::uint8_t NoStart = 1;    // may not begin a line (see NoStartMarks)
+constexpr std::uint8_t Kanji = 2;      // 《 right after it may open a reading
+constexpr std::uint8_t Space = 4;      // a space, a tab or an ideographic space
+constexpr std::uint8_t Digit = 8;      // a halfwidth digit: two of them share a square
+constexpr std::uint8_t PairMark = 16;  // a halfwidth ! or ?: !! !? ?! share a square
+constexpr std::uint8_t Traits = 31;
+}  // namespace square
+
+/// Two halfwidth digits, or !! !? ?!, share one square, set upright; a
+/// longer run (123, !!!) takes a square for each character, as written. A
+/// run is held until what follows it tells which: `place(keys, traits, n)`
+/// then fills one square with n characters (1 or 2). Every sheet method but
+/// Put ends a run first (Flush), so that markup ends one.
+class SquareJoin {
+ public:
+  template <class Place>
+  void Put(std::uint32_t key, std::uint8_t traits, Place&& place) {
+    const std::uint8_t kind = traits & (square::Digit | square::PairMark);
+    if (kind == 0) {
+      if (kind_ != 0) Flush(place);
+      place(&key, &traits, 1);
+      return;
+    }
+    if (kind != kind_) {
+      Flush(place);
+      kind_ = kind;
+    }
+    if (long_run_) {
+      place(&key, &traits, 1);
+    } else if (held_ < 2) {
+      keys_[held_] = key;
+      traits_[held_++] = traits;
+    } else {  // a third: the run is written as it is
+      place(&keys_[0], &traits_[0], 1);
+      place(&keys_[1], &traits_[1], 1);
+      place(&key, &traits, 1);
+      held_ = 0;
+      long_run_ = true;
+    }
+  }
+
+  template <class Place>
+  void Flush(Place&& place) {
+    if (held_ == 2 && !(keys_[0] == '?' && keys_[1] == '?')) {
+      place(keys_, traits_, 2);
+    } else {
+      for (int i = 0; i < held_; ++i) place(&keys_[i], &traits_[i], 1);
+    }
+    held_ = 0;
+    kind_ = 0;
+    long_run_ = false;
+  }
+
+ private:
+  std::uint32_t keys_[2] = {};
+  std::uint8_t traits_[2] = {};
+  std::uint8_t held_ = 0;
+  std::uint8_t kind_ = 0;  // the run's kind: square::Digit or square::PairMark, 0 for none
+  bool long_run_ = false;
 };
 
 struct CharacterClasses;
@@ -84,6 +156,13 @@ struct SheetPlace {
     if (squares > 0 || empty_line) ++rows;
     squares = 0;
   }
+  /// What follows starts a new page of `per_page` rows, unless the page is
+  /// still empty: the rest of this one stays blank.
+  void PageBreak(int per_page) {
+    if (squares > 0) ++rows;
+    squares = 0;
+    rows = (rows + per_page - 1) / per_page * per_page;
+  }
 };
 
 /// Reads a text as a writer would lay it on manuscript sheets, as its bytes
@@ -109,34 +188,47 @@ struct SheetPlace {
 ///   reading is 1 to MaxRubyLength characters ending on its line, holding no
 ///   ｜ 《 or ［; a base after ｜ is 1 to MaxRubyLength characters, holding no
 ///   ｜ 》 or ［. Markup that breaks these rules counts as written.
+/// - Emphasis: 《《 and 》》 around 1 to MaxEmphasisLength characters of its
+///   line, holding no ｜ 《 》 or ［, print the characters alone, marked as
+///   emphasised (《《傍点》》 counts 2). Anything else counts as written.
 /// - An annotation, ［＃ up to the next ］ on its line, is not counted. One that
 ///   its line ends before closing counts as written, so a stray ［＃ never
-///   hides text.
+///   hides text. ［＃改ページ］ starts a new page.
+/// - A line is a paragraph when it holds anything besides spaces, tabs and
+///   ideographic spaces (markup and annotations included).
 ///
 /// The sheet: each line starts a new row, and each counted character fills
-/// one square, the indent and halfwidth ones included. A full row's next
+/// one square, the indent and halfwidth ones included, but for two halfwidth
+/// digits, and !! !? ?!, which share one (see SquareJoin). A full row's next
 /// character starts the next row, unless it is a mark that may not begin a
 /// row (see NoStartMarks: closing brackets, 、。, small kana, ー and the
 /// like): then it hangs in the row's last square, and so does any such mark
 /// that follows it. An empty line is a blank row; a line that holds nothing
-/// printed (an annotation alone) takes no row.
+/// printed (an annotation alone) takes no row. A page break leaves the rest
+/// of the page blank.
 ///
 /// A `Sheet` is copied and assigned: while markup is pending, the reader
 /// keeps the sheet as it would be if it were markup beside the one as
 /// written, and keeps the one the markup's end decides. It has:
-/// - `void Put(std::uint32_t key, bool no_start, bool kanji)`: a printed
-///   character, by its key (its code point in UTF-8 and UTF-16);
+/// - `void Put(std::uint32_t key, std::uint8_t traits)`: a printed
+///   character, by its key (its code point in UTF-8 and UTF-16), and what it
+///   is (square::NoStart and the like);
 /// - `void EndLine(bool empty_line)`;
+/// - `void PageBreak()`: what follows starts a new page;
 /// - `void AddRuby(const Sheet& as_written, int base, int reading)`: the
 ///   ruby just closed, on the sheet that took it as ruby: its base is the
 ///   last `base` characters put here (0: the kanji put last, one after
-///   another), its reading the last `reading` put on `as_written`.
+///   another), its reading the last `reading` put on `as_written`;
+/// - `void Emphasis(bool on)`: the characters put from now on are
+///   emphasised, or no longer.
 template <class Sheet>
 class ManuscriptReader {
  public:
   /// Longest base after ｜, and longest reading, taken for ruby markup. Real
   /// readings are far shorter; a longer 《…》 is text in brackets.
   static constexpr int MaxRubyLength = 20;
+  /// Longest text between 《《 and 》》 taken for emphasis.
+  static constexpr int MaxEmphasisLength = 100;
 
   explicit ManuscriptReader(Encoding encoding, Sheet sheet = Sheet());
 
@@ -154,6 +246,8 @@ class ManuscriptReader {
 
  private:
   enum class Ruby : std::uint8_t { kNone, kBase, kReading };
+  /// 《《 being read: one 《 seen; both, its text being read; a 》 after it.
+  enum class Emphasis : std::uint8_t { kNone, kOpening, kOpen, kClosing };
 
   template <Encoding kEncoding>
   void FeedAs(const unsigned char* bytes, std::size_t size);
@@ -166,6 +260,13 @@ class ManuscriptReader {
   void EndLine();
   /// The key of the ［ held, put once it is known to open no annotation.
   std::uint32_t BracketKey() const;
+  /// Reads a character as part of emphasis under way; false when it is
+  /// none, and the emphasis was no emphasis.
+  bool OnEmphasis(std::uint32_t key, std::uint8_t char_class, int role);
+  /// Nothing pending that the next character might confirm or refute.
+  bool Plain() const {
+    return ruby_ == Ruby::kNone && !bracket_held_ && !in_note_ && emphasis_ == Emphasis::kNone;
+  }
 
   Encoding encoding_;
   /// The character classes of this encoding: shared, built once.
@@ -181,6 +282,8 @@ class ManuscriptReader {
 
   /// The line so far holds something besides its line end.
   bool line_has_text_ = false;
+  /// ... and something besides spaces: it is a paragraph.
+  bool line_has_word_ = false;
   std::uint64_t lines_ = 0;
   std::uint64_t paragraphs_ = 0;
 
@@ -199,6 +302,14 @@ class ManuscriptReader {
   /// stays as it was before its ［.
   bool in_note_ = false;
   Sheet note_sheet_;
+  /// Characters of the annotation's text that match 改ページ so far; -1 when
+  /// it is another.
+  int note_match_ = 0;
+  /// Emphasis pending, its length, and the sheet if it closes: as before its
+  /// first 《, its text then put there, emphasised.
+  Emphasis emphasis_ = Emphasis::kNone;
+  int emphasis_length_ = 0;
+  Sheet emphasis_sheet_;
   /// A ［ seen, not yet counted: it opens an annotation if ＃ follows.
   bool bracket_held_ = false;
   /// The last character counted was a kanji, so 《 may open a reading.
@@ -207,14 +318,42 @@ class ManuscriptReader {
 
 /// The sheet of the counts: how many characters, and the rows they fill.
 struct CountingSheet {
+  /// Squares filled, a shared one once, and hanging marks.
   std::uint64_t characters = 0;
+  /// On the 400-character sheet.
   SheetPlace place;
-  void Put(std::uint32_t, bool no_start, bool) {
-    ++characters;
-    place.Put(no_start, SquaresPerRow);
+  /// On the layout's pages, when it is another.
+  PageLayout layout;
+  SheetPlace layout_place;
+  SquareJoin join;
+
+  CountingSheet() = default;
+  explicit CountingSheet(const PageLayout& of) : layout(of) {}
+
+  void Put(std::uint32_t key, std::uint8_t traits) {
+    join.Put(key, traits,
+             [this](const std::uint32_t*, const std::uint8_t* first, int) { Fill(*first); });
   }
-  void EndLine(bool empty_line) { place.EndLine(empty_line); }
-  void AddRuby(const CountingSheet&, int, int) {}
+  void Fill(std::uint8_t traits) {
+    ++characters;
+    place.Put(traits & square::NoStart, SquaresPerRow);
+    if (!layout.IsSheet()) layout_place.Put(traits & square::NoStart, layout.characters);
+  }
+  void Flush() {
+    join.Flush([this](const std::uint32_t*, const std::uint8_t* first, int) { Fill(*first); });
+  }
+  void EndLine(bool empty_line) {
+    Flush();
+    place.EndLine(empty_line);
+    layout_place.EndLine(empty_line);
+  }
+  void PageBreak() {
+    Flush();
+    place.PageBreak(RowsPerPage);
+    layout_place.PageBreak(layout.lines);
+  }
+  void AddRuby(const CountingSheet&, int, int) { Flush(); }
+  void Emphasis(bool) { Flush(); }
 };
 
 /// Counts a text as a writer would on manuscript sheets (see ManuscriptReader
@@ -223,7 +362,8 @@ class ManuscriptCounter {
  public:
   static constexpr int MaxRubyLength = ManuscriptReader<CountingSheet>::MaxRubyLength;
 
-  explicit ManuscriptCounter(Encoding encoding) : reader_(encoding) {}
+  explicit ManuscriptCounter(Encoding encoding, const PageLayout& layout = PageLayout())
+      : reader_(encoding, CountingSheet(layout)) {}
 
   /// Counts the next `size` bytes of the copy.
   void Feed(const unsigned char* bytes, std::size_t size) { reader_.Feed(bytes, size); }
@@ -242,7 +382,8 @@ class ManuscriptCounter {
 /// pays nothing for them.
 class CountingSink : public ByteSink {
  public:
-  CountingSink(ByteSink* next, Encoding encoding) : next_(next), counter_(encoding) {}
+  CountingSink(ByteSink* next, Encoding encoding, const PageLayout& layout = PageLayout())
+      : next_(next), counter_(encoding, layout) {}
   bool Write(const unsigned char* bytes, std::size_t size, Error* err) override {
     counter_.Feed(bytes, size);
     return next_->Write(bytes, size, err);

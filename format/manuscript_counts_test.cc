@@ -53,8 +53,9 @@ std::string EncodeText(const std::u32string& text, Encoding encoding) {
 }
 
 /// The counts of `bytes` fed in blocks of `block` bytes.
-ManuscriptCounts CountInBlocks(const std::string& bytes, Encoding encoding, std::size_t block) {
-  ManuscriptCounter counter(encoding);
+ManuscriptCounts CountInBlocks(const std::string& bytes, Encoding encoding, std::size_t block,
+                               const PageLayout& layout = PageLayout()) {
+  ManuscriptCounter counter(encoding, layout);
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   for (std::size_t at = 0; at < bytes.size(); at += block)
     counter.Feed(data + at, std::min(block, bytes.size() - at));
@@ -111,8 +112,9 @@ const Case Cases[] = {
     {U"。\n", {1, 1, 1, 1, 1}},
     // An empty line is a blank row but no paragraph: あ, blank, い are 3 rows.
     {U"あ\n\nい\n", {2, 3, 2, 3, 1}},
-    // A line of one ideographic space is not empty.
-    {U"　\n", {1, 1, 1, 1, 1}},
+    // A line of one ideographic space is not empty, but it is no paragraph.
+    {U"　\n", {1, 1, 0, 1, 1}},
+    {U"あ\n \t　\nい\n", {5, 3, 2, 3, 1}},
     // The indent fills a square: 　 and 19 あ fill the row, 。 hangs.
     {U"　" + A19 + U"。\n", {21, 1, 1, 1, 1}},
     {U"　" + A20 + U"\n", {21, 1, 1, 2, 1}},
@@ -182,6 +184,25 @@ const Case Cases[] = {
     {U"＃あ\n", {2, 1, 1, 1, 1}},
     // A CR alone is no line end but a character: あ CR い, 3.
     {U"あ\rい\n", {3, 1, 1, 1, 1}},
+
+    // Emphasis: 《《 and 》》 are not printed: 傍点, 2; empty, or left open, as
+    // written; 《《《 opens it at the second 《.
+    {U"《《傍点》》\n", {2, 1, 1, 1, 1}},
+    {U"漢《《傍点》》\n", {3, 1, 1, 1, 1}},
+    {U"《《》》\n", {4, 1, 1, 1, 1}},
+    {U"《《傍点》\n", {5, 1, 1, 1, 1}},
+    {U"《《《傍点》》\n", {3, 1, 1, 1, 1}},
+    // Two halfwidth digits share a square, as do !! !? ?! (not ??); longer
+    // runs are written as they are.
+    {U"12あ!?\n", {3, 1, 1, 1, 1}},
+    {U"123 ??\n", {6, 1, 1, 1, 1}},
+    {A19 + U"12\n", {20, 1, 1, 1, 1}},
+    {A19 + U"!!\n", {20, 1, 1, 1, 1}},
+    // A page break leaves the rest of the page blank: あ, 19 blank rows, い.
+    {U"あ\n［＃改ページ］\nい\n", {2, 3, 3, 21, 2}},
+    {U"あ［＃改ページ］い\n", {2, 1, 1, 21, 2}},
+    // At the start of a page it does nothing; other annotations break nothing.
+    {U"［＃改ページ］\nあ\n［＃改ペ］［＃ページ］\n", {1, 3, 3, 1, 1}},
 };
 
 TEST(ManuscriptCounts, HandCountedCasesInEveryEncodingAndBlockSize) {
@@ -199,6 +220,56 @@ TEST(ManuscriptCounts, HandCountedCasesInEveryEncodingAndBlockSize) {
       if (TableOf(encoding).bom_size > 0)
         ExpectCountsInAnyBlocks(EncodeText(U"\uFEFF" + crlf, encoding), encoding, c.counts,
                                 what + ", with a byte-order mark");
+    }
+  }
+}
+
+std::u32string A(int n) { return Times(n, U"あ"); }
+
+// The same texts on the 400-character sheet and on 42 × 34, pages counted by
+// hand: 42 characters fill a column of 42 exactly, and a line of 42 takes 3
+// rows of 20 (20, 20, 2).
+TEST(ManuscriptCounts, PagesOfTwoLayoutsCountedByHand) {
+  const PageLayout contest{42, 34};
+  const struct {
+    std::u32string text;
+    std::uint64_t characters, paragraphs, sheets, pages;  // sheets of 20 × 20, pages of 42 × 34
+  } cases[] = {
+      // 34 lines of exactly 42: one page; a 35th line starts the second.
+      {Times(34, A(42) + U"\n"), 1428, 34, 6, 1},
+      {Times(35, A(42) + U"\n"), 1470, 35, 6, 2},
+      // 」 after a full column hangs: still 34 columns (20 × 20: 20, 20, 3).
+      {Times(34, A(42) + U"」\n"), 1462, 34, 6, 1},
+      // 。」 after a full row of 20 hang: 20 rows, one sheet.
+      {Times(20, A(20) + U"。」\n"), 440, 20, 1, 1},
+      // The reading takes no square: the 34th column holds 青空 and 40 あ.
+      {Times(33, A(42) + U"\n") + U"｜青空《あおぞら》" + A(40) + U"\n", 1428, 34, 6, 1},
+      // Nor does an annotation.
+      {Times(33, A(42) + U"\n") + A(40) + U"［＃「あ」に傍点］あい\n", 1428, 34, 6, 1},
+      // 12 and !? share a square: 42 squares a line; 123 takes three.
+      {Times(17, A(41) + U"!?\n" + A(39) + U"123\n"), 1428, 34, 6, 1},
+      {Times(20, A(19) + U"12\n"), 400, 20, 1, 1},
+      {Times(34, A(41) + U"12\n"), 1428, 34, 6, 1},
+      // A page break starts a page in either layout.
+      {U"あ\n［＃改ページ］\nい\n", 2, 3, 2, 2},
+      // Emphasis marks are no characters.
+      {U"《《傍点》》\n", 2, 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    for (Encoding encoding : AllEncodings) {
+      const std::string bytes = EncodeText(c.text, encoding);
+      const ManuscriptCounts counts = CountInBlocks(bytes, encoding, 7, contest);
+      EXPECT_EQ(counts.characters, c.characters)
+          << EncodeText(c.text, Encoding::kUtf8) << TableOf(encoding).name;
+      EXPECT_EQ(counts.paragraphs, c.paragraphs)
+          << EncodeText(c.text, Encoding::kUtf8) << TableOf(encoding).name;
+      EXPECT_EQ(counts.pages, c.sheets)
+          << EncodeText(c.text, Encoding::kUtf8) << TableOf(encoding).name;
+      EXPECT_EQ(counts.PagesOfLayout(contest), c.pages)
+          << EncodeText(c.text, Encoding::kUtf8) << TableOf(encoding).name;
+      // The sheet alone counts the same.
+      EXPECT_EQ(CountInBlocks(bytes, encoding, 5).pages, c.sheets)
+          << EncodeText(c.text, Encoding::kUtf8);
     }
   }
 }
@@ -266,9 +337,13 @@ TEST(ManuscriptCounts, BytesThatAreNoCharacterCountOneForEachPart) {
 // The rules once more, written the plain way: a whole line at a time, each
 // piece of markup checked by looking ahead to where it would close. The
 // counter must agree with it on random texts dense with markup.
-ManuscriptCounts ReferenceCounts(const std::u32string& text) {
-  const std::u32string_view no_start = U"。」、》］々";  // the marks the random texts use
+ManuscriptCounts ReferenceCounts(const std::u32string& text,
+                                 const PageLayout& layout = PageLayout()) {
+  const std::u32string_view no_start = U"。」、》］々!?";  // the marks the random texts use
   auto is_kanji = [](char32_t c) { return c == U'漢' || c == U'々'; };
+  // In what is printed, a run of digits or of ! ? ends at markup (Ended),
+  // and Break stands for a page break.
+  constexpr char32_t Ended = 1, Break = 2;
   // The first of `stops` from `from` on, or the line's end.
   auto find_stop = [](const std::u32string& line, std::size_t from, std::u32string_view stops) {
     while (from < line.size() && stops.find(line[from]) == std::u32string_view::npos) ++from;
@@ -281,6 +356,16 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
     return close < line.size() && line[close] == U'》' && length >= 1 &&
                    length <= ManuscriptCounter::MaxRubyLength
                ? close + 1
+               : 0;
+  };
+  // Emphasis 《《…》》 opening at `open`: where its text ends (at 》》), or 0.
+  auto emphasis_end = [&](const std::u32string& line, std::size_t open) -> std::size_t {
+    if (open + 1 >= line.size() || line[open + 1] != U'《') return 0;
+    const std::size_t close = find_stop(line, open + 2, U"》《｜［］");
+    const std::size_t length = close - open - 2;
+    return close + 1 < line.size() && line[close] == U'》' && line[close + 1] == U'》' &&
+                   length >= 1 && length <= ManuscriptReader<CountingSheet>::MaxEmphasisLength
+               ? close
                : 0;
   };
   ManuscriptCounts counts;
@@ -297,13 +382,32 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
     }
   }
   if (!line.empty()) lines.push_back(line);
+  // Rows on the 400-character sheet and on the layout's pages.
+  struct Rows {
+    int per_row, per_page;
+    std::uint64_t rows = 0;
+    int squares = 0;
+    void Put(bool no_start) {
+      if (squares < per_row) {
+        ++squares;
+      } else if (!no_start) {
+        ++rows;
+        squares = 1;
+      }
+    }
+    void PageBreak() {
+      if (squares > 0) ++rows;
+      squares = 0;
+      rows = (rows + per_page - 1) / per_page * per_page;
+    }
+  } sheets[] = {{SquaresPerRow, RowsPerPage}, {layout.characters, layout.lines}};
   for (const std::u32string& l : lines) {
     ++counts.lines;
     if (l.empty()) {
-      ++counts.rows;
+      for (Rows& rows : sheets) ++rows.rows;
       continue;
     }
-    ++counts.paragraphs;
+    if (l.find_first_not_of(U" \t\u3000") != std::u32string::npos) ++counts.paragraphs;
     std::u32string printed;
     bool after_kanji = false, notes = true;
     for (std::size_t i = 0; i < l.size();) {
@@ -311,6 +415,7 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
       if (c == U'［' && notes && i + 1 < l.size() && l[i + 1] == U'＃') {
         const std::size_t close = find_stop(l, i + 2, U"］");
         if (close < l.size()) {
+          if (l.substr(i + 2, close - i - 2) == U"改ページ") printed += Break;
           i = close + 1;
           after_kanji = false;
           continue;
@@ -324,14 +429,26 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
             base <= ManuscriptCounter::MaxRubyLength) {
           if (const std::size_t end = reading_end(l, open)) {
             printed += l.substr(i + 1, base);
+            printed += Ended;
             i = end;
             after_kanji = false;
             continue;
           }
         }
       }
+      if (c == U'《') {
+        if (const std::size_t end = emphasis_end(l, i)) {
+          printed += Ended;
+          printed += l.substr(i + 2, end - i - 2);
+          printed += Ended;
+          i = end + 2;
+          after_kanji = false;
+          continue;
+        }
+      }
       if (c == U'《' && after_kanji) {
         if (const std::size_t end = reading_end(l, i)) {
+          printed += Ended;
           i = end;
           after_kanji = false;
           continue;
@@ -341,27 +458,46 @@ ManuscriptCounts ReferenceCounts(const std::u32string& text) {
       after_kanji = is_kanji(c);
       ++i;
     }
-    counts.characters += printed.size();
-    if (printed.empty()) continue;  // annotations alone: no row
-    int squares = 0;
-    for (char32_t c : printed) {
-      if (squares < SquaresPerRow) {
-        ++squares;
-      } else if (no_start.find(c) == std::u32string_view::npos) {
-        ++counts.rows;
-        squares = 1;
+    // The squares: two digits, or !! !? ?!, share one.
+    auto kind = [](char32_t c) {
+      return c >= U'0' && c <= U'9' ? 1 : c == U'!' || c == U'?' ? 2 : 0;
+    };
+    for (std::size_t i = 0; i < printed.size();) {
+      const char32_t c = printed[i];
+      if (c == Ended) {
+        ++i;
+        continue;
       }
+      if (c == Break) {
+        for (Rows& rows : sheets) rows.PageBreak();
+        ++i;
+        continue;
+      }
+      std::size_t run = 1;
+      while (kind(c) != 0 && i + run < printed.size() && kind(printed[i + run]) == kind(c)) ++run;
+      const bool shared = run == 2 && printed.substr(i, 2) != U"??";
+      for (std::size_t square = 0; square < (shared ? 1 : run); ++square) {
+        ++counts.characters;
+        for (Rows& rows : sheets)
+          rows.Put(no_start.find(printed[i + square]) != std::u32string::npos);
+      }
+      i += run;
     }
-    ++counts.rows;
+    for (Rows& rows : sheets) {
+      if (rows.squares > 0) ++rows.rows;
+      rows.squares = 0;
+    }
   }
+  counts.rows = sheets[0].rows;
   counts.pages = (counts.rows + RowsPerPage - 1) / RowsPerPage;
+  if (!layout.IsSheet()) counts.layout_pages = (sheets[1].rows + layout.lines - 1) / layout.lines;
   return counts;
 }
 
 TEST(ManuscriptCounts, AgreesWithTheRulesWrittenPlainlyOnRandomMarkup) {
   // Mostly markup, so that it opens, closes, nests and breaks off in every
   // order, with lines long enough to wrap and hang.
-  const std::u32string alphabet = U"ああ漢漢々｜《《》》［＃＃］。」、「\n\n\r";
+  const std::u32string alphabet = U"ああ漢漢々｜《《》》［＃＃］。」、「\n\n\r 　11!?";
   std::uint32_t seed = 1;
   auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 16; };
   for (int round = 0; round < 400; ++round) {
@@ -370,14 +506,17 @@ TEST(ManuscriptCounts, AgreesWithTheRulesWrittenPlainlyOnRandomMarkup) {
     for (std::size_t i = 0; i < length; ++i) {
       // Now and then a long run, to fill rows and break the limits.
       if (next() % 40 == 0) text += Times(static_cast<int>(next() % 25), U"あ");
+      if (next() % 60 == 0) text += U"［＃改ページ］";
       text += alphabet[next() % alphabet.size()];
     }
-    const ManuscriptCounts expected = ReferenceCounts(text);
+    // Every other round on a small layout, that wraps and breaks pages often.
+    const PageLayout layout = round % 2 ? PageLayout{10, 10} : PageLayout();
+    const ManuscriptCounts expected = ReferenceCounts(text, layout);
     for (Encoding encoding : AllEncodings) {
       const std::string bytes = EncodeText(text, encoding);
       for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
                                 static_cast<std::size_t>(next() % 16 + 1), bytes.size() + 1}) {
-        EXPECT_EQ(CountInBlocks(bytes, encoding, block), expected)
+        EXPECT_EQ(CountInBlocks(bytes, encoding, block, layout), expected)
             << TableOf(encoding).name << ", blocks of " << block << ", round " << round;
       }
     }
@@ -415,7 +554,7 @@ TEST(ManuscriptCounts, AnAnnotationThatNeverClosesCountsAsWritten) {
               (ManuscriptCounts{characters, 1, 1, rows, (rows + RowsPerPage - 1) / RowsPerPage}))
         << TableOf(encoding).name;
   }
-  static_assert(sizeof(ManuscriptCounter) < 256, "the state is a few fixed fields");
+  static_assert(sizeof(ManuscriptCounter) < 512, "the state is a few fixed fields");
 }
 
 }  // namespace

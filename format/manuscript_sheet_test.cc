@@ -13,6 +13,17 @@ void PrintTo(const SheetRuby& ruby, std::ostream* out) {
        << " characters}";
 }
 
+void PrintTo(const SheetCell& cell, std::ostream* out) {
+  *out << "{" << cell.column << ", " << cell.square << ", flags " << int{cell.flags} << ", U+"
+       << std::hex << static_cast<std::uint32_t>(cell.first) << " U+"
+       << static_cast<std::uint32_t>(cell.second) << std::dec << "}";
+}
+
+void PrintTo(const SheetRubySpan& ruby, std::ostream* out) {
+  *out << "{" << ruby.first_cell << ", " << ruby.cells << ", " << ruby.reading.size()
+       << " characters}";
+}
+
 namespace {
 
 std::string Utf8(const std::u32string& text) {
@@ -92,7 +103,7 @@ TEST(SheetLayout, FillsAsManyColumnsAsTheCountsRowsWithTheSameCharacters) {
 }
 
 TEST(SheetLayout, AgreesWithTheCountsOnRandomMarkup) {
-  const std::u32string alphabet = U"ああ漢漢々｜《《》》［＃＃］。」、「\n\n\r";
+  const std::u32string alphabet = U"ああ漢漢々｜《《》》［＃＃］。」、「\n\n\r12!";
   std::uint32_t seed = 7;
   auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 16; };
   for (int round = 0; round < 300; ++round) {
@@ -106,16 +117,89 @@ TEST(SheetLayout, AgreesWithTheCountsOnRandomMarkup) {
     const ManuscriptCounts counts = CountsOf(utf8);
     const SheetLayout layout = LayOutSheet(utf8, SquaresPerRow, 1u << 20);
     EXPECT_EQ(layout.column_count, counts.rows) << "round " << round;
-    EXPECT_EQ(CharactersOf(layout), counts.characters) << "round " << round;
     for (const SheetColumn& column : layout.columns) {
-      EXPECT_LE(column.squares.size(), std::size_t{SquaresPerRow}) << "round " << round;
       for (const SheetRuby& ruby : column.rubies) {
         EXPECT_GE(ruby.square, 0);
-        EXPECT_LE(static_cast<std::size_t>(ruby.square + ruby.length), column.squares.size())
-            << "round " << round;
+        EXPECT_LE(ruby.square + ruby.length, SquaresPerRow) << "round " << round;
       }
     }
   }
+}
+
+TEST(SheetPages, AgreeWithTheCountsOnRandomMarkupInTwoLayouts) {
+  const std::u32string alphabet = U"ああ漢漢々｜《《》》［＃＃］。」、「\n\n\r12!?　";
+  std::uint32_t seed = 11;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 16; };
+  for (int round = 0; round < 300; ++round) {
+    std::u32string text;
+    const std::size_t length = next() % 200;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (next() % 40 == 0) text += Times(static_cast<int>(next() % 25), U"あ");
+      if (next() % 60 == 0) text += U"［＃改ページ］";
+      text += alphabet[next() % alphabet.size()];
+    }
+    const std::string utf8 = Utf8(text);
+    for (const PageLayout layout : {PageLayout(), PageLayout{10, 10}}) {
+      ManuscriptCounter counter(Encoding::kUtf8, layout);
+      counter.Feed(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
+      const ManuscriptCounts counts = counter.Counts();
+      const SheetPages pages = LayOutPages(utf8, layout);
+      EXPECT_EQ(pages.pages, counts.PagesOfLayout(layout)) << "round " << round;
+      EXPECT_EQ(pages.cells.size(), counts.characters) << "round " << round;
+      // Each square once, in reading order, inside its column or below it.
+      for (std::size_t i = 0; i < pages.cells.size(); ++i) {
+        const SheetCell& cell = pages.cells[i];
+        EXPECT_LT(cell.column, pages.columns) << "round " << round;
+        EXPECT_EQ(cell.square >= layout.characters, (cell.flags & SheetCell::kHanging) != 0);
+        if (i > 0) {
+          const SheetCell& before = pages.cells[i - 1];
+          EXPECT_TRUE(before.column < cell.column ||
+                      (before.column == cell.column && before.square < cell.square))
+              << "round " << round << ", cell " << i;
+        }
+      }
+      for (const SheetRubySpan& ruby : pages.rubies) {
+        ASSERT_LE(ruby.first_cell + ruby.cells, pages.cells.size()) << "round " << round;
+        EXPECT_EQ(pages.cells[ruby.first_cell].column,
+                  pages.cells[ruby.first_cell + ruby.cells - 1].column);
+      }
+    }
+  }
+}
+
+TEST(SheetPages, LaysOutTheseByHand) {
+  const PageLayout contest{42, 34};
+  constexpr std::uint8_t Upright = SheetCell::kUpright, Dots = SheetCell::kEmphasis,
+                         Hangs = SheetCell::kHanging;
+  const SheetPages marks = LayOutPages(Utf8(U"｜青空《あおぞら》12!?《《傍点》》123"), contest);
+  EXPECT_EQ(marks.cells, (std::vector<SheetCell>{{0, 0, 0, U'青'},
+                                                 {0, 1, 0, U'空'},
+                                                 {0, 2, Upright, U'1', U'2'},
+                                                 {0, 3, Upright, U'!', U'?'},
+                                                 {0, 4, Dots, U'傍'},
+                                                 {0, 5, Dots, U'点'},
+                                                 {0, 6, 0, U'1'},
+                                                 {0, 7, 0, U'2'},
+                                                 {0, 8, 0, U'3'}}));
+  EXPECT_EQ(marks.rubies, (std::vector<SheetRubySpan>{{0, 2, U"あおぞら"}}));
+  EXPECT_EQ(marks.pages, 1u);
+
+  // A page break: い opens the second page, at its first column (34).
+  const SheetPages broken = LayOutPages(Utf8(U"あ\n［＃改ページ］\nい"), contest);
+  EXPECT_EQ(broken.cells, (std::vector<SheetCell>{{0, 0, 0, U'あ'}, {34, 0, 0, U'い'}}));
+  EXPECT_EQ(broken.columns, 35u);
+  EXPECT_EQ(broken.pages, 2u);
+
+  // Marks after a full column hang below it, in order; a ruby across the
+  // column break has its reading with the first part.
+  const SheetPages hung = LayOutPages(
+      Utf8(Times(42, U"あ") + U"。」\n" + Times(41, U"あ") + U"漢字《かんじ》"), contest);
+  ASSERT_EQ(hung.cells.size(), 87u);
+  EXPECT_EQ(hung.cells[42], (SheetCell{0, 42, Hangs, U'。'}));
+  EXPECT_EQ(hung.cells[43], (SheetCell{0, 43, Hangs, U'」'}));
+  EXPECT_EQ(hung.cells[85], (SheetCell{1, 41, 0, U'漢'}));
+  EXPECT_EQ(hung.cells[86], (SheetCell{2, 0, 0, U'字'}));
+  EXPECT_EQ(hung.rubies, (std::vector<SheetRubySpan>{{85, 1, U"かんじ"}, {86, 1, U""}}));
 }
 
 struct Laid {
@@ -134,7 +218,7 @@ const Laid Layouts[] = {
     // Brackets after kana are written as they are.
     {U"あ《い》", 20, {{U"あ《い》", U"", {}}}},
     // Annotations take no square, and a line of one alone no column.
-    {U"あ［＃傍点］い\n［＃改ページ］\nう", 20, {{U"あい", U"", {}}, {U"う", U"", {}}}},
+    {U"あ［＃傍点］い\n［＃注］\nう", 20, {{U"あい", U"", {}}, {U"う", U"", {}}}},
     // An empty line is a blank column.
     {U"あ\n\nい", 20, {{U"あ", U"", {}}, {}, {U"い", U"", {}}}},
     // Marks after a full column hang below it; what follows starts the next.

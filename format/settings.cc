@@ -18,6 +18,10 @@ constexpr const char* BlankLinesWords[] = {"drop", "scenes", "keep"};
 constexpr const char* SceneBreakWords[] = {"1", "2", "3", "..."};
 constexpr const char* LeadingSpacesWords[] = {"keep", "normalise"};
 constexpr const char* LineEndsWords[] = {"crlf", "lf"};
+// The layouts contests ask for most (any other of the same form is taken
+// too), and a length of each form.
+constexpr const char* LayoutWords[] = {"20x20", "40x30", "40x34", "42x34", "40x40", "30x40"};
+constexpr const char* LengthWords[] = {"80-120", "-100", "80-"};
 
 /// Every setting once: its name, the words it takes, and the fault of a value
 /// that is none of them. Messages are keyed by the same table.
@@ -34,6 +38,8 @@ constexpr SettingInfo Infos[] = {
     {Setting::kSceneBreak, "scene-break", SceneBreakWords, Fault::kBadSceneBreak},
     {Setting::kLeadingSpaces, "leading-spaces", LeadingSpacesWords, Fault::kBadLeadingSpaces},
     {Setting::kLineEnds, "line-ends", LineEndsWords, Fault::kBadLineEnds},
+    {Setting::kLayout, "layout", LayoutWords, Fault::kBadLayout},
+    {Setting::kLength, "length", LengthWords, Fault::kBadLength},
 };
 // InfoOf finds a setting's row by its enum's value.
 static_assert([] {
@@ -180,6 +186,18 @@ bool SetSetting(Setting setting, std::string_view value, Settings* settings, Err
       index = WordIndex(LineEndsWords, value);
       if (index >= 0) settings->line_ends = static_cast<LineEnds>(index);
       break;
+    case Setting::kLayout:
+      if (const std::optional<PageLayout> layout = ParsePageLayout(value)) {
+        settings->layout = *layout;
+        return true;
+      }
+      break;
+    case Setting::kLength:
+      if (const std::optional<PageLength> length = ParsePageLength(value)) {
+        settings->length = *length;
+        return true;
+      }
+      break;
   }
   if (index >= 0) return true;
   *err = SettingRefusal(setting, value);
@@ -217,6 +235,10 @@ std::string SettingText(const Settings& settings, Setting setting) {
       return LeadingSpacesWords[static_cast<int>(settings.leading_spaces)];
     case Setting::kLineEnds:
       return LineEndsWords[static_cast<int>(settings.line_ends)];
+    case Setting::kLayout:
+      return PageLayoutText(settings.layout);
+    case Setting::kLength:
+      return PageLengthText(settings.length);
   }
   return {};
 }

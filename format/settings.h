@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/page_layout.h"
 #include "textio/error.h"
 
 // A writer's own conventions, which the copy follows. The defaults are the
@@ -40,14 +41,26 @@ struct Settings {
   std::uint32_t scene_break = 2;
   LeadingSpaces leading_spaces = LeadingSpaces::kKeep;
   LineEnds line_ends = LineEnds::kCrLf;
+  /// The pages the counts lay the copy on, besides the 400-character sheet.
+  PageLayout layout;
+  /// The length the copy should have, in pages of the layout; open by default.
+  PageLength length;
 };
 
 /// Each setting by its name in files, on the command line (--name) and in the
 /// page's options.
-enum class Setting { kOpeners, kBlankLines, kSceneBreak, kLeadingSpaces, kLineEnds };
-inline constexpr Setting AllSettings[] = {Setting::kOpeners, Setting::kBlankLines,
-                                          Setting::kSceneBreak, Setting::kLeadingSpaces,
-                                          Setting::kLineEnds};
+enum class Setting {
+  kOpeners,
+  kBlankLines,
+  kSceneBreak,
+  kLeadingSpaces,
+  kLineEnds,
+  kLayout,
+  kLength
+};
+inline constexpr Setting AllSettings[] = {
+    Setting::kOpeners,  Setting::kBlankLines, Setting::kSceneBreak, Setting::kLeadingSpaces,
+    Setting::kLineEnds, Setting::kLayout,     Setting::kLength};
 
 const char* SettingName(Setting setting);
 bool SettingFromName(std::string_view name, Setting* setting);

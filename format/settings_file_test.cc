@@ -48,7 +48,7 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
   } cases[] = {
       {"blank = \"scenes\"\n",
        at + "1:1: unknown setting 'blank' (known: openers, blank-lines, scene-break, "
-            "leading-spaces, line-ends, encoding)\n"},
+            "leading-spaces, line-ends, layout, length, encoding)\n"},
       {"openers = \"wide\"\n\n  blank-lines = \"sceens\"\n",
        at + "3:17: unknown blank-lines value 'sceens' (known: drop, scenes, keep)\n"},
       {"scene-break = 0\n", at + "1:15: scene-break must be a whole number from 1 up, not '0'\n"},
@@ -68,7 +68,7 @@ TEST(SettingsFile, FaultsAreToldWhereTheyAreInTheProgramsOwnWords) {
       // A table is a setting of that name: unknown, or with no value it takes.
       {"[novel]\nopeners = \"wide\"\n",
        at + "1:2: unknown setting 'novel' (known: openers, blank-lines, scene-break, "
-            "leading-spaces, line-ends, encoding)\n"},
+            "leading-spaces, line-ends, layout, length, encoding)\n"},
       {"[openers]\nwide = true\n",
        at + "1:1: openers must be document or wide, either followed by more characters, or up "
             "to 64 characters of UTF-8 text, not '[openers]'\n"},

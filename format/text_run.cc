@@ -37,7 +37,8 @@ TextRun::Status TextRun::Format(ByteSink* sink, Error* err) {
       return Fail(Side::kInput);
     case Phase::kDecided:
       if (options_.count) {
-        counting_ = std::make_unique<CountingSink>(sink, detection_.encoding);
+        counting_ =
+            std::make_unique<CountingSink>(sink, detection_.encoding, options_.settings.layout);
         sink = counting_.get();
       }
       writer_.Attach(sink);

@@ -72,6 +72,8 @@ class TextRun {
   bool FlushFormatted(Error* err) { return writer_.Flush(err); }
 
   Side failed_side() const { return failed_side_; }
+  /// How the text is run, as Start was told.
+  const RunOptions& options() const { return options_; }
   /// How the text is read, once Decide said kDone.
   const Detection& detection() const { return detection_; }
   /// Once Format said kDone: how the text ended, the figures asked for, and

@@ -163,6 +163,18 @@ Wording WordingFor(Fault fault) {
     case Fault::kBadSceneBreak:
       return {"{setting} must be a whole number from 1 up, not '{0}'",
               "{setting} には 1 以上の整数を指定してください。「{0}」は使えません"};
+    case Fault::kBadLayout:
+      return {
+          "{setting} must be characters x lines, each from 10 to 60 (such as {values}), not "
+          "'{0}'",
+          "{setting} には「1行の字数x行数」を、どちらも 10 から 60 までの半角数字で指定して"
+          "ください（{values} など）。「{0}」は使えません"};
+    case Fault::kBadLength:
+      return {
+          "{setting} must be pages as min-max, either one left out (such as {values}), not "
+          "'{0}'",
+          "{setting} には枚数を「最小-最大」の形で、半角数字で指定してください（どちらかは"
+          "省けます。{values} など）。「{0}」は使えません"};
     case Fault::kSettingsSyntax:
       return {"cannot be read as settings: write each setting once, as name = \"value\"",
               "設定として読めません。設定はそれぞれ一度だけ、名前 = \"値\" の形で書いてください"};
@@ -388,6 +400,28 @@ Wording WordingFor(Text text) {
       return {
           "{0}: characters {1}, lines {2}, paragraphs {3}, manuscript pages (400 characters each) {4}",
           "{0}: {1} 文字、{2} 行、{3} 段落、400字詰め原稿用紙で {4} 枚"};
+    case Text::kLayoutPages:
+      return {"pages ({0}) {1}", "{0} {1}枚"};
+    case Text::kLayoutName:
+      return {"{0}×{1}", "{0}字×{1}行"};
+    case Text::kLengthRange:
+      return {"{0}–{1} pages", "{0}〜{1}枚"};
+    case Text::kLengthAtMost:
+      return {"at most {0} pages", "{0}枚以下"};
+    case Text::kLengthAtLeast:
+      return {"at least {0} pages", "{0}枚以上"};
+    case Text::kWithinLength:
+      return {"within the length ({0})", "規定枚数（{0}）に収まっています"};
+    case Text::kOverLength:
+      return {"over the length by {0} pages", "規定枚数を {0} 枚超えています"};
+    case Text::kOverLengthOne:
+      return {"over the length by 1 page", "規定枚数を 1 枚超えています"};
+    case Text::kUnderLength:
+      return {"under the length by {0} pages", "規定枚数に {0} 枚足りません"};
+    case Text::kUnderLengthOne:
+      return {"under the length by 1 page", "規定枚数に 1 枚足りません"};
+    case Text::kOutsideLength:
+      return {"{0}: {1} ({2} pages of {3})", "{0}: {1}（{3}で {2} 枚）"};
   }
   return {"", ""};
 }
@@ -613,4 +647,43 @@ std::string EscapeControlBytes(const std::string& text) {
     }
   }
   return shown;
+}
+
+std::string LayoutName(const PageLayout& layout) {
+  return Say(Text::kLayoutName, {std::to_string(layout.characters), std::to_string(layout.lines)});
+}
+
+std::string LengthVerdictText(const LengthVerdict& verdict, const PageLength& length) {
+  const auto number = [](std::uint64_t n) { return std::to_string(n); };
+  switch (verdict.kind) {
+    case LengthVerdict::Kind::kNone:
+      break;
+    case LengthVerdict::Kind::kWithin:
+      return Say(Text::kWithinLength,
+                 {length.min && length.max
+                      ? Say(Text::kLengthRange, {number(*length.min), number(*length.max)})
+                  : length.max ? Say(Text::kLengthAtMost, {number(*length.max)})
+                               : Say(Text::kLengthAtLeast, {number(*length.min)})});
+    case LengthVerdict::Kind::kOver:
+      return verdict.by == 1 ? Say(Text::kOverLengthOne)
+                             : Say(Text::kOverLength, {number(verdict.by)});
+    case LengthVerdict::Kind::kUnder:
+      return verdict.by == 1 ? Say(Text::kUnderLengthOne)
+                             : Say(Text::kUnderLength, {number(verdict.by)});
+  }
+  return {};
+}
+
+std::string LayoutCountsText(const ManuscriptCounts& counts, const PageLayout& layout,
+                             const PageLength& length) {
+  const bool japanese = CurrentLanguage() == Language::kJapanese;
+  std::string text;
+  if (!layout.IsSheet()) {
+    text += japanese ? "、" : ", ";
+    text += Say(Text::kLayoutPages, {LayoutName(layout), std::to_string(counts.layout_pages)});
+  }
+  const std::string verdict =
+      LengthVerdictText(JudgeLength(counts.PagesOfLayout(layout), length), length);
+  if (!verdict.empty()) text += (japanese ? "、" : ", ") + verdict;
+  return text;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "format/manuscript_counts.h"
+#include "format/page_layout.h"
 #include "textio/error.h"
 
 // Everything the program says, in one place, in English and in Japanese side
@@ -52,8 +54,33 @@ enum class Text {
   kSettingDefault,  // where a setting came from
   kSettingFromCommandLine,
   kEncodingDetected,  // the line for an encoding not named
+  // The counts in a layout and against a length.
+  kLayoutPages,    // {0}: the layout's name (kLayoutName), {1}: its pages; after kCounts
+  kLayoutName,     // {0}: characters a line, {1}: lines a page
+  kLengthRange,    // {0}, {1}: the fewest and the most pages
+  kLengthAtMost,   // {0}: the most pages
+  kLengthAtLeast,  // {0}: the fewest pages
+  kWithinLength,   // {0}: the length (kLengthRange and the like)
+  kOverLength,     // {0}: pages over the most
+  kOverLengthOne,  // the same, by one page
+  kUnderLength,    // {0}: pages under the fewest
+  kUnderLengthOne,
+  kOutsideLength,  // without --count: {0} the file, {1} kOverLength or kUnderLength, {2} its
+                   // pages, {3} the layout's name
 };
 std::string Say(Text text, const std::vector<std::string>& args = {});
+
+/// The layout as messages name it: "42×34", "42字×34行".
+std::string LayoutName(const PageLayout& layout);
+
+/// Where `verdict` puts a copy against `length`, in words ("over the length
+/// by 3 pages"); empty for no length.
+std::string LengthVerdictText(const LengthVerdict& verdict, const PageLength& length);
+
+/// What --count adds after the 400-character pages: the pages of another
+/// layout, and the verdict of a length; empty with neither.
+std::string LayoutCountsText(const ManuscriptCounts& counts, const PageLayout& layout,
+                             const PageLength& length);
 
 /// `text` as it may go to a terminal: control bytes (below 0x20, and 0x7F)
 /// written as \n, \t, \r or \xHH, and the C1 controls as \xHH, both in

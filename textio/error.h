@@ -75,6 +75,8 @@ enum class Fault {
   kBadSceneBreak,
   kBadLeadingSpaces,
   kBadLineEnds,
+  kBadLayout,
+  kBadLength,
   kSettingsSyntax,
   kSettingsNotUtf8,
   kSettingsTooLarge,

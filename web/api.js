@@ -20,7 +20,7 @@
   var kLongestSettingsFile = 64 * 1024, kLongestSettingsPath = 4096;
   // What the core may report besides the output and its encoding; a result
   // carries each one the core gave.
-  var kReportedFields = ['lines', 'changes', 'warnings', 'counts'];
+  var kReportedFields = ['lines', 'changes', 'warnings', 'counts', 'layout'];
   // The beginnings of the input and of the copy that a worker's result
   // carries for the page's views: a few hundred lines of a manuscript.
   var kHeadBytes = 128 * 1024;
@@ -227,6 +227,35 @@
       ccall('FeedSheetLayout', null, ['number'], [part.length]);
     }
     return JSON.parse(UTF8ToString(ccall('SheetLayoutJson', 'number', [], [])));
+  }
+
+  // The whole of `text` (a string: a copy, decoded) on the pages of `layout`
+  // ('42x34', as the layout setting takes it; '20x20' when left out), as the
+  // counts lay it: {characters, lines, columns, pages, text, cells, rubies,
+  // readings}. `cells` holds four numbers a filled square: its column over
+  // the whole text (its page is column / lines), its square in the column
+  // (from `characters` on, a mark hanging below the last one), where its
+  // characters start in `text` and how many UTF-16 units they are, plus 256
+  // for two set upright in one square, 512 for emphasis dots and 1024 for a
+  // hanging mark. `rubies` holds four numbers a ruby: its base's first cell,
+  // how many cells it covers (in one column), and where its reading lies in
+  // `readings` (start, length). format/manuscript_sheet.h says it in full.
+  // Once ready; a layout the setting refuses throws a RangeError.
+  function sheet(text, layout) {
+    var bytes = new TextEncoder().encode(String(text));
+    var name = String(layout === undefined ? '20x20' : layout).slice(0, kLongestSetting);
+    var size = ccall('StartSheetPages', 'number', ['string'], [name]);
+    if (size < 0) throw new RangeError('paraindent.sheet takes a layout such as 42x34, not ' + name);
+    var block = ccall('SheetLayoutBlock', 'number', [], []);
+    for (var at = 0; at < bytes.length; at += size) {
+      var part = bytes.subarray(at, at + size);
+      HEAPU8.set(part, block);
+      ccall('FeedSheetPages', null, ['number'], [part.length]);
+    }
+    ccall('FinishSheetPages', null, [], []);
+    var pages = Module.paraindentSheet;
+    Module.paraindentSheet = null;
+    return pages;
   }
 
   // What the formatter does to the first `limit` lines of an input whose
@@ -694,6 +723,7 @@
       ready: ready,
       worker: function () { return new Background(); },
       sheetLayout: sheetLayout,
+      sheet: sheet,
       changes: changes,
       // The paragraph indent the formatter adds; once it is ready.
       indent: function () { return UTF8ToString(ccall('IndentText', 'number', [], [])); },

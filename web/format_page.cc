@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "messages/messages.h"
 #include "format/manuscript_counts.h"
 #include "format/manuscript_sheet.h"
+#include "format/page_layout.h"
 #include "format/paragraph_rules.h"
 #include "format/settings.h"
 #include "format/settings_file.h"
@@ -82,6 +84,19 @@ EM_JS(void, ReportResult, (const char* encoding, double lines_in, double lines_o
 EM_JS(void, ReportCounts, (double characters, double lines, double paragraphs, double pages), {
   Module.paraindentRun.counts = {characters: characters, lines: lines, paragraphs: paragraphs,
                                  pages: pages};
+});
+
+// The copy's pages in the layout of the run's settings, and where they stand
+// against its length: `verdict` is 'within', 'over', 'under' or '' (no
+// length), `by` the pages over or under, `text` the program's words for it in
+// English and Japanese, as --count ends its line with them.
+EM_JS(void, ReportLayout, (const char* layout, double pages, const char* length,
+                           const char* verdict, double by, const char* english,
+                           const char* japanese), {
+  Module.paraindentRun.layout = {layout: UTF8ToString(layout), pages: pages,
+                                 length: UTF8ToString(length), verdict: UTF8ToString(verdict),
+                                 by: by, text: {en: UTF8ToString(english),
+                                                ja: UTF8ToString(japanese)}};
 });
 
 EM_JS(void, ReportError, (const char* message), {
@@ -260,9 +275,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* EncodingsJson() {
 /// SheetLayoutBlock, then passed to FeedSheetLayout. Gives the block's size.
 extern "C" EMSCRIPTEN_KEEPALIVE int StartSheetLayout(int squares, int column_limit) {
   PageSheet& sheet = CurrentSheet();
-  sheet.reader.emplace(Encoding::kUtf8,
-                       LayoutSheet(squares > 0 ? squares : SquaresPerRow,
-                                   static_cast<std::size_t>(column_limit > 0 ? column_limit : 0)));
+  const PageLayout layout{squares > 0 ? squares : SquaresPerRow, RowsPerPage};
+  sheet.reader.emplace(
+      Encoding::kUtf8,
+      LayoutSheet(layout, static_cast<std::uint64_t>(column_limit > 0 ? column_limit : 0)));
   return PageSheet::BlockSize;
 }
 
@@ -308,6 +324,107 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SheetLayoutJson() {
   }
   json.append("]}");
   return json.c_str();
+}
+
+// ---- The whole text on the pages of a layout, for the page's views and its
+// print (see format/manuscript_sheet.h for what each number means).
+
+namespace {
+
+// Hands the laid-out text to JavaScript as Module.paraindentSheet: typed
+// arrays copied out of the memory, and two strings, so that a manuscript of
+// 160,000 characters costs four copies, not an object a square.
+// clang-format off
+EM_JS(void, ReportSheet, (int characters, int lines, double columns, double pages,
+                          const void* text, int text_units, const int* cells, int cell_count,
+                          const int* rubies, int ruby_count, const void* readings,
+                          int reading_units), {
+  const decoder = new TextDecoder('utf-16le');
+  Module.paraindentSheet = {
+    characters: characters,
+    lines: lines,
+    columns: columns,
+    pages: pages,
+    text: decoder.decode(HEAPU8.subarray(text, text + 2 * text_units)),
+    cells: HEAP32.slice(cells >> 2, (cells >> 2) + 4 * cell_count),
+    rubies: HEAP32.slice(rubies >> 2, (rubies >> 2) + 4 * ruby_count),
+    readings: decoder.decode(HEAPU8.subarray(readings, readings + 2 * reading_units))
+  };
+});
+// clang-format on
+
+/// `code` appended to `out` in UTF-16: the units it took.
+int AppendUtf16(char32_t code, std::u16string* out) {
+  if (code < 0x10000) {
+    out->push_back(static_cast<char16_t>(code));
+    return 1;
+  }
+  code -= 0x10000;
+  out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+  out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+  return 2;
+}
+
+/// The pages being laid out: the text comes a block at a time through
+/// SheetPagesBlock, as the first columns' does.
+struct PagePages {
+  std::optional<ManuscriptReader<LayoutSheet>> reader;
+};
+
+PagePages& CurrentPages() {
+  static PagePages pages;
+  return pages;
+}
+
+}  // namespace
+
+/// Starts laying out a text in UTF-8 on the pages of `layout` ("42x34", as
+/// the layout setting takes it): the size of the blocks the text follows in,
+/// or -1 for a layout it refuses. Each block is written at SheetLayoutBlock
+/// and passed to FeedSheetPages; FinishSheetPages then reports the pages.
+extern "C" EMSCRIPTEN_KEEPALIVE int StartSheetPages(const char* layout_text) {
+  const std::optional<PageLayout> layout = ParsePageLayout(layout_text);
+  if (!layout) return -1;
+  CurrentPages().reader.emplace(Encoding::kUtf8,
+                                LayoutSheet(*layout, std::numeric_limits<std::uint64_t>::max()));
+  return PageSheet::BlockSize;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void FeedSheetPages(int size) {
+  PagePages& pages = CurrentPages();
+  if (!pages.reader || size <= 0 || size > PageSheet::BlockSize) return;
+  pages.reader->Feed(CurrentSheet().block, static_cast<std::size_t>(size));
+}
+
+/// Takes the text fed as the whole text and reports its pages as
+/// Module.paraindentSheet.
+extern "C" EMSCRIPTEN_KEEPALIVE void FinishSheetPages() {
+  PagePages& current = CurrentPages();
+  if (!current.reader) return;
+  current.reader->Finish();
+  const SheetPages pages = current.reader->sheet().Pages();
+  current.reader.reset();
+  std::u16string text, readings;
+  std::vector<int> cells, rubies;
+  cells.reserve(4 * pages.cells.size());
+  for (const SheetCell& cell : pages.cells) {
+    const int start = static_cast<int>(text.size());
+    int units = AppendUtf16(cell.first, &text);
+    if (cell.flags & SheetCell::kUpright) units += AppendUtf16(cell.second, &text);
+    cells.insert(cells.end(), {static_cast<int>(cell.column), cell.square, start,
+                               units | static_cast<int>(cell.flags) << 8});
+  }
+  for (const SheetRubySpan& ruby : pages.rubies) {
+    const int start = static_cast<int>(readings.size());
+    int units = 0;
+    for (char32_t code : ruby.reading) units += AppendUtf16(code, &readings);
+    rubies.insert(rubies.end(), {static_cast<int>(ruby.first_cell), ruby.cells, start, units});
+  }
+  ReportSheet(pages.layout.characters, pages.layout.lines, static_cast<double>(pages.columns),
+              static_cast<double>(pages.pages), text.data(), static_cast<int>(text.size()),
+              cells.data(), static_cast<int>(cells.size() / 4), rubies.data(),
+              static_cast<int>(rubies.size() / 4), readings.data(),
+              static_cast<int>(readings.size()));
 }
 
 /// Sets one setting of the next run, by the name a settings file gives it
@@ -502,6 +619,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ContinuePageInput() {
   if (const std::optional<ManuscriptCounts> counts = run.text.counts()) {
     ReportCounts(static_cast<double>(counts->characters), static_cast<double>(counts->lines),
                  static_cast<double>(counts->paragraphs), static_cast<double>(counts->pages));
+    const Settings& settings = run.text.options().settings;
+    const std::uint64_t pages = counts->PagesOfLayout(settings.layout);
+    const LengthVerdict verdict = JudgeLength(pages, settings.length);
+    const char* kind = verdict.kind == LengthVerdict::Kind::kWithin  ? "within"
+                       : verdict.kind == LengthVerdict::Kind::kOver  ? "over"
+                       : verdict.kind == LengthVerdict::Kind::kUnder ? "under"
+                                                                     : "";
+    const Language language = CurrentLanguage();
+    SetLanguage(Language::kEnglish);
+    const std::string english = LengthVerdictText(verdict, settings.length);
+    SetLanguage(Language::kJapanese);
+    const std::string japanese = LengthVerdictText(verdict, settings.length);
+    SetLanguage(language);
+    ReportLayout(PageLayoutText(settings.layout).c_str(), static_cast<double>(pages),
+                 PageLengthText(settings.length).c_str(), kind, static_cast<double>(verdict.by),
+                 english.c_str(), japanese.c_str());
   }
   const LineTally& tally = run.text.tally();
   ReportResult(TableOf(run.text.detection().encoding).name, static_cast<double>(tally.lines_in),

@@ -258,6 +258,50 @@ test('the counts are those --count gives, for each manuscript', async () => {
   await page.context().close();
 });
 
+test('a layout and a length give what --count gives, and the sheet fills as many pages', async () => {
+  const page = await openPage();
+  // 34 lines of 42 squares (a ruby's reading, an annotation and a shared 12
+  // take none of their own; the last line's 」 hangs), a page break, then one
+  // more line: two pages of 42 x 34 (three if any of them took a square), and
+  // 7 of 20 x 20.
+  const a = (n) => 'あ'.repeat(n);
+  const text = ('　' + a(41) + '\n').repeat(31) + '　｜青空《あおぞら》' + a(39) + '\n　' + a(39) +
+    '［＃「あ」に傍点］12あ\n　' + a(41) + '」［＃改ページ］\n　《《傍点》》\n';
+  const name = 'layout.txt';
+  fs.writeFileSync(path.join(work, name), text);
+  for (const [layout, length, verdict, status] of [['42x34', '2-', 'within', 0],
+                                                    ['42x34', '-1', 'over', 3],
+                                                    ['20x20', '9-', 'under', 3]]) {
+    const run = spawnSync(nativePath, ['--count', `--layout=${layout}`, `--length=${length}`, name],
+                          { cwd: work, encoding: 'utf8', env: { ...process.env, LANG: 'C', LC_ALL: 'C' } });
+    assert.equal(run.status, status, run.stderr);
+    const figures = run.stdout.match(/manuscript pages \(400 characters each\) (\d+)(?:, pages \((\d+)×(\d+)\) (\d+))?, (.*)/);
+    assert.ok(figures, run.stdout);
+    const pages = Number(figures[4] ?? figures[1]);
+    const result = await page.evaluate(async ([bytes, options]) =>
+      await paraindent.format(new Uint8Array(bytes), options),
+    [Array.from(Buffer.from(text)), { layout, length }]);
+    assert.equal(result.counts.pages, Number(figures[1]), layout);
+    assert.deepEqual([result.layout.layout, result.layout.pages, result.layout.verdict, result.layout.text.en],
+                     [layout, pages, verdict, figures[5]], `${layout} ${length}`);
+    // The sheet of the copy: as many pages, every character of the copy but
+    // the markup in a square, the reading beside its base.
+    const copy = new TextDecoder().decode(result.output);
+    const sheet = await page.evaluate(([copy, layout]) => {
+      const s = paraindent.sheet(copy, layout);
+      return { pages: s.pages, text: s.text, cells: Array.from(s.cells), rubies: Array.from(s.rubies), readings: s.readings };
+    }, [copy, layout]);
+    assert.equal(sheet.pages, pages, layout);
+    assert.equal(sheet.text, copy.replace(/\r\n/g, '').replace(/［＃[^］]*］/g, '').replace(/[｜《》]|あおぞら/g, ''));
+    assert.equal(sheet.readings, 'あおぞら');
+    const base = sheet.cells.slice(4 * sheet.rubies[0], 4 * sheet.rubies[0] + 8);
+    assert.equal(sheet.text.substr(base[2], 1) + sheet.text.substr(base[6], 1), '青空');
+    const pair = sheet.cells.findIndex((n, i) => i % 4 === 3 && (n & 256));
+    assert.equal(sheet.text.substr(sheet.cells[pair - 1], sheet.cells[pair] & 255), '12');
+  }
+  await page.context().close();
+});
+
 test('the encoding menu formats as --encoding does', async (t) => {
   const expected = native('utf8.txt', '--encoding=shift_jis');
   if (expected.status === 2 && /usage/.test(expected.stderr)) {
