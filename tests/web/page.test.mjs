@@ -1159,6 +1159,9 @@ test('the print view sets every page of the layout on a sheet of its own, and pr
 
   const page = await openPage();
   await page.fill('#layout', '42x34');
+  await page.fill('#length', `-${layoutPages - 1}`);
+  // Taken once the typing pauses, which moves the page below.
+  await page.waitForFunction(() => document.querySelector('#settings-file').textContent.includes('length = '));
   await page.check('#cover');
   await page.fill('#title', '春の駅');
   await page.fill('#pen-name', '筆名太郎');
@@ -1166,6 +1169,13 @@ test('the print view sets every page of the layout on a sheet of its own, and pr
   await page.waitForFunction(() => document.querySelector('#print').dataset.pages &&
                                    document.querySelector('#print .cover .title').textContent === '春の駅');
   assert.equal(Number(await page.getAttribute('#print', 'data-pages')), layoutPages);
+  // The copy's figures say the same, and that it is over its length.
+  await page.waitForSelector('#paste-result .length-verdict');
+  assert.equal(await page.textContent('#paste-result .layout-pages'), String(layoutPages));
+  assert.equal(await page.textContent('#paste-result .length-verdict'),
+               spawnSync(nativePath, ['--count', '--layout=42x34', `--length=-${layoutPages - 1}`, 'printed.txt'],
+                         { cwd: inputs, encoding: 'utf8', env: { ...process.env, HOME: home, LC_ALL: 'C' } })
+                 .stdout.trim().split(', ').pop());
   assert.match(await page.textContent('#print-note'), /Ctrl\+P.*Save as PDF/);
 
   // Ruby set as ruby: no square holds its marks, each reading stands beside
@@ -1239,11 +1249,11 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
     }
     return order;
   };
-  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends', 'reset',
-                         'load-settings', 'save-settings'];
-  assert.deepEqual(await tabs(13), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
+  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends', 'layout',
+                         'length', 'reset', 'load-settings', 'save-settings'];
+  assert.deepEqual(await tabs(15), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
   // Each setting is labelled, in the page's language, with its name in the settings file.
-  for (const id of ['openers', 'openers-more', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends']) {
+  for (const id of ['openers', 'openers-more', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends', 'layout', 'length']) {
     assert.match(await page.$eval(`#${id}`, (control) => control.labels[0]?.textContent ?? ''), /\p{Script=Han}|\p{Script=Hiragana}|\p{Script=Katakana}/u, id);
   }
   // A menu changed from the keyboard: scene-break joins the path with scenes.
