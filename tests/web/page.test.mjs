@@ -1001,29 +1001,28 @@ test('the vertical views set the copy in columns, closing marks hanging from the
   await page.fill('#paste', `${'あ'.repeat(19)}。」\n「次の行」`);
   await page.waitForSelector('#paste-result .changes');
   await page.check('#paste-result input[value=sheet]');
-  const columns = await page.$$eval('#paste-result .sheet', ([sheet]) => {
-    const squares = Array.from(sheet.children);
-    return [0, 1].map((c) => ({
-      squares: squares.slice(c * 20, c * 20 + 20).map((square) => square.firstChild?.textContent ?? ''),
-      hang: squares[c * 20 + 19].querySelector('.hang')?.textContent ?? '',
-    }));
-  });
-  assert.deepEqual(columns, [
-    { squares: ['\u3000', ...'あ'.repeat(19)], hang: '。」' },
-    { squares: [...'「次の行」', ...Array(15).fill('')], hang: '' },
-  ]);
+  const [sheet] = await printedSquares(page, '#paste-result .print-sheet');
+  assert.deepEqual(sheet.slice(0, 2).map((column) => column.squares.map((square) => square.text)),
+                   [['\u3000', ...'あ'.repeat(19)], [...'「次の行」']]);
+  for (const [c, column] of sheet.entries()) {
+    for (const [n, square] of column.squares.entries()) {
+      assert.ok(Math.abs(square.square - n) < 0.05 && square.inside, `column ${c + 1}: ${square.text} in square ${n + 1}`);
+    }
+  }
   // The marks hang below the column's last square, one under the other.
-  const hang = await page.$eval('#paste-result .sheet', (sheet) => {
-    const last = sheet.children[19].getBoundingClientRect();
-    const marks = Array.from(sheet.querySelector('.hang').firstChild.textContent, (mark, n) => {
+  const hang = await page.$eval('#paste-result .print-sheet .col', (column) => {
+    const box = column.getBoundingClientRect();
+    const text = column.querySelector('.hang').firstChild;
+    const marks = Array.from(text.textContent, (mark, n) => {
       const range = document.createRange();
-      range.setStart(sheet.querySelector('.hang').firstChild, n);
-      range.setEnd(sheet.querySelector('.hang').firstChild, n + 1);
-      const box = range.getBoundingClientRect();
-      return { top: box.top, middle: (box.left + box.right) / 2 };
+      range.setStart(text, n);
+      range.setEnd(text, n + 1);
+      const at = range.getBoundingClientRect();
+      return { top: at.top, middle: (at.left + at.right) / 2 };
     });
-    return { last: { left: last.left, right: last.right, bottom: last.bottom }, marks };
+    return { text: text.textContent, last: { left: box.left, right: box.right, bottom: box.bottom }, marks };
   });
+  assert.equal(hang.text, '。」');
   for (const [n, mark] of hang.marks.entries()) {
     assert.ok(mark.top >= hang.last.bottom - 1, `mark ${n} starts below the last square`);
     assert.ok(mark.middle > hang.last.left && mark.middle < hang.last.right, `mark ${n} stays in its column`);
@@ -1063,29 +1062,20 @@ test('the sheet sets ruby beside its base, in the columns the page count is made
   assert.equal(shownPages, String(counts.pages));
   assert.equal(counts.pages, 1);
   await page.check('#paste-result input[value=sheet]');
-  const sheets = await page.$$eval('#paste-result .sheet', (all) => all.map((sheet) =>
-    Array.from({ length: 20 }, (_, c) => Array.from(sheet.children).slice(c * 20, c * 20 + 20).map((square) => ({
-      text: square.firstChild?.nodeType === Node.TEXT_NODE ? square.firstChild.textContent : '',
-      ruby: square.querySelector('.ruby')?.textContent ?? null,
-      rubyBox: square.querySelector('.ruby') && (() => {
-        const box = square.querySelector('.ruby').getBoundingClientRect();
-        const own = square.getBoundingClientRect();
-        return { beside: box.left >= own.right - 1, top: (box.top - own.top) / own.height, height: box.height / own.height };
-      })(),
-    })))));
-  // As many sheets as the count says, every column of it filled.
+  const sheets = await printedSquares(page, '#paste-result .print-sheet');
+  // As many sheets as the count says, every column of it filled, each
+  // character in its square and each reading beside its base.
   assert.equal(sheets.length, counts.pages);
+  assert.equal(sheets[0].length, 20);
   for (const [c, column] of sheets[0].entries()) {
-    assert.equal(column.map((square) => square.text).join(''), `\u3000青空${'あ'.repeat(15)}漢字`, `column ${c + 1}`);
-    assert.deepEqual(column.map((square) => square.ruby),
-                     [null, 'あおぞら', null, ...Array(15).fill(null), 'かんじ', null], `column ${c + 1}`);
-  }
-  // Each reading runs beside its base, from its first square and as long as it.
-  const [first] = sheets[0];
-  for (const n of [1, 18]) {
-    assert.ok(first[n].rubyBox.beside, `the reading at square ${n + 1} is beside the column`);
-    assert.ok(Math.abs(first[n].rubyBox.top) < 0.1, `the reading at square ${n + 1} starts with its base`);
-    assert.ok(Math.abs(first[n].rubyBox.height - 2) < 0.1, `the reading at square ${n + 1} spans its two squares`);
+    assert.equal(column.squares.map((square) => square.text).join(''), `\u3000青空${'あ'.repeat(15)}漢字`, `column ${c + 1}`);
+    for (const [n, square] of column.squares.entries()) {
+      assert.ok(Math.abs(square.square - n) < 0.05 && square.inside, `column ${c + 1}: ${square.text} in square ${n + 1}`);
+    }
+    assert.deepEqual(column.readings.map((ruby) => [ruby.base, ruby.reading]), [['青空', 'あおぞら'], ['漢字', 'かんじ']]);
+    for (const ruby of column.readings) {
+      assert.ok(ruby.beside && Math.abs(ruby.centre) < 1, `column ${c + 1}: ${ruby.reading} beside its base`);
+    }
   }
   // The core lays out the whole copy in as many columns as the count's pages hold.
   const whole = await page.evaluate((copy) => paraindent.sheetLayout(copy, 20, 0).count, copy);
@@ -1109,8 +1099,8 @@ const printedChapter = Array(12).fill(chapterParagraphs.join('\n\n')).join('\n\n
 // Where each character of the print view's columns stands, and each reading:
 // per page, per column, {text, top, left, bottom, right} of every character
 // set in a square (readings apart), and the readings with their bases' text.
-async function printedSquares(page) {
-  return page.$$eval('#print .print-sheet:not(.cover)', (sheets) => sheets.map((sheet) =>
+async function printedSquares(page, sheets = '#print .print-sheet:not(.cover)') {
+  return page.$$eval(sheets, (sheets) => sheets.map((sheet) =>
     Array.from(sheet.querySelectorAll('.col'), (column) => {
       const squares = [], readings = [];
       const walker = document.createTreeWalker(column, NodeFilter.SHOW_TEXT);
