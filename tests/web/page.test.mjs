@@ -390,7 +390,7 @@ fs.writeFileSync(path.join(inputs, 'chapter.txt'), chapter);
 fs.writeFileSync(path.join(inputs, 'chapter16.txt'),
                  Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(chapter, 'utf16le')]));
 const defaultSettings = { openers: 'document', 'blank-lines': 'drop', 'scene-break': '2',
-                          'leading-spaces': 'keep', 'line-ends': 'crlf' };
+                          'leading-spaces': 'keep', 'line-ends': 'crlf', layout: '20x20', length: '' };
 
 // The settings a copy is made with when the controls hold `chosen` over the
 // defaults: scene-break counts with scenes only.
@@ -536,7 +536,8 @@ test('the settings are remembered across a reload from disk, and reset forgets t
   const controls = () => page.$$eval('#settings select, #settings input', (all) =>
     Object.fromEntries(all.map((control) => [control.id, control.value])));
   assert.deepEqual(await controls(), { openers: 'wide', 'openers-more': '', 'blank-lines': 'scenes',
-                                       'scene-break': '3', 'leading-spaces': 'keep', 'line-ends': 'lf' });
+                                       'scene-break': '3', 'leading-spaces': 'keep', 'line-ends': 'lf',
+                                       layout: '20x20', length: '' });
   assert.equal(await page.textContent('#settings-file'), 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"');
   await page.fill('#paste', chapter);
   await page.setInputFiles('#files', settingFiles.map((name) => path.join(inputs, name)));
@@ -553,7 +554,8 @@ test('the settings are remembered across a reload from disk, and reset forgets t
   await page.reload();
   await page.evaluate(() => paraindent.ready);
   assert.deepEqual(await controls(), { openers: 'document', 'openers-more': '', 'blank-lines': 'drop',
-                                       'scene-break': '2', 'leading-spaces': 'keep', 'line-ends': 'crlf' });
+                                       'scene-break': '2', 'leading-spaces': 'keep', 'line-ends': 'crlf',
+                                       layout: '20x20', length: '' });
   await page.context().close();
 
   // Where the browser refuses the page its storage, the settings still work, unremembered.
