@@ -1086,8 +1086,8 @@ test('the sheet sets ruby beside its base, in the columns the page count is made
   await page.context().close();
 });
 
-// A chapter a few pages long in 42 × 34: paragraphs, dialogue, ruby with
-// and without its bar, a reading longer than its base.
+// A chapter a few pages long in 42 × 34: paragraphs, dialogue, ruby, a
+// reading longer than its base.
 const chapterParagraphs = [
   'その駅は、いつも静かだった。',
   '改札を抜けると、冷たい風が頬をなでた。｜唐突《とうとつ》に、遠くで汽笛が鳴った。',
@@ -1096,7 +1096,10 @@ const chapterParagraphs = [
   '僕は心の中でつぶやき、小さく笑った。｜駅《ステーション》のホームに電車が滑りこんでくる。窓の向こうに、' +
   '見慣れた町並みが流れていく。春の光が、車内の床に四角い模様を描いていた。',
 ];
-const printedChapter = Array(12).fill(chapterParagraphs.join('\n\n')).join('\n\n') + '\n';
+// A page break after the seventh scene, past the first piece that the page
+// lays out alone: the next scene starts a page, as --count counts it.
+const printedChapter = Array(12).fill(chapterParagraphs.join('\n\n'))
+  .map((scene, n) => (n === 7 ? `［＃改ページ］\n${scene}` : scene)).join('\n\n') + '\n';
 
 // Where each character of the print view's columns stands, and each reading:
 // per page, per column, {text, top, left, bottom, right} of every character
