@@ -277,6 +277,7 @@ int Run(const std::vector<std::string>& arguments) {
           return 1;
       } else if (outside && !line.quiet) {
         WriteError(
+            std::string(ProgramName) + ": " +
             EscapeControlBytes(Say(Text::kOutsideLength,
                                    {standard ? Say(Text::kStandardInput) : input.name,
                                     LengthVerdictText(verdict, settings.length),

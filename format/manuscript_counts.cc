@@ -341,22 +341,23 @@ std::uint32_t ManuscriptReader<Sheet>::BracketKey() const {
 }
 
 template <class Sheet>
-inline void ManuscriptReader<Sheet>::Put(std::uint32_t key, std::uint8_t char_class) {
+[[gnu::always_inline]] inline void ManuscriptReader<Sheet>::Put(std::uint32_t key,
+                                                                std::uint8_t char_class) {
   sheet_.Put(key, char_class & square::Traits);
   after_kanji_ = char_class & KanjiFlag;
 }
 
 template <class Sheet>
 bool ManuscriptReader<Sheet>::OnEmphasis(std::uint32_t key, std::uint8_t char_class, int role) {
-  switch (emphasis_) {
+  switch (pending_.emphasis) {
     case Emphasis::kNone:
       return false;
     case Emphasis::kOpening:
       if (role != kRubyOpen) break;
       // 《《: whatever the first 《 opened is no ruby.
-      emphasis_ = Emphasis::kOpen;
+      pending_.emphasis = Emphasis::kOpen;
       emphasis_length_ = 0;
-      ruby_ = Ruby::kNone;
+      pending_.ruby = Ruby::kNone;
       emphasis_sheet_.Emphasis(true);
       Put(key, char_class);
       return true;
@@ -372,7 +373,7 @@ bool ManuscriptReader<Sheet>::OnEmphasis(std::uint32_t key, std::uint8_t char_cl
         return true;
       }
       if (role == kRubyClose) {
-        emphasis_ = Emphasis::kClosing;
+        pending_.emphasis = Emphasis::kClosing;
         Put(key, char_class);
         return true;
       }
@@ -382,13 +383,13 @@ bool ManuscriptReader<Sheet>::OnEmphasis(std::uint32_t key, std::uint8_t char_cl
       return true;
     case Emphasis::kClosing:
       if (role != kRubyClose || emphasis_length_ == 0) break;
-      emphasis_ = Emphasis::kNone;
+      pending_.emphasis = Emphasis::kNone;
       emphasis_sheet_.Emphasis(false);
       sheet_ = emphasis_sheet_;
       after_kanji_ = false;
       return true;
   }
-  emphasis_ = Emphasis::kNone;
+  pending_.emphasis = Emphasis::kNone;
   return false;
 }
 
@@ -401,19 +402,19 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
     Put(key, char_class);
     return;
   }
-  if (in_note_ && role != kNoteClose && note_match_ >= 0) {
+  if (pending_.in_note && role != kNoteClose && note_match_ >= 0) {
     const bool matches = static_cast<std::size_t>(note_match_) < PageBreakLength &&
                          key == classes_->page_break[note_match_];
     note_match_ = matches ? note_match_ + 1 : -1;
   }
-  if (emphasis_ != Emphasis::kNone && OnEmphasis(key, char_class, role)) return;
-  if (bracket_held_) {
-    bracket_held_ = false;
+  if (pending_.emphasis != Emphasis::kNone && OnEmphasis(key, char_class, role)) return;
+  if (pending_.bracket_held) {
+    pending_.bracket_held = false;
     // Within an annotation still open, a second ［＃ changes nothing: its ］
     // would close the first.
-    if (role == kNoteHash && !in_note_) {
+    if (role == kNoteHash && !pending_.in_note) {
       note_sheet_ = sheet_;
-      in_note_ = true;
+      pending_.in_note = true;
       note_match_ = 0;
       Put(BracketKey(), PlainClass);
       Put(key, char_class);
@@ -423,40 +424,40 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
   }
   switch (role) {
     case kNoteOpen:
-      ruby_ = Ruby::kNone;
-      bracket_held_ = true;
+      pending_.ruby = Ruby::kNone;
+      pending_.bracket_held = true;
       return;
     case kNoteClose:
-      if (in_note_) {
-        in_note_ = false;
+      if (pending_.in_note) {
+        pending_.in_note = false;
         sheet_ = note_sheet_;
         if (note_match_ == static_cast<int>(PageBreakLength)) sheet_.PageBreak();
-        ruby_ = Ruby::kNone;
+        pending_.ruby = Ruby::kNone;
         after_kanji_ = false;
         return;
       }
       break;
     case kRubyBar:
       // A ｜ in a base or a reading means what came before was no ruby.
-      ruby_ = Ruby::kBase;
+      pending_.ruby = Ruby::kBase;
       ruby_length_ = 0;
       ruby_sheet_ = sheet_;
       Put(key, char_class);
       return;
     case kRubyOpen:
       // It may open emphasis too, if another 《 follows.
-      emphasis_ = Emphasis::kOpening;
+      pending_.emphasis = Emphasis::kOpening;
       emphasis_sheet_ = sheet_;
-      if (ruby_ == Ruby::kBase && ruby_length_ > 0) {
-        ruby_ = Ruby::kReading;
+      if (pending_.ruby == Ruby::kBase && ruby_length_ > 0) {
+        pending_.ruby = Ruby::kReading;
         base_length_ = ruby_length_;
         ruby_length_ = 0;
         Put(key, char_class);
         return;
       }
-      ruby_ = Ruby::kNone;
+      pending_.ruby = Ruby::kNone;
       if (after_kanji_) {
-        ruby_ = Ruby::kReading;
+        pending_.ruby = Ruby::kReading;
         base_length_ = 0;  // the kanji up to it
         ruby_length_ = 0;
         ruby_sheet_ = sheet_;
@@ -465,20 +466,20 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
       }
       break;
     case kRubyClose:
-      if (ruby_ == Ruby::kReading && ruby_length_ > 0) {
-        ruby_ = Ruby::kNone;
+      if (pending_.ruby == Ruby::kReading && ruby_length_ > 0) {
+        pending_.ruby = Ruby::kNone;
         ruby_sheet_.AddRuby(sheet_, base_length_, ruby_length_);
         sheet_ = ruby_sheet_;
         after_kanji_ = false;
         return;
       }
-      ruby_ = Ruby::kNone;
+      pending_.ruby = Ruby::kNone;
       break;
   }
-  if (ruby_ != Ruby::kNone) {
+  if (pending_.ruby != Ruby::kNone) {
     if (++ruby_length_ > MaxRubyLength) {
-      ruby_ = Ruby::kNone;
-    } else if (ruby_ == Ruby::kBase) {
+      pending_.ruby = Ruby::kNone;
+    } else if (pending_.ruby == Ruby::kBase) {
       // The base is printed: ruby or not.
       ruby_sheet_.Put(key, char_class & square::Traits);
     }
@@ -488,14 +489,14 @@ void ManuscriptReader<Sheet>::OnPrinted(std::uint32_t key, std::uint8_t char_cla
 
 template <class Sheet>
 void ManuscriptReader<Sheet>::EndLine() {
-  if (bracket_held_) {
-    bracket_held_ = false;
+  if (pending_.bracket_held) {
+    pending_.bracket_held = false;
     Put(BracketKey(), PlainClass);
   }
   // Markup still open at the line end is no markup: the sheet as if plain.
-  ruby_ = Ruby::kNone;
-  in_note_ = false;
-  emphasis_ = Emphasis::kNone;
+  pending_.ruby = Ruby::kNone;
+  pending_.in_note = false;
+  pending_.emphasis = Emphasis::kNone;
   after_kanji_ = false;
   sheet_.EndLine(!line_has_text_);
   ++lines_;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "format/page_layout.h"
@@ -81,8 +82,19 @@ constexpr std::uint8_t Traits = 31;
 /// Put ends a run first (Flush), so that markup ends one.
 class SquareJoin {
  public:
+  // Inlined into the counts' loop, where it runs for every character.
   template <class Place>
-  void Put(std::uint32_t key, std::uint8_t traits, Place&& place) {
+  [[gnu::always_inline]] void Put(std::uint32_t key, std::uint8_t traits, Place&& place) {
+    // Most characters: neither in a run nor starting one.
+    if (((traits & (square::Digit | square::PairMark)) | kind_) == 0) {
+      place(&key, &traits, 1);
+      return;
+    }
+    PutInRun(key, traits, place);
+  }
+
+  template <class Place>
+  void PutInRun(std::uint32_t key, std::uint8_t traits, Place&& place) {
     const std::uint8_t kind = traits & (square::Digit | square::PairMark);
     if (kind == 0) {
       if (kind_ != 0) Flush(place);
@@ -256,7 +268,7 @@ class ManuscriptReader {
   /// A character that is no part of a line end, with its class.
   void OnPrinted(std::uint32_t key, std::uint8_t char_class);
   /// Fills a square of the sheet with a character of that class.
-  void Put(std::uint32_t key, std::uint8_t char_class);
+  [[gnu::always_inline]] void Put(std::uint32_t key, std::uint8_t char_class);
   void EndLine();
   /// The key of the ［ held, put once it is known to open no annotation.
   std::uint32_t BracketKey() const;
@@ -265,7 +277,9 @@ class ManuscriptReader {
   bool OnEmphasis(std::uint32_t key, std::uint8_t char_class, int role);
   /// Nothing pending that the next character might confirm or refute.
   bool Plain() const {
-    return ruby_ == Ruby::kNone && !bracket_held_ && !in_note_ && emphasis_ == Emphasis::kNone;
+    std::uint32_t any;
+    std::memcpy(&any, &pending_, sizeof any);
+    return any == 0;
   }
 
   Encoding encoding_;
@@ -280,6 +294,19 @@ class ManuscriptReader {
   /// A CR seen, not yet counted: it is half of a line end if LF follows.
   bool cr_held_ = false;
 
+  /// The markup still pending, which the coming characters will confirm or
+  /// refute, in one word so that the characters outside markup test it at
+  /// once: the ruby after ｜ or a kanji, not yet closed; an annotation opened,
+  /// not yet closed; a ［ seen, not yet counted (it opens an annotation if ＃
+  /// follows); emphasis being read.
+  struct Pending {
+    Ruby ruby = Ruby::kNone;
+    bool in_note = false;
+    bool bracket_held = false;
+    Emphasis emphasis = Emphasis::kNone;
+  } pending_;
+  static_assert(sizeof(Pending) == sizeof(std::uint32_t));
+
   /// The line so far holds something besides its line end.
   bool line_has_text_ = false;
   /// ... and something besides spaces: it is a paragraph.
@@ -293,25 +320,20 @@ class ManuscriptReader {
   /// and one annotation are ever pending at once, so the state stays small
   /// however long the text.
   Sheet sheet_;
-  /// The ruby after ｜ or a kanji, not yet closed; and the sheet if it is ruby.
-  Ruby ruby_ = Ruby::kNone;
+  /// Of a pending ruby: its lengths, and the sheet if it is ruby.
   int ruby_length_ = 0;  // characters of its base after ｜, or of its reading
   int base_length_ = 0;  // characters of the base after ｜ of the reading being read
   Sheet ruby_sheet_;
-  /// An annotation opened, not yet closed; and the sheet if it closes, which
-  /// stays as it was before its ［.
-  bool in_note_ = false;
+  /// Of a pending annotation: the sheet if it closes, which stays as it was
+  /// before its ［.
   Sheet note_sheet_;
   /// Characters of the annotation's text that match 改ページ so far; -1 when
   /// it is another.
   int note_match_ = 0;
-  /// Emphasis pending, its length, and the sheet if it closes: as before its
-  /// first 《, its text then put there, emphasised.
-  Emphasis emphasis_ = Emphasis::kNone;
+  /// Of pending emphasis: its length, and the sheet if it closes (as before
+  /// its first 《, its text then put there, emphasised).
   int emphasis_length_ = 0;
   Sheet emphasis_sheet_;
-  /// A ［ seen, not yet counted: it opens an annotation if ＃ follows.
-  bool bracket_held_ = false;
   /// The last character counted was a kanji, so 《 may open a reading.
   bool after_kanji_ = false;
 };
@@ -324,20 +346,21 @@ struct CountingSheet {
   SheetPlace place;
   /// On the layout's pages, when it is another.
   PageLayout layout;
+  bool other_layout = false;
   SheetPlace layout_place;
   SquareJoin join;
 
   CountingSheet() = default;
-  explicit CountingSheet(const PageLayout& of) : layout(of) {}
+  explicit CountingSheet(const PageLayout& of) : layout(of), other_layout(!of.IsSheet()) {}
 
-  void Put(std::uint32_t key, std::uint8_t traits) {
+  [[gnu::always_inline]] void Put(std::uint32_t key, std::uint8_t traits) {
     join.Put(key, traits,
              [this](const std::uint32_t*, const std::uint8_t* first, int) { Fill(*first); });
   }
   void Fill(std::uint8_t traits) {
     ++characters;
     place.Put(traits & square::NoStart, SquaresPerRow);
-    if (!layout.IsSheet()) layout_place.Put(traits & square::NoStart, layout.characters);
+    if (other_layout) layout_place.Put(traits & square::NoStart, layout.characters);
   }
   void Flush() {
     join.Flush([this](const std::uint32_t*, const std::uint8_t* first, int) { Fill(*first); });

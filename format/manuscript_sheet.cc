@@ -48,7 +48,7 @@ void LayoutSheet::EndLine(bool empty_line) {
   Flush();
   place_.EndLine(empty_line);
   if (!kept_) kept_ = std::make_shared<Kept>();
-  const std::size_t base = kept_->cells.size();
+  const std::size_t base = kept_->taken + kept_->cells.size();
   kept_->cells.insert(kept_->cells.end(), line_cells_.begin(), line_cells_.end());
   for (SheetRubySpan& ruby : line_rubies_) {
     ruby.first_cell += base;
@@ -107,17 +107,28 @@ SheetPages LayoutSheet::Pages() const {
   pages.layout = layout_;
   pages.columns = place_.rows + (place_.squares > 0 ? 1 : 0);
   pages.pages = (pages.columns + layout_.lines - 1) / layout_.lines;
+  std::size_t base = 0;
   if (kept_) {
     pages.cells = kept_->cells;
     pages.rubies = kept_->rubies;
+    base = kept_->taken + kept_->cells.size();
   }
-  const std::size_t base = pages.cells.size();
   pages.cells.insert(pages.cells.end(), line_cells_.begin(), line_cells_.end());
   for (SheetRubySpan ruby : line_rubies_) {
     ruby.first_cell += base;
     pages.rubies.push_back(std::move(ruby));
   }
   return pages;
+}
+
+void LayoutSheet::TakeEnded(std::vector<SheetCell>* cells,
+                            std::vector<SheetRubySpan>* rubies) const {
+  cells->clear();
+  rubies->clear();
+  if (!kept_) return;
+  kept_->taken += kept_->cells.size();
+  cells->swap(kept_->cells);
+  rubies->swap(kept_->rubies);
 }
 
 SheetLayout LayoutSheet::Layout() const {

@@ -114,8 +114,16 @@ class LayoutSheet {
   void AddRuby(const LayoutSheet& as_written, int base, int reading);
   void Emphasis(bool on);
 
-  /// What was put, taken as the whole text (after the reader's Finish).
+  /// What was put, taken as the whole text (after the reader's Finish),
+  /// but for the squares and rubies TakeEnded took.
   SheetPages Pages() const;
+  /// Moves the squares and rubies of the lines that ended so far to the
+  /// caller, so that a long text need not be held whole: a ruby's first cell
+  /// still counts every cell since the text's start. Of the copies that share
+  /// them, any may take them.
+  void TakeEnded(std::vector<SheetCell>* cells, std::vector<SheetRubySpan>* rubies) const;
+  /// Squares of the lines that ended, whether taken or not.
+  std::size_t EndedCells() const { return kept_ ? kept_->taken + kept_->cells.size() : 0; }
   /// The first columns of it, as the page showed them on a 20 × 20 sheet.
   SheetLayout Layout() const;
 
@@ -124,6 +132,7 @@ class LayoutSheet {
   struct Kept {
     std::vector<SheetCell> cells;
     std::vector<SheetRubySpan> rubies;
+    std::size_t taken = 0;  // cells TakeEnded moved out before these
   };
   /// One of the last characters put on the line: its cell in the line's
   /// cells (-1 for none kept, -2 while it waits for its run to end).

@@ -1,5 +1,6 @@
 #include "format/manuscript_sheet.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -163,6 +164,27 @@ TEST(SheetPages, AgreeWithTheCountsOnRandomMarkupInTwoLayouts) {
         EXPECT_EQ(pages.cells[ruby.first_cell].column,
                   pages.cells[ruby.first_cell + ruby.cells - 1].column);
       }
+      // Taken a few lines at a time, as the page takes them, the same.
+      ManuscriptReader<LayoutSheet> reader(Encoding::kUtf8, LayoutSheet(layout, 1u << 30));
+      std::vector<SheetCell> cells, taken_cells;
+      std::vector<SheetRubySpan> rubies, taken_rubies;
+      const auto take = [&] {
+        reader.sheet().TakeEnded(&taken_cells, &taken_rubies);
+        cells.insert(cells.end(), taken_cells.begin(), taken_cells.end());
+        rubies.insert(rubies.end(), taken_rubies.begin(), taken_rubies.end());
+      };
+      for (std::size_t at = 0; at < utf8.size(); at += 7) {
+        reader.Feed(reinterpret_cast<const unsigned char*>(utf8.data()) + at,
+                    std::min<std::size_t>(7, utf8.size() - at));
+        take();
+      }
+      reader.Finish();
+      const SheetPages rest = reader.sheet().Pages();
+      cells.insert(cells.end(), rest.cells.begin(), rest.cells.end());
+      rubies.insert(rubies.end(), rest.rubies.begin(), rest.rubies.end());
+      EXPECT_EQ(cells, pages.cells) << "round " << round;
+      EXPECT_EQ(rubies, pages.rubies) << "round " << round;
+      EXPECT_EQ(rest.pages, pages.pages) << "round " << round;
     }
   }
 }

@@ -528,3 +528,82 @@ TEST_F(CommandLineRun, CountsAsAManuscript) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Times(int n, const std::string& text) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// The texts the counts' unit tests count by hand, through the program: each
+// line opens with 　 so that the copy adds no indent, and 41 あ after it fill
+// a line of 42 exactly (3 rows of the 400-character sheet: 20, 20, 2).
+TEST_F(CommandLineRun, CountsInALayoutAndAgainstALength) {
+  const std::string line = "\u3000" + Times(41, "あ") + "\n";
+  Put("a.txt", Times(34, line));
+  Put("b.txt", Times(35, line));
+  // The reading takes no square, nor does the annotation; 12 shares one, and
+  // 」 hangs below the full line: still 34 columns of 42.
+  Put("c.txt",
+      Times(33, line) + "\u3000｜青空《あおぞら》" + Times(38, "あ") + "［＃「あ」に傍点］12」\n");
+  // The copy indents the page break's line, and that square is the first
+  // page's; い starts the second.
+  Put("d.txt", "\u3000あ\n［＃改ページ］\n\u3000い\n");
+  RunResult run =
+      Run({"--count", "--layout=42x34", "--length=1-1", "a.txt", "b.txt", "c.txt", "d.txt"});
+  EXPECT_EQ(run.exit_status, 3) << run.err;
+  EXPECT_EQ(run.out,
+            "a.txt: characters 1428, lines 34, paragraphs 34, manuscript pages (400 characters "
+            "each) 6, pages (42×34) 1, within the length (1–1 pages)\n"
+            "b.txt: characters 1470, lines 35, paragraphs 35, manuscript pages (400 characters "
+            "each) 6, pages (42×34) 2, over the length by 1 page\n"
+            "c.txt: characters 1429, lines 34, paragraphs 34, manuscript pages (400 characters "
+            "each) 6, pages (42×34) 1, within the length (1–1 pages)\n"
+            "d.txt: characters 5, lines 3, paragraphs 3, manuscript pages (400 characters each) "
+            "2, pages (42×34) 2, over the length by 1 page\n");
+  EXPECT_EQ(run.err, "");
+  // Outside the length, the copy is written all the same.
+  EXPECT_TRUE(Exists("OutData/b.txt"));
+
+  // The default layout prints what it always did; a length is of its pages.
+  run = Run({"--count", "--length=-5", "a.txt"});
+  EXPECT_EQ(run.exit_status, 3);
+  EXPECT_EQ(run.out,
+            "a.txt: characters 1428, lines 34, paragraphs 34, manuscript pages (400 characters "
+            "each) 6, over the length by 1 page\n");
+  RunOptions japanese = Options({"--count", "--layout=42x34", "--length=2-", "a.txt"});
+  japanese.language = "ja_JP.UTF-8";
+  run = RunProgram(japanese);
+  EXPECT_EQ(run.exit_status, 3);
+  EXPECT_EQ(run.out, AsShownInMessages("a.txt: 1428 文字、34 行、34 段落、400字詰め原稿用紙で 6 "
+                                       "枚、42字×34行 1枚、規定枚数に 1 枚足りません\n"));
+
+  // From a settings file, without --count: a line on standard error, which
+  // -q leaves out; the status is 3 either way.
+  Put("paraindent.toml", "layout = \"42x34\"\nlength = \"-1\"\n");
+  run = Run({"a.txt", "b.txt"});
+  EXPECT_EQ(run.exit_status, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "paraindent: b.txt: over the length by 1 page (2 pages of 42×34)\n");
+  run = Run({"-q", "b.txt"});
+  EXPECT_EQ(run.exit_status, 3);
+  EXPECT_EQ(run.err, "");
+  run = Run({"a.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+
+  // The worst status wins: a file that fails (1) over a copy outside (3),
+  // and a bad value (2) over both, with nothing written.
+  run = Run({"b.txt", "missing.txt"});
+  EXPECT_EQ(run.exit_status, 1);
+  for (const char* bad : {"--layout=42X34", "--layout=9x20", "--length=120-80"}) {
+    run = Run({bad, "b.txt", "missing.txt"});
+    EXPECT_EQ(run.exit_status, 2) << bad;
+    EXPECT_NE(run.err.find(std::string(bad).substr(std::string(bad).find('=') + 1)),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+}  // namespace

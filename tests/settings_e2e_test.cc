@@ -251,6 +251,8 @@ TEST_F(SettingsRun, ShowSettingsSaysWhereEachCameFrom) {
                                        "scene-break = 2                 # default\n"
                                        "leading-spaces = \"keep\"         # default\n"
                                        "line-ends = \"lf\"                # the command line\n"
+                                       "layout = \"20x20\"                # default\n"
+                                       "length = \"\"                     # default\n"
                                        "encoding = \"shift_jis\"          # paraindent.toml:3\n"));
   EXPECT_EQ(Tree(), before) << "it formats nothing";
   // A name is shown as messages show it: no byte of it drives the terminal.

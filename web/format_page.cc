@@ -331,25 +331,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SheetLayoutJson() {
 
 namespace {
 
-// Hands the laid-out text to JavaScript as Module.paraindentSheet: typed
-// arrays copied out of the memory, and two strings, so that a manuscript of
-// 160,000 characters costs four copies, not an object a square.
+// Hands the laid-out text to JavaScript a part at a time, as the lines end,
+// so that the WebAssembly memory holds no more than a block's lines: typed
+// arrays copied out of it, and strings. ReportSheetEnd joins the parts into
+// Module.paraindentSheet, so that a manuscript of 160,000 characters costs a
+// few arrays, not an object a square.
 // clang-format off
-EM_JS(void, ReportSheet, (int characters, int lines, double columns, double pages,
-                          const void* text, int text_units, const int* cells, int cell_count,
-                          const int* rubies, int ruby_count, const void* readings,
-                          int reading_units), {
+EM_JS(void, ReportSheetPart, (const void* text, int text_units, const int* cells, int cell_count,
+                              const int* rubies, int ruby_count, const void* readings,
+                              int reading_units), {
   const decoder = new TextDecoder('utf-16le');
-  Module.paraindentSheet = {
-    characters: characters,
-    lines: lines,
-    columns: columns,
-    pages: pages,
-    text: decoder.decode(HEAPU8.subarray(text, text + 2 * text_units)),
-    cells: HEAP32.slice(cells >> 2, (cells >> 2) + 4 * cell_count),
-    rubies: HEAP32.slice(rubies >> 2, (rubies >> 2) + 4 * ruby_count),
-    readings: decoder.decode(HEAPU8.subarray(readings, readings + 2 * reading_units))
+  const parts = Module.paraindentSheetParts;
+  parts.text.push(decoder.decode(HEAPU8.subarray(text, text + 2 * text_units)));
+  parts.cells.push(HEAP32.slice(cells >> 2, (cells >> 2) + 4 * cell_count));
+  parts.rubies.push(HEAP32.slice(rubies >> 2, (rubies >> 2) + 4 * ruby_count));
+  parts.readings.push(decoder.decode(HEAPU8.subarray(readings, readings + 2 * reading_units)));
+});
+
+EM_JS(void, StartSheetParts, (), {
+  Module.paraindentSheetParts = {text: [], cells: [], rubies: [], readings: []};
+});
+
+EM_JS(void, ReportSheetEnd, (int characters, int lines, double columns, double pages), {
+  const parts = Module.paraindentSheetParts;
+  const join = (arrays) => {
+    const all = new Int32Array(arrays.reduce((size, part) => size + part.length, 0));
+    let at = 0;
+    for (const part of arrays) {
+      all.set(part, at);
+      at += part.length;
+    }
+    return all;
   };
+  Module.paraindentSheet = {characters: characters, lines: lines, columns: columns, pages: pages,
+                            text: parts.text.join(""), cells: join(parts.cells),
+                            rubies: join(parts.rubies), readings: parts.readings.join("")};
+  Module.paraindentSheetParts = null;
 });
 // clang-format on
 
@@ -366,14 +383,49 @@ int AppendUtf16(char32_t code, std::u16string* out) {
 }
 
 /// The pages being laid out: the text comes a block at a time through
-/// SheetPagesBlock, as the first columns' does.
+/// SheetPagesBlock, as the first columns' does; the squares of the lines
+/// that ended go to JavaScript after each block. Where each character of
+/// the text so far starts in UTF-16 units is counted here, so that a part's
+/// cells say where their characters lie in the whole text.
 struct PagePages {
   std::optional<ManuscriptReader<LayoutSheet>> reader;
+  int text_units = 0;
+  int reading_units = 0;
+  std::vector<SheetCell> cells;
+  std::vector<SheetRubySpan> rubies;
 };
 
 PagePages& CurrentPages() {
   static PagePages pages;
   return pages;
+}
+
+/// Sends `cells` and `rubies` to JavaScript as a part of the sheet.
+void ReportPart(PagePages& pages, const std::vector<SheetCell>& cells,
+                const std::vector<SheetRubySpan>& rubies) {
+  std::u16string text, readings;
+  std::vector<int> cell_numbers, ruby_numbers;
+  cell_numbers.reserve(4 * cells.size());
+  for (const SheetCell& cell : cells) {
+    const int start = pages.text_units + static_cast<int>(text.size());
+    int units = AppendUtf16(cell.first, &text);
+    if (cell.flags & SheetCell::kUpright) units += AppendUtf16(cell.second, &text);
+    cell_numbers.insert(cell_numbers.end(), {static_cast<int>(cell.column), cell.square, start,
+                                             units | static_cast<int>(cell.flags) << 8});
+  }
+  for (const SheetRubySpan& ruby : rubies) {
+    const int start = pages.reading_units + static_cast<int>(readings.size());
+    int units = 0;
+    for (char32_t code : ruby.reading) units += AppendUtf16(code, &readings);
+    ruby_numbers.insert(ruby_numbers.end(),
+                        {static_cast<int>(ruby.first_cell), ruby.cells, start, units});
+  }
+  pages.text_units += static_cast<int>(text.size());
+  pages.reading_units += static_cast<int>(readings.size());
+  ReportSheetPart(text.data(), static_cast<int>(text.size()), cell_numbers.data(),
+                  static_cast<int>(cells.size()), ruby_numbers.data(),
+                  static_cast<int>(rubies.size()), readings.data(),
+                  static_cast<int>(readings.size()));
 }
 
 }  // namespace
@@ -385,8 +437,11 @@ PagePages& CurrentPages() {
 extern "C" EMSCRIPTEN_KEEPALIVE int StartSheetPages(const char* layout_text) {
   const std::optional<PageLayout> layout = ParsePageLayout(layout_text);
   if (!layout) return -1;
-  CurrentPages().reader.emplace(Encoding::kUtf8,
-                                LayoutSheet(*layout, std::numeric_limits<std::uint64_t>::max()));
+  PagePages& pages = CurrentPages();
+  pages.reader.emplace(Encoding::kUtf8,
+                       LayoutSheet(*layout, std::numeric_limits<std::uint64_t>::max()));
+  pages.text_units = pages.reading_units = 0;
+  StartSheetParts();
   return PageSheet::BlockSize;
 }
 
@@ -394,6 +449,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void FeedSheetPages(int size) {
   PagePages& pages = CurrentPages();
   if (!pages.reader || size <= 0 || size > PageSheet::BlockSize) return;
   pages.reader->Feed(CurrentSheet().block, static_cast<std::size_t>(size));
+  pages.reader->sheet().TakeEnded(&pages.cells, &pages.rubies);
+  if (!pages.cells.empty() || !pages.rubies.empty()) ReportPart(pages, pages.cells, pages.rubies);
 }
 
 /// Takes the text fed as the whole text and reports its pages as
@@ -404,27 +461,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void FinishSheetPages() {
   current.reader->Finish();
   const SheetPages pages = current.reader->sheet().Pages();
   current.reader.reset();
-  std::u16string text, readings;
-  std::vector<int> cells, rubies;
-  cells.reserve(4 * pages.cells.size());
-  for (const SheetCell& cell : pages.cells) {
-    const int start = static_cast<int>(text.size());
-    int units = AppendUtf16(cell.first, &text);
-    if (cell.flags & SheetCell::kUpright) units += AppendUtf16(cell.second, &text);
-    cells.insert(cells.end(), {static_cast<int>(cell.column), cell.square, start,
-                               units | static_cast<int>(cell.flags) << 8});
-  }
-  for (const SheetRubySpan& ruby : pages.rubies) {
-    const int start = static_cast<int>(readings.size());
-    int units = 0;
-    for (char32_t code : ruby.reading) units += AppendUtf16(code, &readings);
-    rubies.insert(rubies.end(), {static_cast<int>(ruby.first_cell), ruby.cells, start, units});
-  }
-  ReportSheet(pages.layout.characters, pages.layout.lines, static_cast<double>(pages.columns),
-              static_cast<double>(pages.pages), text.data(), static_cast<int>(text.size()),
-              cells.data(), static_cast<int>(cells.size() / 4), rubies.data(),
-              static_cast<int>(rubies.size() / 4), readings.data(),
-              static_cast<int>(readings.size()));
+  ReportPart(current, pages.cells, pages.rubies);
+  current.cells = {};
+  current.rubies = {};
+  ReportSheetEnd(pages.layout.characters, pages.layout.lines, static_cast<double>(pages.columns),
+                 static_cast<double>(pages.pages));
 }
 
 /// Sets one setting of the next run, by the name a settings file gives it
