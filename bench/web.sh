@@ -38,3 +38,11 @@ awk -v ns="$native_ns" -v b="$bytes" \
   'BEGIN { printf "native, paraindent corpus.txt: %.0f ms, %.0f MB/s\n", ns / 1e6, b / 1e6 / (ns / 1e9) }'
 
 node tests/web/bench.mjs "$work/corpus.txt" "$rounds"
+
+# The views: how soon the print view shows a long manuscript's first page,
+# how long setting the rest holds the page, and how soon a click is answered.
+view_characters=160000 view_rounds=2
+if [ "${1:-}" = --quick ]; then
+  view_characters=20000 view_rounds=1
+fi
+node tests/web/views-bench.mjs "$view_characters" "$view_rounds"

@@ -15,6 +15,9 @@
   var kLongestName = 64;
   // The same for a setting's name and value: none that is taken is longer.
   var kLongestSetting = 1024;
+  // The largest settings file the core reads (MaxSettingsFileSize), and the
+  // longest name it is told a settings file by.
+  var kLongestSettingsFile = 64 * 1024, kLongestSettingsPath = 4096;
   // What the core may report besides the output and its encoding; a result
   // carries each one the core gave.
   var kReportedFields = ['copyEncoding', 'lines', 'changes', 'warnings', 'counts', 'layout'];
@@ -165,6 +168,48 @@
     var text = ccall('OpenerCharactersText', 'number', ['string'],
                      [String(value).slice(0, kLongestSetting)]);
     return text ? UTF8ToString(text) : null;
+  }
+
+  // A settings file of a chosen folder, read by the core as the program
+  // reads one: `bytes` its contents (a Uint8Array), `path` its name as the
+  // folder's files are named ("novel/part1/paraindent.toml"). Resolves to
+  // its settings as paraindent.format takes them ({'blank-lines': 'keep',
+  // encoding: 'utf-8'}, the encoding only if it names one); fails with the
+  // program's message in `language` ('ja' for Japanese, else English), which
+  // names the line and column at fault, as an Error whose code is
+  // 'bad-settings-file'.
+  function readSettingsFile(bytes, path, language) {
+    return ready.then(function () {
+      if (!(bytes instanceof Uint8Array)) {
+        throw new TypeError('paraindent.readSettingsFile takes the bytes of a file as a Uint8Array');
+      }
+      var run = {message: ''};
+      // Past the most the core takes, only the size matters: it is refused.
+      var status = withRun(run, function () {
+        return ccall('ReadPageSettingsFile', 'number', ['array', 'number', 'string', 'number'],
+                     [bytes.subarray(0, kLongestSettingsFile + 1), bytes.length,
+                      String(path).slice(0, kLongestSettingsPath), language === 'ja' ? 1 : 0]);
+      });
+      if (status !== kFormatted) {
+        var error = new Error(run.message);
+        error.code = 'bad-settings-file';
+        throw error;
+      }
+      var settings = {};
+      JSON.parse(UTF8ToString(ccall('SettingsFileJson', 'number', [], []))).forEach(function (pair) {
+        settings[pair[0]] = pair[1];
+      });
+      return settings;
+    });
+  }
+
+  // Which of a chosen folder's settings files applies to its file `name`,
+  // as the program finds it: the nearest of `present` (their names) in the
+  // file's folder or above, up to the chosen folder; names as the folder's
+  // files are named. The name of that file, or '' for none. Once ready.
+  function settingsFileFor(name, present) {
+    return UTF8ToString(ccall('PageSettingsFileFor', 'number', ['string', 'string'],
+                              [String(name), present.join('\n')]));
   }
 
   // The columns of `text` (a string: a copy's beginning, decoded) on a sheet
@@ -673,6 +718,8 @@
     globalThis.paraindent = Object.freeze({
       format: format,
       checkSettings: checkSettings,
+      readSettingsFile: readSettingsFile,
+      settingsFileFor: settingsFileFor,
       openerCharacters: openerCharacters,
       ready: ready,
       worker: function () { return new Background(); },

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "messages/messages.h"
@@ -17,6 +18,7 @@
 #include "format/page_layout.h"
 #include "format/paragraph_rules.h"
 #include "format/settings.h"
+#include "format/settings_file.h"
 #include "format/text_run.h"
 #include "textio/byte_stream.h"
 #include "textio/encoding.h"
@@ -206,6 +208,27 @@ void AppendJsonString(std::u32string_view text, std::string* out) {
   out->push_back('"');
   for (char32_t code : text) AppendJsonCharacter(code, out);
   out->push_back('"');
+}
+
+/// `text`, valid UTF-8 (as toml++ has checked a settings file's to be), as a
+/// JSON string.
+void AppendJsonUtf8(std::string_view text, std::string* out) {
+  out->push_back('"');
+  for (char byte : text) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x80) {
+      AppendJsonCharacter(code, out);
+    } else {
+      out->push_back(byte);
+    }
+  }
+  out->push_back('"');
+}
+
+/// The settings of the last settings file ReadPageSettingsFile read, as JSON.
+std::string& SettingsFileText() {
+  static std::string json;
+  return json;
 }
 
 /// The sheet being laid out for the page: its text comes a block at a time
@@ -482,6 +505,85 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CheckPageSetting(const char* name, const cha
   ReportError(Describe(err).c_str());
   SetLanguage(language);
   return kBadSetting;
+}
+
+/// Reads the `size` bytes at `text` as the settings file `path` of a chosen
+/// folder (named as the folder's files are, "novel/part1/paraindent.toml"),
+/// as the program reads one: kFormatted, and SettingsFileJson gives its
+/// settings as [["name", "value"], ...] in the order of their lines (the
+/// encoding among them by its name); else kBadSetting, with the program's
+/// message, which names the line and column at fault, in Japanese when
+/// `japanese` is not 0, else in English.
+extern "C" EMSCRIPTEN_KEEPALIVE int ReadPageSettingsFile(const unsigned char* text, int size,
+                                                         const char* path, int japanese) {
+  std::string& json = SettingsFileText();
+  SettingsFile file;
+  Error err;
+  bool read = false;
+  if (size < 0 || static_cast<std::size_t>(size) > MaxSettingsFileSize) {
+    err = Error{Fault::kSettingsTooLarge};
+    err.subject = path;
+  } else {
+    read = ParseSettings(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)), path,
+        &file, &err);
+  }
+  if (!read) {
+    const Language language = CurrentLanguage();
+    SetLanguage(japanese != 0 ? Language::kJapanese : Language::kEnglish);
+    // As the program names it: "path:line:column: reason".
+    const std::string reason = Describe(err);
+    ReportError((err.subject.empty() ? reason : err.subject + ": " + reason).c_str());
+    SetLanguage(language);
+    return kBadSetting;
+  }
+  json = "[";
+  for (const FileSetting& setting : file.settings) {
+    if (json.size() > 1) json.push_back(',');
+    json.push_back('[');
+    AppendJsonUtf8(setting.name, &json);
+    json.push_back(',');
+    AppendJsonUtf8(setting.value, &json);
+    json.push_back(']');
+  }
+  json.push_back(']');
+  return kFormatted;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SettingsFileJson() {
+  return SettingsFileText().c_str();
+}
+
+/// Which of a chosen folder's settings files applies to its file `name`
+/// (named as the folder's files are, relative to the folder that holds it,
+/// '/' between the parts), as the program finds it: the nearest of those in
+/// `present` (their names, one a line) in the file's folder or above, up to
+/// the chosen folder. A page obeys every settings file of the folder it was
+/// given. The name of the one that applies, or "" for none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* PageSettingsFileFor(const char* name,
+                                                                const char* present) {
+  static std::string found;
+  found.clear();
+  const std::string_view listed(present);
+  const auto is_present = [listed](const std::string& place) {
+    for (std::size_t at = 0; at <= listed.size();) {
+      std::size_t end = listed.find('\n', at);
+      if (end == std::string_view::npos) end = listed.size();
+      if (listed.substr(at, end - at) == place) return true;
+      at = end + 1;
+    }
+    return false;
+  };
+  const std::vector<std::string> places = SettingsPlacesInFolder(name);
+  std::vector<SettingsPlace> held;
+  for (const std::string& place : places) {
+    held.push_back(is_present(place) ? SettingsPlace::kUsable : SettingsPlace::kAbsent);
+  }
+  std::vector<std::size_t> passed_over;
+  if (const std::optional<std::size_t> applies = SettingsFileThatApplies(held, &passed_over)) {
+    found = places[*applies];
+  }
+  return found.c_str();
 }
 
 /// The characters an openers value stands for, in UTF-8, the ideographic

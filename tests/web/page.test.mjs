@@ -432,7 +432,7 @@ fs.writeFileSync(path.join(inputs, 'chapter.txt'), chapter);
 fs.writeFileSync(path.join(inputs, 'chapter16.txt'),
                  Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(chapter, 'utf16le')]));
 const defaultSettings = { openers: 'document', 'blank-lines': 'drop', 'scene-break': '2',
-                          'leading-spaces': 'keep', 'line-ends': 'crlf', 'marks-space': 'keep',
+                          'leading-spaces': 'keep', 'line-ends': 'crlf', layout: '20x20', length: '', 'marks-space': 'keep',
                           ellipses: 'keep', dashes: 'keep', 'closing-period': 'keep',
                           'halfwidth-marks': 'keep', 'trailing-spaces': 'keep', 'output-encoding': 'same' };
 
@@ -581,7 +581,7 @@ test('the settings are remembered across a reload from disk, and reset forgets t
     Object.fromEntries(all.map((control) => [control.id, control.value])));
   assert.deepEqual(await controls(), { openers: 'wide', 'openers-more': '', 'blank-lines': 'scenes',
                                        'scene-break': '3', 'leading-spaces': 'keep', 'line-ends': 'lf',
-                                       'marks-space': 'keep', ellipses: 'keep', dashes: 'keep', 'closing-period': 'keep',
+                                       layout: '20x20', length: '', 'marks-space': 'keep', ellipses: 'keep', dashes: 'keep', 'closing-period': 'keep',
                                        'halfwidth-marks': 'keep', 'trailing-spaces': 'keep', 'output-encoding': 'same' });
   assert.equal(await page.textContent('#settings-file'), 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"');
   await page.fill('#paste', chapter);
@@ -600,7 +600,7 @@ test('the settings are remembered across a reload from disk, and reset forgets t
   await page.evaluate(() => paraindent.ready);
   assert.deepEqual(await controls(), { openers: 'document', 'openers-more': '', 'blank-lines': 'drop',
                                        'scene-break': '2', 'leading-spaces': 'keep', 'line-ends': 'crlf',
-                                       'marks-space': 'keep', ellipses: 'keep', dashes: 'keep', 'closing-period': 'keep',
+                                       layout: '20x20', length: '', 'marks-space': 'keep', ellipses: 'keep', dashes: 'keep', 'closing-period': 'keep',
                                        'halfwidth-marks': 'keep', 'trailing-spaces': 'keep', 'output-encoding': 'same' });
   await page.context().close();
 
@@ -684,7 +684,7 @@ test('a dropped file is formatted, and its link saves it', async () => {
   assert.ok((await blobBytes(page, entry.href)).equals(expected.bytes));
 
   // And a click on the link saves that copy under the file's name.
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('a[download]')]);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#results a[download]')]);
   assert.equal(download.suggestedFilename(), 'sample.txt');
   assert.ok(fs.readFileSync(await download.path()).equals(expected.bytes));
   await page.context().close();
@@ -863,6 +863,87 @@ test('a chosen folder gives its .txt files, sub-folders too, and the zip keeps t
   await page.context().close();
 });
 
+test('a chosen folder\'s settings files apply as the program finds them; a wrong one stops only its own files', async () => {
+  // novel/ has none of its own: a.txt takes the page's settings. keep/'s file
+  // applies to keep/ and the folder below it; bad/'s is wrong.
+  const top = path.join(work, 'settings-folder');
+  const folder = path.join(top, 'novel');
+  const text = Buffer.from('あ\n\nい\n');
+  const files = {
+    'a.txt': text,
+    'keep/paraindent.toml': Buffer.from('# kept as written\nblank-lines = "keep"\nline-ends = "lf"\n'),
+    'keep/b.txt': text,
+    'keep/deeper/c.txt': text,
+    'scenes/paraindent.toml': Buffer.from('\ufeffblank-lines = "scenes"\nscene-break = 1\n'),
+    'scenes/d.txt': Buffer.from('あ\n\nい\n\n\nう\n'),
+  };
+  for (const [name, bytes] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), bytes);
+  }
+  // The program, over the folder while it holds no wrong file.
+  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'), LC_ALL: 'C.UTF-8' };
+  const run = spawnSync(nativePath, ['novel'], { cwd: top, encoding: 'utf8', env });
+  assert.equal(run.status, 0, run.stderr);
+  // Then a wrong one: the program stops the whole run; the page formats the others.
+  fs.mkdirSync(path.join(folder, 'bad'));
+  fs.writeFileSync(path.join(folder, 'bad/paraindent.toml'), 'line-ends = "lf"\nblank-lines = "sometimes"\n');
+  fs.writeFileSync(path.join(folder, 'bad/e.txt'), text);
+  const stopped = spawnSync(nativePath, ['novel/bad/e.txt'], { cwd: top, encoding: 'utf8', env });
+  assert.equal(stopped.status, 2);
+
+  const page = await openPage();
+  await page.setInputFiles('#folder', folder);
+  const taken = ['a.txt', 'bad/e.txt', 'keep/b.txt', 'keep/deeper/c.txt', 'scenes/d.txt'];
+  const shown = await entries(page, taken.length);
+  assert.deepEqual(shown.map((entry) => entry.name), taken.map((name) => `novel/${name}`));
+  const took = await page.$$eval('#results > li', (items) => items.map((item) =>
+    item.querySelector('.settings-file')?.textContent ?? null));
+  assert.deepEqual(took, ['none: this page\'s settings', null, 'novel/keep/paraindent.toml',
+                          'novel/keep/paraindent.toml', 'novel/scenes/paraindent.toml']);
+  for (const [n, name] of taken.entries()) {
+    if (name.startsWith('bad/')) continue;
+    const expected = fs.readFileSync(path.join(top, 'OutData/novel', name));
+    assert.ok((await blobBytes(page, shown[n].href)).equals(expected), name);
+  }
+  // The program's words for the wrong file, its line and column among them.
+  const bad = shown[taken.indexOf('bad/e.txt')];
+  assert.equal(bad.href, undefined);
+  const reason = stopped.stderr.trim().replace(/^paraindent: /, '');
+  assert.match(reason, /^novel\/bad\/paraindent\.toml:2:15: /);
+  assert.ok(bad.error.includes(reason), `${bad.error} holds ${reason}`);
+  // Four copies in the zip: the wrong settings file's one is not among them.
+  await page.waitForSelector('#download-all');
+  assert.match(await page.textContent('#download-all'), /\(OutData\.zip: 4 files, /);
+  await page.context().close();
+});
+
+test('a settings file loads into the controls, and the controls save as one that the program reads alike', async () => {
+  const page = await openPage('ja-JP');
+  const file = path.join(work, 'mine.toml');
+  fs.writeFileSync(file, 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"\n');
+  await page.setInputFiles('#load-settings', file);
+  await page.waitForFunction(() => document.querySelector('#settings-loaded').textContent !== '');
+  assert.deepEqual(await page.evaluate(() => ['openers', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends']
+    .map((id) => document.getElementById(id).value)), ['wide', 'scenes', '3', 'keep', 'lf']);
+  await page.waitForFunction(() => document.querySelector('#settings-file').textContent.includes('scene-break = 3'));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-settings')]);
+  assert.equal(download.suggestedFilename(), 'paraindent.toml');
+  const saved = fs.readFileSync(await download.path(), 'utf8');
+  assert.equal(saved, 'openers = "wide"\nblank-lines = "scenes"\nscene-break = 3\nline-ends = "lf"\n');
+  // The program takes the saved file as the settings it names.
+  fs.writeFileSync(path.join(inputs, 'saved.toml'), saved);
+  fs.writeFileSync(path.join(inputs, 'scenes.txt'), 'あ\n\n\n\nい\n\nう\n');
+  assert.ok(native('scenes.txt', '--settings=saved.toml').bytes
+    .equals(native('scenes.txt', '--openers=wide', '--blank-lines=scenes', '--scene-break=3', '--line-ends=lf').bytes));
+  // A wrong one changes nothing, and says where it is wrong, in the page's language.
+  fs.writeFileSync(file, 'blank-lines = "keep"\nopeners = 3\n');
+  await page.setInputFiles('#load-settings', file);
+  await page.waitForFunction(() => document.querySelector('#settings-status').textContent.includes('mine.toml:2:'));
+  assert.equal(await page.inputValue('#blank-lines'), 'scenes');
+  await page.context().close();
+});
+
 test('64 MiB pass through 4 MiB of WebAssembly memory while the page answers clicks; a cancelled file is dropped, a changed or removed one refused', async (t) => {
   const big = path.join(inputs, 'big.txt');
   const made = spawnSync('sh', ['-c', `"$0" 64 > "$1"`, makeCorpusPath, big]);
@@ -968,29 +1049,28 @@ test('the vertical views set the copy in columns, closing marks hanging from the
   await page.fill('#paste', `${'あ'.repeat(19)}。」\n「次の行」`);
   await page.waitForSelector('#paste-result .changes');
   await page.check('#paste-result input[value=sheet]');
-  const columns = await page.$$eval('#paste-result .sheet', ([sheet]) => {
-    const squares = Array.from(sheet.children);
-    return [0, 1].map((c) => ({
-      squares: squares.slice(c * 20, c * 20 + 20).map((square) => square.firstChild?.textContent ?? ''),
-      hang: squares[c * 20 + 19].querySelector('.hang')?.textContent ?? '',
-    }));
-  });
-  assert.deepEqual(columns, [
-    { squares: ['\u3000', ...'あ'.repeat(19)], hang: '。」' },
-    { squares: [...'「次の行」', ...Array(15).fill('')], hang: '' },
-  ]);
+  const [sheet] = await printedSquares(page, '#paste-result .print-sheet');
+  assert.deepEqual(sheet.slice(0, 2).map((column) => column.squares.map((square) => square.text)),
+                   [['\u3000', ...'あ'.repeat(19)], [...'「次の行」']]);
+  for (const [c, column] of sheet.entries()) {
+    for (const [n, square] of column.squares.entries()) {
+      assert.ok(Math.abs(square.square - n) < 0.05 && square.inside, `column ${c + 1}: ${square.text} in square ${n + 1}`);
+    }
+  }
   // The marks hang below the column's last square, one under the other.
-  const hang = await page.$eval('#paste-result .sheet', (sheet) => {
-    const last = sheet.children[19].getBoundingClientRect();
-    const marks = Array.from(sheet.querySelector('.hang').firstChild.textContent, (mark, n) => {
+  const hang = await page.$eval('#paste-result .print-sheet .col', (column) => {
+    const box = column.getBoundingClientRect();
+    const text = column.querySelector('.hang').firstChild;
+    const marks = Array.from(text.textContent, (mark, n) => {
       const range = document.createRange();
-      range.setStart(sheet.querySelector('.hang').firstChild, n);
-      range.setEnd(sheet.querySelector('.hang').firstChild, n + 1);
-      const box = range.getBoundingClientRect();
-      return { top: box.top, middle: (box.left + box.right) / 2 };
+      range.setStart(text, n);
+      range.setEnd(text, n + 1);
+      const at = range.getBoundingClientRect();
+      return { top: at.top, middle: (at.left + at.right) / 2 };
     });
-    return { last: { left: last.left, right: last.right, bottom: last.bottom }, marks };
+    return { text: text.textContent, last: { left: box.left, right: box.right, bottom: box.bottom }, marks };
   });
+  assert.equal(hang.text, '。」');
   for (const [n, mark] of hang.marks.entries()) {
     assert.ok(mark.top >= hang.last.bottom - 1, `mark ${n} starts below the last square`);
     assert.ok(mark.middle > hang.last.left && mark.middle < hang.last.right, `mark ${n} stays in its column`);
@@ -1030,34 +1110,166 @@ test('the sheet sets ruby beside its base, in the columns the page count is made
   assert.equal(shownPages, String(counts.pages));
   assert.equal(counts.pages, 1);
   await page.check('#paste-result input[value=sheet]');
-  const sheets = await page.$$eval('#paste-result .sheet', (all) => all.map((sheet) =>
-    Array.from({ length: 20 }, (_, c) => Array.from(sheet.children).slice(c * 20, c * 20 + 20).map((square) => ({
-      text: square.firstChild?.nodeType === Node.TEXT_NODE ? square.firstChild.textContent : '',
-      ruby: square.querySelector('.ruby')?.textContent ?? null,
-      rubyBox: square.querySelector('.ruby') && (() => {
-        const box = square.querySelector('.ruby').getBoundingClientRect();
-        const own = square.getBoundingClientRect();
-        return { beside: box.left >= own.right - 1, top: (box.top - own.top) / own.height, height: box.height / own.height };
-      })(),
-    })))));
-  // As many sheets as the count says, every column of it filled.
+  const sheets = await printedSquares(page, '#paste-result .print-sheet');
+  // As many sheets as the count says, every column of it filled, each
+  // character in its square and each reading beside its base.
   assert.equal(sheets.length, counts.pages);
+  assert.equal(sheets[0].length, 20);
   for (const [c, column] of sheets[0].entries()) {
-    assert.equal(column.map((square) => square.text).join(''), `\u3000青空${'あ'.repeat(15)}漢字`, `column ${c + 1}`);
-    assert.deepEqual(column.map((square) => square.ruby),
-                     [null, 'あおぞら', null, ...Array(15).fill(null), 'かんじ', null], `column ${c + 1}`);
-  }
-  // Each reading runs beside its base, from its first square and as long as it.
-  const [first] = sheets[0];
-  for (const n of [1, 18]) {
-    assert.ok(first[n].rubyBox.beside, `the reading at square ${n + 1} is beside the column`);
-    assert.ok(Math.abs(first[n].rubyBox.top) < 0.1, `the reading at square ${n + 1} starts with its base`);
-    assert.ok(Math.abs(first[n].rubyBox.height - 2) < 0.1, `the reading at square ${n + 1} spans its two squares`);
+    assert.equal(column.squares.map((square) => square.text).join(''), `\u3000青空${'あ'.repeat(15)}漢字`, `column ${c + 1}`);
+    for (const [n, square] of column.squares.entries()) {
+      assert.ok(Math.abs(square.square - n) < 0.05 && square.inside, `column ${c + 1}: ${square.text} in square ${n + 1}`);
+    }
+    assert.deepEqual(column.readings.map((ruby) => [ruby.base, ruby.reading]), [['青空', 'あおぞら'], ['漢字', 'かんじ']]);
+    for (const ruby of column.readings) {
+      assert.ok(ruby.beside && Math.abs(ruby.centre) < 1, `column ${c + 1}: ${ruby.reading} beside its base`);
+    }
   }
   // The core lays out the whole copy in as many columns as the count's pages hold.
   const whole = await page.evaluate((copy) => paraindent.sheetLayout(copy, 20, 0).count, copy);
   assert.equal(Math.ceil(whole / 20), counts.pages);
   assert.equal(whole, 20);
+  await page.context().close();
+});
+
+// A chapter a few pages long in 42 × 34: paragraphs, dialogue, ruby, a
+// reading longer than its base.
+const chapterParagraphs = [
+  'その駅は、いつも静かだった。',
+  '改札を抜けると、冷たい風が頬をなでた。｜唐突《とうとつ》に、遠くで汽笛が鳴った。',
+  '「おはよう。今日は早いね」',
+  '声をかけてきたのは、隣の席の少女だった。彼女は『雨の日の約束』という本を大事そうに抱えている。',
+  '僕は心の中でつぶやき、小さく笑った。｜駅《ステーション》のホームに電車が滑りこんでくる。窓の向こうに、' +
+  '見慣れた町並みが流れていく。春の光が、車内の床に四角い模様を描いていた。',
+];
+// A page break after the seventh scene, past the first piece that the page
+// lays out alone: the next scene starts a page, as --count counts it.
+const printedChapter = Array(12).fill(chapterParagraphs.join('\n\n'))
+  .map((scene, n) => (n === 7 ? `［＃改ページ］\n${scene}` : scene)).join('\n\n') + '\n';
+
+// Where each character of the print view's columns stands, and each reading:
+// per page, per column, {text, top, left, bottom, right} of every character
+// set in a square (readings apart), and the readings with their bases' text.
+async function printedSquares(page, sheets = '#print .print-sheet:not(.cover)') {
+  return page.$$eval(sheets, (sheets) => sheets.map((sheet) =>
+    Array.from(sheet.querySelectorAll('.col'), (column) => {
+      const squares = [], readings = [];
+      const walker = document.createTreeWalker(column, NodeFilter.SHOW_TEXT);
+      for (let node; (node = walker.nextNode());) {
+        const range = document.createRange();
+        if (node.parentElement.closest('rt')) {
+          range.selectNodeContents(node);
+          const box = range.getBoundingClientRect();
+          const ruby = node.parentElement.closest('ruby');
+          const base = Array.from(ruby.childNodes).filter((child) => child.nodeName !== 'RT')
+            .map((child) => child.textContent).join('');
+          const baseRange = document.createRange();
+          baseRange.setStartBefore(ruby.firstChild);
+          baseRange.setEndBefore(ruby.querySelector('rt'));
+          const own = baseRange.getBoundingClientRect();
+          readings.push({ reading: node.data, base, beside: box.left >= own.right - 1,
+                          centre: (box.top + box.bottom) / 2 - (own.top + own.bottom) / 2 });
+          continue;
+        }
+        if (node.parentElement.closest('.hang')) continue;
+        // Two characters that share a square are one square's text.
+        const parts = node.parentElement.closest('.tcu') ? [node.data] : Array.from(node.data);
+        let offset = 0;
+        for (const text of parts) {
+          range.setStart(node, offset);
+          range.setEnd(node, offset + text.length);
+          offset += text.length;
+          const box = range.getBoundingClientRect();
+          squares.push({ text, top: box.top, left: box.left, right: box.right });
+        }
+      }
+      const own = column.getBoundingClientRect();
+      return { squares: squares.map((square) => ({ text: square.text, square: (square.top - own.top) / own.width,
+                                                    inside: square.left >= own.left - 1 && square.right <= own.right + 1 })),
+               readings };
+    })));
+}
+
+test('the print view sets every page of the layout on a sheet of its own, and prints them to PDF with a cover', async () => {
+  fs.writeFileSync(path.join(inputs, 'printed.txt'), printedChapter);
+  const counted = spawnSync(nativePath, ['--count', '--layout=42x34', 'printed.txt'],
+                            { cwd: inputs, encoding: 'utf8', env: { ...process.env, HOME: home, LC_ALL: 'C.UTF-8' } });
+  assert.equal(counted.status, 0, counted.stderr);
+  const layoutPages = Number(/pages \(42×34\)\s+(\d+)/.exec(counted.stdout)?.[1]);
+  assert.ok(layoutPages > 1, counted.stdout);
+
+  const page = await openPage();
+  await page.fill('#layout', '42x34');
+  await page.fill('#length', `-${layoutPages - 1}`);
+  // Taken once the typing pauses, which moves the page below.
+  await page.waitForFunction(() => document.querySelector('#settings-file').textContent.includes('length = '));
+  await page.check('#cover');
+  await page.fill('#title', '春の駅');
+  await page.fill('#pen-name', '筆名太郎');
+  await page.fill('#paste', printedChapter);
+  await page.waitForFunction(() => document.querySelector('#print').dataset.pages &&
+                                   document.querySelector('#print .cover .title').textContent === '春の駅');
+  assert.equal(Number(await page.getAttribute('#print', 'data-pages')), layoutPages);
+  // The copy's figures say the same, and that it is over its length.
+  await page.waitForSelector('#paste-result .length-verdict');
+  assert.equal(await page.textContent('#paste-result .layout-pages'), String(layoutPages));
+  assert.equal(await page.textContent('#paste-result .length-verdict'),
+               spawnSync(nativePath, ['--count', '--layout=42x34', `--length=-${layoutPages - 1}`, 'printed.txt'],
+                         { cwd: inputs, encoding: 'utf8', env: { ...process.env, HOME: home, LC_ALL: 'C' } })
+                 .stdout.trim().split(', ').pop());
+  assert.match(await page.textContent('#print-note'), /Ctrl\+P.*Save as PDF/);
+
+  // Ruby set as ruby: no square holds its marks, each reading stands beside
+  // its base, centred on it, and every character keeps its square, one after
+  // another from the column's top (a reading longer than its base too).
+  const pages = await printedSquares(page);
+  assert.equal(pages.length, layoutPages);
+  const readings = pages.flat().flatMap((column) => column.readings);
+  assert.deepEqual([...new Set(readings.map((ruby) => `${ruby.base}《${ruby.reading}》`))],
+                   ['唐突《とうとつ》', '駅《ステーション》']);
+  for (const ruby of readings) {
+    assert.ok(ruby.beside, `${ruby.reading} beside its base`);
+    assert.ok(Math.abs(ruby.centre) < 1, `${ruby.reading} centred on its base`);
+  }
+  for (const [p, columns] of pages.entries()) {
+    assert.ok(columns.length <= 34, `page ${p + 1}: at most 34 columns`);
+    for (const [c, column] of columns.entries()) {
+      assert.ok(column.squares.length <= 42, `page ${p + 1}, column ${c + 1}: at most 42 squares`);
+      for (const [n, square] of column.squares.entries()) {
+        assert.ok(!/[｜|《》]/.test(square.text), `page ${p + 1}, column ${c + 1}: ${square.text} in a square`);
+        assert.ok(Math.abs(square.square - n) < 0.05 && square.inside,
+                  `page ${p + 1}, column ${c + 1}: ${square.text} in square ${n + 1} (at ${square.square})`);
+      }
+    }
+  }
+
+  // Printed as a browser prints it, the page's own @page deciding the paper.
+  const session = await page.context().newCDPSession(page);
+  const { data } = await session.send('Page.printToPDF', { preferCSSPageSize: true, printBackground: true });
+  const pdf = path.join(work, 'chapter.pdf');
+  fs.writeFileSync(pdf, Buffer.from(data, 'base64'));
+  const info = spawnSync('pdfinfo', [pdf], { encoding: 'utf8' });
+  assert.equal(info.status, 0, info.stderr);
+  assert.equal(Number(/^Pages:\s+(\d+)/m.exec(info.stdout)[1]), layoutPages + 1, 'the cover, then each page');
+  assert.match(info.stdout, /^Page size:\s+841\.\d+ x 59[45]\.\d+ pts \(A4\)/m, 'A4 landscape');
+  const text = (first, last = first) =>
+    spawnSync('pdftotext', ['-raw', '-f', String(first), '-l', String(last), pdf, '-'], { encoding: 'utf8' })
+      .stdout.replace(/\s/g, '');
+  assert.match(text(1), /春の駅筆名太郎/);
+  assert.ok(text(2).startsWith(chapterParagraphs[0]), text(2).slice(0, 40));
+  assert.ok(text(2).includes('1'), 'the page number inside the first page');
+  // A page's picture holds ink: the grid and the text.
+  const picture = spawnSync('pdftoppm', ['-gray', '-r', '40', '-f', '2', '-l', '2', pdf], { maxBuffer: 1 << 24 });
+  assert.equal(picture.status, 0);
+  const pgm = picture.stdout;
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(pgm.toString('latin1', 0, 40));
+  const pixels = pgm.subarray(header[0].length);
+  const dark = pixels.filter((value) => value < 128).length;
+  assert.ok(dark > pixels.length / 50, `${dark} dark pixels of ${pixels.length}`);
+  if (process.env.PARAINDENT_SCREENSHOTS) {
+    spawnSync('pdftoppm', ['-png', '-r', '60', '-f', '2', '-l', '2', '-singlefile', pdf,
+                           path.join(process.env.PARAINDENT_SCREENSHOTS, 'print-42x34')]);
+  }
   await page.context().close();
 });
 
@@ -1078,14 +1290,14 @@ test('the page speaks Japanese to a Japanese browser, and can be used by keyboar
     }
     return order;
   };
-  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends',
-                         'marks-space', 'ellipses', 'dashes', 'closing-period', 'halfwidth-marks',
-                         'trailing-spaces', 'output-encoding', 'reset'];
-  assert.deepEqual(await tabs(18), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
+  const settingsOrder = ['openers', 'openers-more', 'blank-lines', 'leading-spaces', 'line-ends', 'layout',
+                         'length', 'marks-space', 'ellipses', 'dashes', 'closing-period', 'halfwidth-marks',
+                         'trailing-spaces', 'output-encoding', 'reset', 'load-settings', 'save-settings'];
+  assert.deepEqual(await tabs(22), ['paste', 'pasted', ...settingsOrder, 'files', 'folder', 'encoding']);
   // Each setting is labelled, in the page's language, with its name in the settings file.
   for (const id of ['openers', 'openers-more', 'blank-lines', 'scene-break', 'leading-spaces', 'line-ends',
-                    'marks-space', 'ellipses', 'dashes', 'closing-period', 'halfwidth-marks',
-                    'trailing-spaces', 'output-encoding']) {
+                    'layout', 'length', 'marks-space', 'ellipses', 'dashes', 'closing-period',
+                    'halfwidth-marks', 'trailing-spaces', 'output-encoding']) {
     assert.match(await page.$eval(`#${id}`, (control) => control.labels[0]?.textContent ?? ''), /\p{Script=Han}|\p{Script=Hiragana}|\p{Script=Katakana}/u, id);
   }
   // A menu changed from the keyboard: scene-break joins the path with scenes.
