@@ -359,6 +359,12 @@ void ChooseEmit(bool tally, bool crlf, EmitPiece* piece, EmitEnd* end) {
 struct Rewriting {
   explicit Rewriting(const Settings& settings) : rules(settings) {}
 
+  /// A byte that is no character, carried through the rules as a character
+  /// no rule knows (above every character, so none is ever taken for one)
+  /// when the copy keeps the input's encoding: written back as it was read,
+  /// as the defaults copy such a byte.
+  static constexpr char32_t RawByte = 0x110000;
+
   Encoding input = Encoding::kShiftJis;
   Encoding output = Encoding::kShiftJis;
   ManuscriptRules rules;
@@ -416,10 +422,22 @@ struct Rewriting {
         if (!Hand(line_rules, hot, writer, tally, head, max_piece, false)) return false;
       }
     } else {
-      const Decoded read = DecodeCharacters(input, bytes, size, piece.ends_line, decoded);
-      if (read.ill_formed) return Refuse(Fault::kIllFormedInput, read.count, 0);
-      if (!Rewrite(line_rules, hot, writer, tally, head, read.count)) return false;
-      used = read.used;
+      std::size_t count = 0;
+      used = 0;
+      for (;;) {
+        const Decoded read =
+            DecodeCharacters(input, bytes + used, size - used, piece.ends_line, decoded + count);
+        count += read.count;
+        used += read.used;
+        if (!read.ill_formed) break;
+        // Only into another encoding are such bytes refused; in its own,
+        // each unit of them passes as it is.
+        if (input != output) return Refuse(Fault::kIllFormedInput, count, 0);
+        for (std::size_t k = 0; k < TableOf(input).unit && used < size; ++k) {
+          decoded[count++] = RawByte | bytes[used++];
+        }
+      }
+      if (!Rewrite(line_rules, hot, writer, tally, head, count)) return false;
     }
     // A character cut by the piece's end waits for the next piece.
     cut = size - used;
@@ -442,7 +460,15 @@ struct Rewriting {
   /// last piece, with no line end. False as Take says.
   bool Finish(const LineRules& line_rules, const HeadRules& hot, TextLineWriter* writer,
               LineTally* tally, HeldHead* head) {
-    if (cut > 0) return Refuse(Fault::kIllFormedInput, 0, 0);
+    if (cut > 0) {
+      // Half a character at the very end: refused in another encoding, and
+      // in the input's own kept as it is.
+      if (!rules.active() || input != output) return Refuse(Fault::kIllFormedInput, 0, 0);
+      for (std::size_t i = 0; i < cut; ++i) decoded[i] = RawByte | joined[i];
+      const std::size_t count = cut;
+      cut = 0;
+      if (!Rewrite(line_rules, hot, writer, tally, head, count)) return false;
+    }
     rules.EndLine(&rewritten);
     if (!Write(line_rules, hot, writer, tally, head, rewritten.data(), rewritten.size()))
       return false;
@@ -461,7 +487,8 @@ struct Rewriting {
     // The rules add only characters every encoding holds: one of the input's
     // that has no form is refused where it was read, before they see it.
     for (std::size_t i = 0; i < count; ++i) {
-      if (!HasForm(output, decoded[i])) return Refuse(Fault::kNoFormInEncoding, i, decoded[i]);
+      if (decoded[i] < RawByte && !HasForm(output, decoded[i]))
+        return Refuse(Fault::kNoFormInEncoding, i, decoded[i]);
     }
     rules.Feed(std::u32string_view(decoded, count), &rewritten);
     column += count;
@@ -476,17 +503,21 @@ struct Rewriting {
   bool Write(const LineRules& line_rules, const HeadRules& hot, TextLineWriter* writer,
              LineTally* tally, HeldHead* head, const char32_t* characters, std::size_t count) {
     for (std::size_t done = 0; done < count;) {
-      const std::size_t slice = std::min(Slice, count - done);
-      const Encoded encoded =
-          EncodeCharacters(output, characters + done, slice, pending + pending_size);
-      pending_size += encoded.size;
-      if (encoded.count < slice) {
-        // Not one of the input's, which were looked at before: one the
-        // rules made, refused all the same, on the line being read.
-        return Refuse(Fault::kNoFormInEncoding, done + encoded.count,
-                      characters[done + encoded.count]);
+      if (characters[done] >= RawByte) {
+        pending[pending_size++] = static_cast<unsigned char>(characters[done] & 0xFF);
+        ++done;
+      } else {
+        const std::size_t slice = std::min(Slice, count - done);
+        const Encoded encoded =
+            EncodeCharacters(output, characters + done, slice, pending + pending_size);
+        pending_size += encoded.size;
+        done += encoded.count;
+        if (encoded.count < slice && characters[done] < RawByte) {
+          // Not one of the input's, which were looked at before: one the
+          // rules made, refused all the same, on the line being read.
+          return Refuse(Fault::kNoFormInEncoding, done, characters[done]);
+        }
       }
-      done += slice;
       while (pending_size >= max_piece) {
         if (!Hand(line_rules, hot, writer, tally, head, max_piece, false)) return false;
       }

@@ -411,3 +411,43 @@ TEST(FormatText, RefusesATextWithACharacterTheCopysEncodingLacksOrBytesThatAreNo
 }
 
 }  // namespace
+
+namespace {
+
+// With a manuscript rule on, the text goes through as characters; bytes that
+// are none still pass as they are in the input's own encoding, as the
+// defaults copy them, wherever the pieces and reads cut them.
+TEST(FormatText, RulesKeepBytesThatAreNoCharacterInTheTextsOwnEncoding) {
+  struct Case {
+    std::string input;
+    Encoding encoding;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // 85 40 is no character of code page 932; a lone 82 ends the text.
+      {"\x82\xa0!\x85\x40z\nb\x82", Encoding::kShiftJis,
+       "\x81\x40\x82\xa0\x81\x49\x85\x40z\r\n\x81\x40"
+       "b\x82"},
+      {"\xe3\x81\x82!\xff\n", Encoding::kUtf8, "\xe3\x80\x80\xe3\x81\x82\xef\xbc\x81\xff\r\n"},
+      // A lone surrogate, in UTF-16 LE.
+      {std::string("\x42\x30!\x00\x00\xd8\n\x00", 8), Encoding::kUtf16Le,
+       std::string("\x00\x30\x42\x30\x01\xff\x00\xd8\r\x00\n\x00", 12)},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t read_size : {1, 3, 1 << 16}) {
+      MemorySource source(c.input, read_size);
+      StringSink sink;
+      TextRun run(read_size, 97);
+      RunOptions options;
+      options.encoding = NamedEncoding{c.encoding};
+      options.settings.halfwidth_marks = HalfwidthMarks::kFullwidth;
+      run.Start(&source, options);
+      Error err;
+      ASSERT_EQ(run.Decide(&err), TextRun::Status::kDone);
+      EXPECT_EQ(run.Format(&sink, &err), TextRun::Status::kDone) << err.args.size();
+      EXPECT_EQ(sink.bytes(), c.expected) << TableOf(c.encoding).name << " read " << read_size;
+    }
+  }
+}
+
+}  // namespace
