@@ -271,14 +271,15 @@ int Run(const std::vector<std::string>& arguments) {
                          &status))
           return false;
       } else if (outside && !line.quiet) {
-        WriteError(
-            std::string(ProgramName) + ": " +
-            EscapeControlBytes(Say(Text::kOutsideLength,
-                                   {standard ? Say(Text::kStandardInput) : input.name,
-                                    LengthVerdictText(verdict, settings.length),
-                                    std::to_string(report.counts->PagesOfLayout(settings.layout)),
-                                    LayoutName(settings.layout)})) +
-            "\n");
+        WriteError(std::string(ProgramName) + ": " +
+                   EscapeControlBytes(Say(
+                       report.counts->PagesOfLayout(settings.layout) == 1 ? Text::kOutsideLengthOne
+                                                                          : Text::kOutsideLength,
+                       {standard ? Say(Text::kStandardInput) : input.name,
+                        LengthVerdictText(verdict, settings.length),
+                        std::to_string(report.counts->PagesOfLayout(settings.layout)),
+                        LayoutName(settings.layout)})) +
+                   "\n");
       }
     }
     if (own_window && !report.copy_path.empty()) {

@@ -29,7 +29,7 @@ constexpr std::u32string_view SentenceMarks = U"！？‼⁇⁈⁉";
 /// halfwidth forms), the marks (! and ? too), spaces of any width, and the
 /// marks of a pause.
 constexpr std::u32string_view NoSpaceBefore =
-    U"」』）】〕〉》］｝”’)]}｣"
+    U"」』）】〕〉》］｝”’)]}｣〟〞〙〗〛｠＞>"
     U"！？‼⁇⁈⁉!?"
     U" \t\u3000\u00A0\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A\u202F"
     U"\u205F"

@@ -445,6 +445,12 @@ Wording WordingFor(Text text) {
       return {"under the length by 1 page", "規定枚数に 1 枚足りません"};
     case Text::kOutsideLength:
       return {"{0}: {1} ({2} pages of {3})", "{0}: {1}（{3}で {2} 枚）"};
+    case Text::kLengthAtMostOne:
+      return {"at most 1 page", "1枚以下"};
+    case Text::kLengthAtLeastOne:
+      return {"at least 1 page", "1枚以上"};
+    case Text::kOutsideLengthOne:
+      return {"{0}: {1} (1 page of {3})", "{0}: {1}（{3}で 1 枚）"};
   }
   return {"", ""};
 }
@@ -691,11 +697,14 @@ std::string LengthVerdictText(const LengthVerdict& verdict, const PageLength& le
     case LengthVerdict::Kind::kNone:
       break;
     case LengthVerdict::Kind::kWithin:
-      return Say(Text::kWithinLength,
-                 {length.min && length.max
-                      ? Say(Text::kLengthRange, {number(*length.min), number(*length.max)})
-                  : length.max ? Say(Text::kLengthAtMost, {number(*length.max)})
-                               : Say(Text::kLengthAtLeast, {number(*length.min)})});
+      return Say(
+          Text::kWithinLength,
+          {length.min && length.max
+               ? Say(Text::kLengthRange, {number(*length.min), number(*length.max)})
+           : length.max       ? (*length.max == 1 ? Say(Text::kLengthAtMostOne)
+                                                  : Say(Text::kLengthAtMost, {number(*length.max)}))
+           : *length.min == 1 ? Say(Text::kLengthAtLeastOne)
+                              : Say(Text::kLengthAtLeast, {number(*length.min)})});
     case LengthVerdict::Kind::kOver:
       return verdict.by == 1 ? Say(Text::kOverLengthOne)
                              : Say(Text::kOverLength, {number(verdict.by)});

@@ -73,6 +73,10 @@ enum class Text {
   kUnderLengthOne,
   kOutsideLength,  // without --count: {0} the file, {1} kOverLength or kUnderLength, {2} its
                    // pages, {3} the layout's name
+  // The same three for one page.
+  kLengthAtMostOne,
+  kLengthAtLeastOne,
+  kOutsideLengthOne,  // {0}, {1}, {3} as kOutsideLength
 };
 std::string Say(Text text, const std::vector<std::string>& args = {});
 

@@ -168,7 +168,7 @@ Line MarksSpaceRule(const Line& line) {
   // Closing brackets and their halfwidth forms, the marks, spaces of every
   // width, and the pauses: never a space before them.
   constexpr std::u32string_view Never =
-      U"」』）】〕〉》］｝”’)]}｣！？‼⁇⁈⁉!? \t\u3000\u00A0\u2000\u2001\u2002\u2003\u2004\u2005"
+      U"」』）】〕〉》］｝”’)]}｣〟〞〙〗〛｠＞>！？‼⁇⁈⁉!? \t\u3000\u00A0\u2000\u2001\u2002\u2003\u2004\u2005"
       U"\u2006\u2007\u2008\u2009\u200A\u202F\u205F、。・…―‥､｡･";
   Line out;
   for (std::size_t i = 0; i < line.size(); ++i) {
