@@ -77,14 +77,14 @@ Wording WordingFor(Fault fault) {
           "一覧を読んだ後にフォルダーが移動されたか置き換えられたため、このファイルは読みませんでした"};
     case Fault::kNoFormInEncoding:
       // The line and column go with the file's name, before this.
-      return {"\u300C{2}\u300D has no form in {3}; nothing was written",
-              "\u300C{2}\u300D は {3} で書けない文字です。何も書き出していません"};
+      return {"\u300C{2}\u300D has no form in {3}; {written}",
+              "\u300C{2}\u300D は {3} で書けない文字です。{written}"};
     case Fault::kIllFormedInput:
       return {
           "these bytes are not valid {2}, so the text cannot be written in another "
-          "encoding; nothing was written",
+          "encoding; {written}",
           "{2} として正しくないバイトがあるため、ほかの文字コードでは書き出せません。"
-          "何も書き出していません"};
+          "{written}"};
     case Fault::kUntrustedLink:
       return {"{0} is a link owned by another user ({1}); it is not followed",
               "{0} はほかのユーザー（{1}）が所有するリンクなので、たどりません"};
@@ -566,6 +566,16 @@ std::string Describe(const Error& error) {
   }
   if (error.fault == Fault::kNamedEncodingContradicted) {
     Fill(&text, "as", InLanguage(AsNamed(error.args.size() > 2), current));
+  }
+  if (error.fault == Fault::kNoFormInEncoding || error.fault == Fault::kIllFormedInput) {
+    // A file's copy is never written; standard output has had what came
+    // before the line at fault.
+    const bool streamed = error.subject == Say(Text::kStandardInput);
+    Fill(&text, "written",
+         InLanguage(streamed ? Wording{"the copy on standard output stops before it",
+                                       "標準出力のコピーはその前で終わっています"}
+                             : Wording{"nothing was written", "何も書き出していません"},
+                    current));
   }
   if (error.fault == Fault::kTextCutAtEndMark) {
     Fill(&text, "after",

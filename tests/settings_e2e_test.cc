@@ -328,7 +328,17 @@ TEST_F(SettingsRun, OutputEncodingWritesTheCopyThereOrNothingAtAll) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, AsShownInMessages("paraindent: standard input:1:1: \u300C\u4E06\u300D has no "
-                                       "form in EUC-JP; nothing was written\n"));
+                                       "form in EUC-JP; the copy on standard output stops before "
+                                       "it\n"));
+  // What came before the line at fault may have gone out (here it was still
+  // held), never more, and the message says where the copy stops.
+  piped.standard_input = "\xE3\x81\x82\n\xE4\xB8\x86\n";  // あ, then 丆
+  run = RunProgram(piped);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(std::string("\xA1\xA1\xA4\xA2\r\n").substr(0, run.out.size()), run.out);
+  EXPECT_EQ(run.err, AsShownInMessages("paraindent: standard input:2:1: \u300C\u4E06\u300D has no "
+                                       "form in EUC-JP; the copy on standard output stops before "
+                                       "it\n"));
 }
 
 }  // namespace
