@@ -147,12 +147,14 @@ echo "instructions per input byte on $slice_mib MiB, the copy in another encodin
 "$make_corpus" $((slice_mib * 2)) 3 utf-8 narrative | iconv -c -f UTF-8 -t CP932 > legacy.txt
 for pair in "shift_jis CP932 utf-8" "utf-8 UTF-8 shift_jis" "euc-jp EUC-JP-MS utf-16le"; do
   set -- $pair
-  iconv -f CP932 -t "$2" legacy.txt | head -c $((slice_mib << 20)) | sed '$d' > slice.txt
+  # Whole, then cut: head ending early would end iconv by SIGPIPE.
+  iconv -f CP932 -t "$2" legacy.txt > whole.txt
+  head -c $((slice_mib << 20)) whole.txt | sed '$d' > slice.txt
   echo "  $1 to $3: $(per_byte "$(instructions slice.txt -e "$1" --output-encoding="$3")" "$(stat -c %s slice.txt)")"
   [ "$1" = shift_jis ] &&
     echo "  peak memory, $1 to $3: $(/usr/bin/time -f %M "$bin" -e "$1" --output-encoding="$3" slice.txt 2>&1) KiB"
 done
-rm -f legacy.txt slice.txt
+rm -f legacy.txt whole.txt slice.txt
 
 echo
 echo "peak memory:"
