@@ -555,15 +555,18 @@ TEST_F(CommandLineRun, CountsInALayoutAndAgainstALength) {
   RunResult run =
       Run({"--count", "--layout=42x34", "--length=1-1", "a.txt", "b.txt", "c.txt", "d.txt"});
   EXPECT_EQ(run.exit_status, 3) << run.err;
-  EXPECT_EQ(run.out,
-            "a.txt: characters 1428, lines 34, paragraphs 34, manuscript pages (400 characters "
-            "each) 6, pages (42×34) 1, within the length (1–1 pages)\n"
-            "b.txt: characters 1470, lines 35, paragraphs 35, manuscript pages (400 characters "
-            "each) 6, pages (42×34) 2, over the length by 1 page\n"
-            "c.txt: characters 1429, lines 34, paragraphs 34, manuscript pages (400 characters "
-            "each) 6, pages (42×34) 1, within the length (1–1 pages)\n"
-            "d.txt: characters 5, lines 3, paragraphs 3, manuscript pages (400 characters each) "
-            "2, pages (42×34) 2, over the length by 1 page\n");
+  // As the console shows it on Windows: × and – in its code page.
+  EXPECT_EQ(
+      run.out,
+      AsShownInMessages(
+          "a.txt: characters 1428, lines 34, paragraphs 34, manuscript pages (400 characters "
+          "each) 6, pages (42×34) 1, within the length (1–1 pages)\n"
+          "b.txt: characters 1470, lines 35, paragraphs 35, manuscript pages (400 characters "
+          "each) 6, pages (42×34) 2, over the length by 1 page\n"
+          "c.txt: characters 1429, lines 34, paragraphs 34, manuscript pages (400 characters "
+          "each) 6, pages (42×34) 1, within the length (1–1 pages)\n"
+          "d.txt: characters 5, lines 3, paragraphs 3, manuscript pages (400 characters each) "
+          "2, pages (42×34) 2, over the length by 1 page\n"));
   EXPECT_EQ(run.err, "");
   // Outside the length, the copy is written all the same.
   EXPECT_TRUE(Exists("OutData/b.txt"));
@@ -587,7 +590,8 @@ TEST_F(CommandLineRun, CountsInALayoutAndAgainstALength) {
   run = Run({"a.txt", "b.txt"});
   EXPECT_EQ(run.exit_status, 3);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "paraindent: b.txt: over the length by 1 page (2 pages of 42×34)\n");
+  EXPECT_EQ(run.err,
+            AsShownInMessages("paraindent: b.txt: over the length by 1 page (2 pages of 42×34)\n"));
   run = Run({"-q", "b.txt"});
   EXPECT_EQ(run.exit_status, 3);
   EXPECT_EQ(run.err, "");

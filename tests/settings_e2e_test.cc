@@ -293,7 +293,7 @@ TEST_F(SettingsRun, OutputEncodingWritesTheCopyThereOrNothingAtAll) {
   piped.standard_input = "\x82\xA0\n";  // あ in Shift_JIS
   run = RunProgram(piped);
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, "\xEF\xBB\xBF\xE3\x80\x80\xE3\x81\x82\r\n");
+  EXPECT_EQ(run.out_bytes, "\xEF\xBB\xBF\xE3\x80\x80\xE3\x81\x82\r\n");
 
   // A character Shift_JIS lacks, far past what the writer holds: the file
   // is refused where it is, the earlier copy kept, no temporary file left.
@@ -335,7 +335,7 @@ TEST_F(SettingsRun, OutputEncodingWritesTheCopyThereOrNothingAtAll) {
   piped.standard_input = "\xE3\x81\x82\n\xE4\xB8\x86\n";  // あ, then 丆
   run = RunProgram(piped);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(std::string("\xA1\xA1\xA4\xA2\r\n").substr(0, run.out.size()), run.out);
+  EXPECT_EQ(std::string("\xA1\xA1\xA4\xA2\r\n").substr(0, run.out_bytes.size()), run.out_bytes);
   EXPECT_EQ(run.err, AsShownInMessages("paraindent: standard input:2:1: \u300C\u4E06\u300D has no "
                                        "form in EUC-JP; the copy on standard output stops before "
                                        "it\n"));
